@@ -1,0 +1,25 @@
+# tw_add_test(NAME name SOURCES ... LIBS ... [XVFB] [LABELS ...])
+# A Qt Test (or plain) executable run headless by CTest. Tests that need a real X server
+# (WebEngine) pass XVFB and run under xvfb-run.
+function(tw_add_test)
+  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tw_testsupport Qt5::Test)
+  if(T_XVFB)
+    add_test(NAME ${T_NAME} COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${T_NAME}>)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(T_XVFB)
+    set(qpa xcb)
+  else()
+    set(qpa offscreen)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${qpa};TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_PYTHON=/usr/bin/python3;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;LC_ALL=C.UTF-8")
+endfunction()
