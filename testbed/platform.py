@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""The maker's platform on one machine: a loopback HTTP server for tests and demos.
+
+Each service lives in services/<name>.py and registers its routes with `register(app)`.
+The core here gives every service the same request log, fault injection and lifetime:
+
+  POST /__testbed/fault     {"path": "/FileService/List", "mode": "hang", "count": 1}
+                            modes: success_false, expired, non_json, http500, hang, close,
+                            status:<code> (an empty reply with that status)
+  GET  /__testbed/requests  every request so far: method, path, query, headers, body (base64)
+  POST /__testbed/reset     forget requests, faults and every service's state
+
+Usage: platform.py [--port N] [--port-file F] [--time-limit S] [--data-file F] [--config-out F]
+Port 0 takes any free port; the chosen port is printed on the first line of stdout.
+The server stops by itself when its parent process goes away or after the time limit.
+"""
+
+import argparse
+import base64
+import importlib
+import json
+import os
+import pkgutil
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit, parse_qs
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+
+class Reply:
+    """What a route returns: status, headers and body bytes."""
+
+    def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None):
+        self.status = status
+        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
+        self.headers = dict(headers or {})
+        if content_type:
+            self.headers.setdefault("Content-Type", content_type)
+
+    @staticmethod
+    def json(value, status=200):
+        return Reply(status, json.dumps(value, ensure_ascii=False, separators=(",", ":")))
+
+
+class Request:
+    def __init__(self, method, target, headers, body):
+        parts = urlsplit(target)
+        self.method = method
+        self.target = target
+        self.path = parts.path
+        self.query = parse_qs(parts.query, keep_blank_values=True)
+        self.raw_query = parts.query
+        self.headers = headers
+        self.body = body
+
+    def header(self, name, default=""):
+        return self.headers.get(name, default)
+
+    def json(self):
+        return json.loads(self.body.decode("utf-8"))
+
+
+class App:
+    """Routes, shared state, the request log and the faults waiting to be injected."""
+
+    def __init__(self, args):
+        self.args = args
+        self.lock = threading.RLock()
+        self.routes = []  # (method, matcher, handler); matcher is a path or a callable(path)
+        self.resetters = []
+        self.requests = []
+        self.faults = {}  # path -> [mode, remaining count]
+        self.base_url = ""
+
+    def route(self, method, path, handler):
+        self.routes.append((method, path, handler))
+
+    def on_reset(self, fn):
+        self.resetters.append(fn)
+
+    def find(self, method, path):
+        for m, matcher, handler in self.routes:
+            if m not in (method, "*"):
+                continue
+            if (callable(matcher) and matcher(path)) or matcher == path:
+                return handler
+        return None
+
+    def take_fault(self, path):
+        with self.lock:
+            fault = self.faults.get(path) or self.faults.get("*")
+            if not fault:
+                return None
+            mode, remaining = fault
+            if remaining is not None:
+                if remaining <= 1:
+                    self.faults.pop(path if path in self.faults else "*", None)
+                else:
+                    fault[1] = remaining - 1
+            return mode
+
+    def reset(self):
+        with self.lock:
+            self.requests.clear()
+            self.faults.clear()
+        for fn in self.resetters:
+            fn()
+
+
+def make_handler(app):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, fmt, *args):
+            if app.args.verbose:
+                sys.stderr.write("testbed: " + (fmt % args) + "\n")
+
+        def _body(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+                chunks = b""
+                while True:
+                    size = int(self.rfile.readline().strip() or b"0", 16)
+                    if size == 0:
+                        self.rfile.readline()
+                        return chunks
+                    chunks += self.rfile.read(size)
+                    self.rfile.readline()
+            return self.rfile.read(length) if length > 0 else b""
+
+        def _send(self, reply):
+            self.send_response(reply.status)
+            for k, v in reply.headers.items():
+                self.send_header(k, v)
+            self.send_header("Content-Length", str(len(reply.body)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(reply.body)
+
+        def _serve(self):
+            request = Request(self.command, self.path, {k.lower(): v for k, v in self.headers.items()}, self._body())
+            if not request.path.startswith("/__testbed/"):
+                with app.lock:
+                    app.requests.append({
+                        "method": request.method, "path": request.path, "query": request.raw_query,
+                        "headers": dict(self.headers.items()),
+                        "body": base64.b64encode(request.body).decode("ascii"),
+                    })
+            fault = app.take_fault(request.path)
+            if fault == "hang":
+                time.sleep(app.args.hang_seconds)
+                self.close_connection = True
+                return
+            if fault == "close":
+                self.close_connection = True
+                return
+            if fault == "success_false":
+                return self._send(Reply.json({"success": False, "code": 500, "message": "injected failure"}))
+            if fault == "expired":
+                return self._send(Reply.json({"success": False, "code": 999}))
+            if fault == "non_json":
+                return self._send(Reply(200, b"<html>not json</html>", "text/html"))
+            if fault == "http500":
+                return self._send(Reply.json({"success": False, "code": 500, "message": "server error"}, 500))
+            if fault and fault.startswith("status:"):
+                return self._send(Reply(int(fault.split(":", 1)[1]), b""))
+            handler = app.find(request.method, request.path)
+            if handler is None:
+                return self._send(Reply.json({"success": False, "message": "no such service"}, 404))
+            try:
+                reply = handler(request)
+            except Exception as exc:  # a bad request must not take the server down
+                reply = Reply.json({"success": False, "message": "bad request: %s" % exc}, 400)
+            if reply is None:  # the handler answered on its own (or dropped the connection)
+                return
+            self._send(reply)
+
+        do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = _serve
+
+    return Handler
+
+
+def control_routes(app):
+    def fault(request):
+        spec = request.json()
+        with app.lock:
+            app.faults[spec["path"]] = [spec["mode"], spec.get("count")]
+        return Reply.json({"success": True})
+
+    def requests(request):
+        with app.lock:
+            return Reply.json(list(app.requests))
+
+    def reset(request):
+        app.reset()
+        return Reply.json({"success": True})
+
+    app.route("POST", "/__testbed/fault", fault)
+    app.route("GET", "/__testbed/requests", requests)
+    app.route("POST", "/__testbed/reset", reset)
+
+
+def load_services(app):
+    for info in sorted(pkgutil.iter_modules([os.path.join(HERE, "services")]), key=lambda i: i.name):
+        module = importlib.import_module("services." + info.name)
+        if hasattr(module, "register"):
+            module.register(app)
+
+
+def watch_lifetime(server, time_limit):
+    parent = os.getppid()
+    started = time.monotonic()
+    while True:
+        time.sleep(0.5)
+        if os.getppid() != parent or (time_limit and time.monotonic() - started > time_limit):
+            server.shutdown()
+            return
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="The maker's platform on 127.0.0.1.")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file", default="")
+    parser.add_argument("--time-limit", type=float, default=600.0, help="seconds; 0 = only the parent's life")
+    parser.add_argument("--hang-seconds", type=float, default=60.0)
+    parser.add_argument("--data-file", default="", help="keep the services' records here across restarts")
+    parser.add_argument("--config-out", default="", help="write a scrambled config.txt pointing here")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args(argv)
+
+    app = App(args)
+    control_routes(app)
+    load_services(app)
+
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(app))
+    server.daemon_threads = True
+    port = server.server_address[1]
+    app.base_url = "http://127.0.0.1:%d" % port
+    if args.config_out:
+        import testbedconfig
+        testbedconfig.write_config(args.config_out, app.base_url)
+    print(port, flush=True)
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    threading.Thread(target=watch_lifetime, args=(server, args.time_limit), daemon=True).start()
+    server.serve_forever()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
