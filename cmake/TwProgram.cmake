@@ -1,3 +1,3 @@
 # The main program: start-up in core/main.cpp over every library that is built so far.
 add_executable(TarnwickCAD core/main.cpp)
-target_link_libraries(TarnwickCAD PRIVATE tw_core)
+target_link_libraries(TarnwickCAD PRIVATE tw_core tw_resources)

@@ -1,0 +1,109 @@
+#include "commandform.h"
+
+#include "ui_commandform.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QMouseEvent>
+
+namespace {
+// Presses this close to the top edge show the vertical-resize cursor.
+constexpr int kResizeBand = 5;
+// A drag grows the panel up to this height and shrinks it down to the next one.
+constexpr int kGrowLimit = 300;
+constexpr int kShrinkLimit = 118;
+} // namespace
+
+CommandForm::CommandForm(QWidget *parent) : QWidget(parent), ui(new Ui_CommandForm) {
+    ui->setupUi(this);
+    ui->label_command->installEventFilter(this);
+    m_rememberedHeight = height();
+}
+
+CommandForm::~CommandForm() {
+    delete ui;
+}
+
+void CommandForm::UpdateCommandText(QString qsCommand1, QString qscommand2, QString qscommand3) {
+    ui->plainTextEdit_command->clear();
+    ui->plainTextEdit_command->appendPlainText(qscommand2);
+    // The prompt label is exactly as wide as its text plus one narrow character.
+    const int width = fontMetrics().horizontalAdvance(qscommand3 + QChar(0x0001));
+    ui->label_command->setFixedWidth(width);
+    ui->label_command->setText(qscommand3);
+    ui->LE_command->setText(qsCommand1);
+}
+
+void CommandForm::on_LE_command_returnPressed() {
+    emit SendCommandCadSig(ui->LE_command->text());
+    ui->LE_command->clear();
+}
+
+void CommandForm::on_LE_command_textChanged(const QString &text) {
+    if (!text.isEmpty())
+        emit sendCommandStepSig(text);
+}
+
+void CommandForm::AppendCommandText(QString text) {
+    ui->LE_command->setText(ui->LE_command->text() + text);
+}
+
+void CommandForm::SendCommandText() {
+    on_LE_command_returnPressed();
+}
+
+void CommandForm::BackspaceCommandText() {
+    const QString text = ui->LE_command->text();
+    if (!text.isEmpty())
+        ui->LE_command->setText(text.left(text.size() - 1));
+}
+
+bool CommandForm::eventFilter(QObject *watched, QEvent *event) {
+    // A click on the prompt puts the text cursor into the command line.
+    if (watched == ui->label_command && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        ui->LE_command->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandForm::mousePressEvent(QMouseEvent *event) {
+    setFocus();
+    if (event->button() == Qt::LeftButton) {
+        m_rememberedHeight = height();
+        m_dragging = true;
+        m_pressPos = event->pos();
+        m_pressGlobalPos = event->globalPos();
+        if (m_pressPos.y() < kResizeBand) {
+            qDebug() << " SizeVerCursor mousemoveEvent ";
+            setCursor(Qt::SizeVerCursor);
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CommandForm::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_dragging)
+        return;
+    // Each move adds a tenth of the whole distance from the press point, so a drag held far
+    // from its start changes the height faster and faster.
+    const int d = m_pressGlobalPos.y() - event->globalPos().y();
+    m_rememberedHeight += d / 10;
+    const bool grows = d > 0 && m_rememberedHeight < kGrowLimit;
+    const bool shrinks = d <= 0 && m_rememberedHeight > kShrinkLimit;
+    // A drag that went down first can carry the remembered height below anything usable; a
+    // panel of no height could never be dragged back, so such heights are not asked for.
+    if ((grows || shrinks) && m_rememberedHeight >= minimumUsableHeight())
+        emit CommandHeightChangedSig(m_rememberedHeight);
+}
+
+void CommandForm::mouseReleaseEvent(QMouseEvent *event) {
+    m_rememberedHeight = height();
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+int CommandForm::minimumUsableHeight() const {
+    return ui->verticalLayout->contentsMargins().top() + ui->groupBox->maximumHeight();
+}
