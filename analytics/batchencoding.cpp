@@ -34,8 +34,8 @@ bool gzipCompress(const std::string &input, std::string &output, int level) {
     deflateEnd(&stream);
 
     if (result != Z_STREAM_END) {
-        std::cerr << "Exception during zlib compression: (" << result << ") " << (stream.msg ? stream.msg : "")
-                  << std::endl;
+        std::cerr << "Exception during zlib compression: (" << result << ") "
+                  << (stream.msg ? stream.msg : "") << std::endl;
         return false;
     }
     return true;
@@ -76,8 +76,8 @@ std::string percentEncode(const std::string &text) {
     out.reserve(text.size() * 3);
     for (const char c : text) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-            b == '.' || b == '~') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+            b == '_' || b == '.' || b == '~') {
             out += c;
         } else {
             out += '%';

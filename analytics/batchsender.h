@@ -7,14 +7,14 @@ namespace usage_analytics {
 
 // Posts batches of records to the collector as one gzip form post each.
 class BatchSender {
-public:
+  public:
     explicit BatchSender(const std::string &serverUrl);
 
     // True only when the collector answered HTTP 200; any other answer, a transport failure or
     // the 3-second time-out is a failure, reported on stderr.
     bool Send(const std::string &batchText, const std::map<std::string, std::string> &headers);
 
-private:
+  private:
     std::string serverUrl;
 };
 

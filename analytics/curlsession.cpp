@@ -13,21 +13,31 @@ std::string &testCaFile() {
     return path;
 }
 
-CURL *easy(void *handle) { return static_cast<CURL *>(handle); }
+CURL *easy(void *handle) {
+    return static_cast<CURL *>(handle);
+}
 } // namespace
 
-void setTestCaFile(const std::string &pemPath) { testCaFile() = pemPath; }
+void setTestCaFile(const std::string &pemPath) {
+    testCaFile() = pemPath;
+}
 
 CurlSession::CurlSession(const std::string &baseUrl) : handle(curl_easy_init()), baseUrl(baseUrl) {
     if (!handle)
         throw std::runtime_error("Couldn't initialize curl handle");
 }
 
-CurlSession::~CurlSession() { curl_easy_cleanup(easy(handle)); }
+CurlSession::~CurlSession() {
+    curl_easy_cleanup(easy(handle));
+}
 
-void CurlSession::SetTimeout(int seconds) { timeoutSeconds = seconds; }
+void CurlSession::SetTimeout(int seconds) {
+    timeoutSeconds = seconds;
+}
 
-void CurlSession::SetHeader(const std::string &name, const std::string &value) { headers[name] = value; }
+void CurlSession::SetHeader(const std::string &name, const std::string &value) {
+    headers[name] = value;
+}
 
 HttpResult CurlSession::Post(const std::string &path, const std::string &body) {
     curl_easy_setopt(easy(handle), CURLOPT_POST, 1L);

@@ -23,7 +23,7 @@ constexpr size_t kMaxResponseHeaders = 64;
 // One libcurl easy handle with a base address, request headers and a time-out (0 = none).
 // TLS is always verified against the system's CA store. Redirects are never followed.
 class CurlSession {
-public:
+  public:
     // Throws std::runtime_error("Couldn't initialize curl handle") when libcurl gives no handle.
     explicit CurlSession(const std::string &baseUrl);
     ~CurlSession();
@@ -36,7 +36,7 @@ public:
     HttpResult Post(const std::string &path, const std::string &body);
     HttpResult Perform(const std::string &path);
 
-private:
+  private:
     void *handle;
     std::string baseUrl;
     std::map<std::string, std::string> headers;

@@ -105,7 +105,9 @@ void EventTracker::Track(const std::string &event, const PropertiesNode &propert
         instance->BuildEventRecord("track", event, properties, instance->distinctId, std::string());
 }
 
-void EventTracker::Track(const std::string &event) { Track(event, PropertiesNode()); }
+void EventTracker::Track(const std::string &event) {
+    Track(event, PropertiesNode());
+}
 
 void EventTracker::SignUp(const std::string &loginId) {
     if (!instance)
@@ -115,7 +117,9 @@ void EventTracker::SignUp(const std::string &loginId) {
     instance->isLoginId = true;
 }
 
-bool EventTracker::Flush() { return instance && instance->queue->SendAll(); }
+bool EventTracker::Flush() {
+    return instance && instance->queue->SendAll();
+}
 
 bool EventTracker::FlushBatch(uint64_t count, bool dropOnFailure) {
     return instance && instance->queue->SendBatch(count, dropOnFailure);
@@ -147,13 +151,17 @@ void EventTracker::queueProfile(const std::string &type, const PropertiesNode &p
         instance->BuildEventRecord(type, std::string(), properties, instance->distinctId, std::string());
 }
 
-void EventTracker::ProfileSet(const PropertiesNode &properties) { queueProfile("profile_set", properties); }
+void EventTracker::ProfileSet(const PropertiesNode &properties) {
+    queueProfile("profile_set", properties);
+}
 void EventTracker::ProfileSet(const std::string &key, const std::string &value) {
     PropertiesNode node;
     node.PutString(key, value);
     ProfileSet(node);
 }
-void EventTracker::ProfileSet(const std::string &key, const char *value) { ProfileSet(key, std::string(value ? value : "")); }
+void EventTracker::ProfileSet(const std::string &key, const char *value) {
+    ProfileSet(key, std::string(value ? value : ""));
+}
 void EventTracker::ProfileSet(const std::string &key, int value) {
     PropertiesNode node;
     node.PutInt(key, value);
@@ -170,7 +178,9 @@ void EventTracker::ProfileSet(const std::string &key, bool value) {
     ProfileSet(node);
 }
 
-void EventTracker::ProfileSetOnce(const PropertiesNode &properties) { queueProfile("profile_set_once", properties); }
+void EventTracker::ProfileSetOnce(const PropertiesNode &properties) {
+    queueProfile("profile_set_once", properties);
+}
 void EventTracker::ProfileSetOnce(const std::string &key, const std::string &value) {
     PropertiesNode node;
     node.PutString(key, value);
@@ -195,21 +205,26 @@ void EventTracker::ProfileSetOnce(const std::string &key, bool value) {
     ProfileSetOnce(node);
 }
 
-void EventTracker::ProfileIncrement(const PropertiesNode &properties) { queueProfile("profile_increment", properties); }
+void EventTracker::ProfileIncrement(const PropertiesNode &properties) {
+    queueProfile("profile_increment", properties);
+}
 void EventTracker::ProfileIncrement(const std::string &key, int value) {
     PropertiesNode node;
     node.PutInt(key, value);
     ProfileIncrement(node);
 }
 
-void EventTracker::ProfileAppend(const PropertiesNode &properties) { queueProfile("profile_append", properties); }
+void EventTracker::ProfileAppend(const PropertiesNode &properties) {
+    queueProfile("profile_append", properties);
+}
 void EventTracker::ProfileAppend(const std::string &key, const std::vector<std::string> &values) {
     PropertiesNode node;
     node.PutList(key, values);
     ProfileAppend(node);
 }
 
-void EventTracker::ItemSet(const std::string &itemType, const std::string &itemId, const PropertiesNode &properties) {
+void EventTracker::ItemSet(const std::string &itemType, const std::string &itemId,
+                           const PropertiesNode &properties) {
     if (instance)
         instance->BuildItemRecord("item_set", itemType, itemId, properties);
 }
@@ -281,8 +296,8 @@ bool EventTracker::BuildEventRecord(const std::string &type, const std::string &
     return true;
 }
 
-bool EventTracker::BuildItemRecord(const std::string &type, const std::string &itemType, const std::string &itemId,
-                                   const PropertiesNode &properties) {
+bool EventTracker::BuildItemRecord(const std::string &type, const std::string &itemType,
+                                   const std::string &itemId, const PropertiesNode &properties) {
     utils::ObjectNode merged;
     if (type == "item_set") {
         if (!checkProperties(properties))

@@ -14,11 +14,11 @@ class RecordQueue;
 // The analytics client: one per process at most, reached through static operations that do
 // nothing while no client exists. Turns events into JSON records, queues them, posts them.
 class EventTracker {
-public:
+  public:
     // Creates the client; false (with a message) when the distinct id is not 1 to 255 bytes.
     // While a client exists it returns true and changes nothing.
-    static bool Init(const std::string &stagingPath, const std::string &serverUrl, const std::string &distinctId,
-                     bool isLoginId, int capacity);
+    static bool Init(const std::string &stagingPath, const std::string &serverUrl,
+                     const std::string &distinctId, bool isLoginId, int capacity);
     static void SetConsoleLog(bool enable);
     static void SetCommonProperties(const PropertiesNode &properties);
     static void Track(const std::string &event, const PropertiesNode &properties);
@@ -49,7 +49,8 @@ public:
     static void ProfileIncrement(const std::string &key, int value);
     static void ProfileAppend(const PropertiesNode &properties);
     static void ProfileAppend(const std::string &key, const std::vector<std::string> &values);
-    static void ItemSet(const std::string &itemType, const std::string &itemId, const PropertiesNode &properties);
+    static void ItemSet(const std::string &itemType, const std::string &itemId,
+                        const PropertiesNode &properties);
     static void ItemDelete(const std::string &itemType, const std::string &itemId);
     static void SetStagingEnabled(bool enable);
     static void DumpToStagingFile();
@@ -65,7 +66,7 @@ public:
     EventTracker(const EventTracker &) = delete;
     EventTracker &operator=(const EventTracker &) = delete;
 
-private:
+  private:
     EventTracker(const std::string &stagingPath, const std::string &serverUrl, const std::string &distinctId,
                  bool isLoginId, int capacity);
     ~EventTracker();

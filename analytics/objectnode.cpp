@@ -17,14 +17,29 @@ void appendJsonString(std::string &out, const std::string &text) {
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
         }
     }
     out += '"';
@@ -53,7 +68,9 @@ void appendDateTime(std::string &out, int64_t seconds, int millis) {
     out += buffer;
 }
 
-bool inRange(unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; }
+bool inRange(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+}
 } // namespace
 
 ObjectValue::ObjectValue(double value) : type(NUMBER), number(value) {}
@@ -67,9 +84,15 @@ ObjectValue::ObjectValue(const ObjectNode &value)
 
 void ObjectValue::AppendJson(std::string &out) const {
     switch (type) {
-    case NUMBER: appendNumber(out, number); break;
-    case INT: out += std::to_string(integer); break;
-    case STRING: appendJsonString(out, text); break;
+    case NUMBER:
+        appendNumber(out, number);
+        break;
+    case INT:
+        out += std::to_string(integer);
+        break;
+    case STRING:
+        appendJsonString(out, text);
+        break;
     case LIST:
         out += '[';
         for (size_t i = 0; i < list.size(); ++i) {
@@ -79,8 +102,12 @@ void ObjectValue::AppendJson(std::string &out) const {
         }
         out += ']';
         break;
-    case DATETIME: appendDateTime(out, seconds, millis); break;
-    case BOOL: out += boolean ? "true" : "false"; break;
+    case DATETIME:
+        appendDateTime(out, seconds, millis);
+        break;
+    case BOOL:
+        out += boolean ? "true" : "false";
+        break;
     case OBJECT:
         if (object)
             object->AppendJson(out);
@@ -98,17 +125,27 @@ void ObjectNode::put(const std::string &key, ObjectValue value) {
         values.emplace(key, std::move(value));
 }
 
-void ObjectNode::PutInt(const std::string &key, int value) { put(key, ObjectValue(int64_t(value))); }
-void ObjectNode::PutInt64(const std::string &key, int64_t value) { put(key, ObjectValue(value)); }
-void ObjectNode::PutDouble(const std::string &key, double value) { put(key, ObjectValue(value)); }
-void ObjectNode::PutBool(const std::string &key, bool value) { put(key, ObjectValue(value)); }
+void ObjectNode::PutInt(const std::string &key, int value) {
+    put(key, ObjectValue(int64_t(value)));
+}
+void ObjectNode::PutInt64(const std::string &key, int64_t value) {
+    put(key, ObjectValue(value));
+}
+void ObjectNode::PutDouble(const std::string &key, double value) {
+    put(key, ObjectValue(value));
+}
+void ObjectNode::PutBool(const std::string &key, bool value) {
+    put(key, ObjectValue(value));
+}
 void ObjectNode::PutList(const std::string &key, const std::vector<std::string> &value) {
     put(key, ObjectValue(value));
 }
 void ObjectNode::PutDateTime(const std::string &key, int64_t seconds, int millis) {
     put(key, ObjectValue(seconds, millis));
 }
-void ObjectNode::PutObject(const std::string &key, const ObjectNode &value) { put(key, ObjectValue(value)); }
+void ObjectNode::PutObject(const std::string &key, const ObjectNode &value) {
+    put(key, ObjectValue(value));
+}
 void ObjectNode::PutStringUnchecked(const std::string &key, const std::string &value) {
     put(key, ObjectValue(value));
 }
@@ -119,7 +156,8 @@ void ObjectNode::PutString(const std::string &key, const std::string &value) {
         return;
     }
     if (!isUtf8(value)) {
-        std::cerr << "String property '" << key << "' is not valid UTF-8 string, value: " << value << std::endl;
+        std::cerr << "String property '" << key << "' is not valid UTF-8 string, value: " << value
+                  << std::endl;
         return;
     }
     put(key, ObjectValue(value));
@@ -134,7 +172,9 @@ void ObjectNode::MergeFrom(const ObjectNode &other) {
         put(entry.first, entry.second);
 }
 
-void ObjectNode::Clear() { values.clear(); }
+void ObjectNode::Clear() {
+    values.clear();
+}
 
 std::string ObjectNode::ToJson() const {
     std::string out;

@@ -14,7 +14,7 @@ class ObjectNode;
 // One tagged property value. Every member exists whatever the tag; only the tag's own payload
 // is meaningful.
 class ObjectValue {
-public:
+  public:
     enum Type { NUMBER = 0, INT = 1, STRING = 2, LIST = 3, DATETIME = 4, BOOL = 5, OBJECT = 6 };
 
     explicit ObjectValue(double value);
@@ -41,7 +41,7 @@ public:
 
 // Text keys to tagged values, kept in byte order of the keys, which is also their JSON order.
 class ObjectNode {
-public:
+  public:
     virtual ~ObjectNode() = default;
 
     void PutInt(const std::string &key, int value);
@@ -65,7 +65,7 @@ public:
 
     std::map<std::string, ObjectValue> values;
 
-private:
+  private:
     void put(const std::string &key, ObjectValue value);
 };
 
@@ -77,7 +77,7 @@ bool isUtf8(const std::string &text);
 
 // Event properties: a node that can never hold a nested object.
 class PropertiesNode : public utils::ObjectNode {
-public:
+  public:
     void PutObject(const std::string &key, const utils::ObjectNode &value) override;
 };
 

@@ -7,7 +7,9 @@
 namespace usage_analytics {
 
 namespace {
-bool isLetterOrMark(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; }
+bool isLetterOrMark(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+}
 } // namespace
 
 bool checkKeyName(const std::string &what, const std::string &name) {

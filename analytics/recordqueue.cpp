@@ -17,10 +17,16 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 RecordQueue::RecordQueue(const std::string &serverUrl, const std::string &stagingPath, int capacity)
     : stagingPath(stagingPath), capacity(capacity), sender(new BatchSender(serverUrl)) {}
 
-RecordQueue::~RecordQueue() { Close(); }
+RecordQueue::~RecordQueue() {
+    Close();
+}
 
-void RecordQueue::SetConsoleLog(bool enable) { consoleLog = enable; }
-void RecordQueue::SetStagingEnabled(bool enable) { stagingEnabled = enable; }
+void RecordQueue::SetConsoleLog(bool enable) {
+    consoleLog = enable;
+}
+void RecordQueue::SetStagingEnabled(bool enable) {
+    stagingEnabled = enable;
+}
 
 void RecordQueue::SetCookie(const std::string &value) {
     Lock lock(recordsLock);
@@ -59,7 +65,8 @@ void RecordQueue::LoadStagingFile() {
         return;
     const int room = capacity - static_cast<int>(records.size());
     if (room > 0) {
-        const std::vector<std::string> lines = readStagingLines(stagingPath, static_cast<size_t>(room), &fileReadable);
+        const std::vector<std::string> lines =
+            readStagingLines(stagingPath, static_cast<size_t>(room), &fileReadable);
         records.insert(records.begin(), lines.begin(), lines.end());
     }
     // When the queue is full the file's records make no room for themselves: the next rewrite

@@ -22,7 +22,7 @@ class BatchSender;
 // that was queued before the post began; a batch that reached the collector just before a
 // kill is sent again by the next client (delivery is at least once).
 class RecordQueue {
-public:
+  public:
     RecordQueue(const std::string &serverUrl, const std::string &stagingPath, int capacity);
     ~RecordQueue();
     RecordQueue(const RecordQueue &) = delete;
@@ -55,7 +55,7 @@ public:
     // A copy of the queued records, oldest first.
     std::deque<std::string> Records() const;
 
-private:
+  private:
     void persistLocked();
     void changedLocked() { fileInSync = false; }
 
@@ -68,8 +68,8 @@ private:
     int capacity;
     bool needLoad = true; // the file may hold records that are not in `records`
     bool stagingEnabled = false;
-    bool fileInSync = false;        // the file holds exactly `records`
-    bool fileReadable = true;       // an unreadable file is never overwritten
+    bool fileInSync = false;  // the file holds exactly `records`
+    bool fileReadable = true; // an unreadable file is never overwritten
     bool closed = false;
     std::unique_ptr<BatchSender> sender;
 };

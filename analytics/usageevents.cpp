@@ -1,7 +1,7 @@
 #include "usageevents.h"
 
-#include "eventtracker.h"
 #include "codepage.h"
+#include "eventtracker.h"
 #include "programdir.h"
 
 #include <QDir>
@@ -82,9 +82,13 @@ std::wstring localToWide(const std::string &text) {
     return fromLocal8Bit(QByteArray::fromStdString(text)).toStdWString();
 }
 
-std::string wideToUtf8(const std::wstring &text) { return QString::fromStdWString(text).toUtf8().toStdString(); }
+std::string wideToUtf8(const std::wstring &text) {
+    return QString::fromStdWString(text).toUtf8().toStdString();
+}
 
-std::string toUtf8FromLocal(const std::string &text) { return text.empty() ? text : wideToUtf8(localToWide(text)); }
+std::string toUtf8FromLocal(const std::string &text) {
+    return text.empty() ? text : wideToUtf8(localToWide(text));
+}
 
 void trackStartEvent(const std::string &userId, const std::string &eventName, bool isStart, bool isSuccess) {
     startClient(macAddressId().toUtf8().toStdString(), !userId.empty());

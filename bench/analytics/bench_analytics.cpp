@@ -38,12 +38,17 @@ double millisOf(void (*call)()) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-void startEvent() { trackStartEvent("u-1", "tw_start", true, true); }
-void useTimeEvent() { trackUseTimeEvent("u-1", "tw_use_time", 42, "official", ""); }
+void startEvent() {
+    trackStartEvent("u-1", "tw_start", true, true);
+}
+void useTimeEvent() {
+    trackUseTimeEvent("u-1", "tw_use_time", 42, "official", "");
+}
 
 void report(const char *collector, const char *call, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("| %-28s | %-18s | %8.1f | %8.1f |\n", collector, call, times[times.size() / 2], times.back());
+    std::printf("| %-28s | %-18s | %8.1f | %8.1f |\n", collector, call, times[times.size() / 2],
+                times.back());
 }
 
 void measure(const char *collector, int rounds) {

@@ -14,7 +14,8 @@ bool CollectorClient::behave(QJsonObject spec, int count) const {
 }
 
 QJsonObject CollectorClient::state() const {
-    return QJsonDocument::fromJson(m_testbed.call("GET", QStringLiteral("/__testbed/collector/records"))).object();
+    return QJsonDocument::fromJson(m_testbed.call("GET", QStringLiteral("/__testbed/collector/records")))
+        .object();
 }
 
 QList<QByteArray> CollectorClient::rawBatches() const {
@@ -24,7 +25,9 @@ QList<QByteArray> CollectorClient::rawBatches() const {
     return out;
 }
 
-QJsonArray CollectorClient::records() const { return state().value(QStringLiteral("records")).toArray(); }
+QJsonArray CollectorClient::records() const {
+    return state().value(QStringLiteral("records")).toArray();
+}
 
 QList<QByteArray> readLines(const QString &path) {
     QFile file(path);
@@ -45,7 +48,9 @@ bool writeLines(const QString &path, const QList<QByteArray> &lines, const QByte
     return true;
 }
 
-QByteArray seedRecord(int n) { return "{\"seed\":" + QByteArray::number(n) + "}"; }
+QByteArray seedRecord(int n) {
+    return "{\"seed\":" + QByteArray::number(n) + "}";
+}
 
 int closedPort() {
     QTcpServer server;

@@ -14,7 +14,7 @@
 
 // What the testbed collector has seen, and how it should answer next.
 class CollectorClient {
-public:
+  public:
     explicit CollectorClient(const Testbed &testbed) : m_testbed(testbed) {}
     QString url() const { return m_testbed.baseUrl() + QStringLiteral("/sa?project=production"); }
     std::string urlStd() const { return url().toStdString(); }
@@ -27,18 +27,19 @@ public:
     QJsonArray records() const;
     QJsonArray errors() const { return state().value(QStringLiteral("errors")).toArray(); }
 
-private:
+  private:
     const Testbed &m_testbed;
 };
 
 // Collects what the code under test writes to std::cerr or std::cout while it lives.
 class StreamCapture {
-public:
-    explicit StreamCapture(std::ostream &stream) : m_stream(stream), m_previous(stream.rdbuf(m_buffer.rdbuf())) {}
+  public:
+    explicit StreamCapture(std::ostream &stream)
+        : m_stream(stream), m_previous(stream.rdbuf(m_buffer.rdbuf())) {}
     ~StreamCapture() { m_stream.rdbuf(m_previous); }
     std::string text() const { return m_buffer.str(); }
 
-private:
+  private:
     std::ostream &m_stream;
     std::ostringstream m_buffer;
     std::streambuf *m_previous;

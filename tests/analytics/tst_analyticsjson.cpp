@@ -42,7 +42,8 @@ const JsonCase kJsonCases[] = {
     {"double infinity", [](ObjectNode &n) { n.PutDouble("v", HUGE_VAL); }, "{\"v\":null}"},
     {"int negative", [](ObjectNode &n) { n.PutInt("v", -42); }, "{\"v\":-42}"},
     {"int64 large", [](ObjectNode &n) { n.PutInt64("v", 1700000000123LL); }, "{\"v\":1700000000123}"},
-    {"bools", [](ObjectNode &n) {
+    {"bools",
+     [](ObjectNode &n) {
          n.PutBool("f", false);
          n.PutBool("t", true);
      },
@@ -54,17 +55,23 @@ const JsonCase kJsonCases[] = {
     {"slash and UTF-8 unchanged", [](ObjectNode &n) { n.PutString("v", "a/b 中文"); },
      "{\"v\":\"a/b 中文\"}"},
     {"empty list", [](ObjectNode &n) { n.PutList("v", {}); }, "{\"v\":[]}"},
-    {"list", [](ObjectNode &n) { n.PutList("v", {"a", "b\"c"}); }, "{\"v\":[\"a\",\"b\\\"c\"]}"},
+    {"list",
+     [](ObjectNode &n) {
+         n.PutList("v", {"a", "b\"c"});
+     },
+     "{\"v\":[\"a\",\"b\\\"c\"]}"},
     {"date time in local time", [](ObjectNode &n) { n.PutDateTime("v", 86400 + 3661, 5); },
      "{\"v\":\"1970-01-02 01:01:01.005\"}"},
-    {"nested object", [](ObjectNode &n) {
+    {"nested object",
+     [](ObjectNode &n) {
          ObjectNode inner;
          inner.PutString("k", "x");
          n.PutObject("o", inner);
          n.PutObject("e", ObjectNode());
      },
      "{\"e\":{},\"o\":{\"k\":\"x\"}}"},
-    {"same key twice keeps the second", [](ObjectNode &n) {
+    {"same key twice keeps the second",
+     [](ObjectNode &n) {
          n.PutInt("v", 1);
          n.PutString("v", "two");
      },
@@ -74,7 +81,7 @@ const JsonCase kJsonCases[] = {
 
 class TestAnalyticsJson : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void writesJson_data();
     void writesJson();

@@ -16,10 +16,10 @@ using namespace usage_analytics;
 namespace {
 // A random record with ASCII, Chinese text, escapes and numbers.
 std::string randomRecord(QRandomGenerator &random) {
-    static const QStringList words = {QStringLiteral("线条"),     QStringLiteral("图层"),
-                                      QStringLiteral("drawing"), QStringLiteral("引号\"与\\反斜杠"),
+    static const QStringList words = {QStringLiteral("线条"),      QStringLiteral("图层"),
+                                      QStringLiteral("drawing"),   QStringLiteral("引号\"与\\反斜杠"),
                                       QStringLiteral("tab\there"), QStringLiteral("换行\n"),
-                                      QStringLiteral("😀"),        QStringLiteral("a/b")};
+                                      QStringLiteral("😀"),         QStringLiteral("a/b")};
     utils::ObjectNode node;
     const int keys = random.bounded(1, 8);
     for (int k = 0; k < keys; ++k) {
@@ -32,9 +32,14 @@ std::string randomRecord(QRandomGenerator &random) {
             node.PutString(key, text.toUtf8().toStdString());
             break;
         }
-        case 1: node.PutInt64(key, qint64(random.generate64() >> 1) - (qint64(1) << 61)); break;
-        case 2: node.PutDouble(key, random.generateDouble() * 1e6); break;
-        default: node.PutBool(key, random.bounded(2) == 1);
+        case 1:
+            node.PutInt64(key, qint64(random.generate64() >> 1) - (qint64(1) << 61));
+            break;
+        case 2:
+            node.PutDouble(key, random.generateDouble() * 1e6);
+            break;
+        default:
+            node.PutBool(key, random.bounded(2) == 1);
         }
     }
     return node.ToJson();
@@ -53,7 +58,7 @@ std::string randomBatch(QRandomGenerator &random, int records) {
 
 class TestBatchUpload : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void base64_data();
@@ -71,7 +76,7 @@ private slots:
     void headerLines();
     void tlsIsVerified();
 
-private:
+  private:
     std::unique_ptr<Testbed> m_testbed;
     std::unique_ptr<CollectorClient> m_collector;
 };
@@ -82,7 +87,9 @@ void TestBatchUpload::initTestCase() {
     m_collector.reset(new CollectorClient(*m_testbed));
 }
 
-void TestBatchUpload::init() { QVERIFY(m_testbed->reset()); }
+void TestBatchUpload::init() {
+    QVERIFY(m_testbed->reset());
+}
 
 void TestBatchUpload::base64_data() {
     QTest::addColumn<QByteArray>("bytes");
@@ -118,7 +125,8 @@ void TestBatchUpload::percentCoding() {
     // Encoding keeps only the unreserved bytes and always decodes back.
     const std::string again = percentEncode(decoded.toStdString());
     QCOMPARE(QByteArray::fromStdString(percentDecode(again)), decoded);
-    QCOMPARE(QByteArray::fromStdString(percentEncode("a+/= ~._-中")), QByteArray("a%2B%2F%3D%20~._-%E4%B8%AD"));
+    QCOMPARE(QByteArray::fromStdString(percentEncode("a+/= ~._-中")),
+             QByteArray("a%2B%2F%3D%20~._-%E4%B8%AD"));
 }
 
 void TestBatchUpload::bodyIsAnEncodedForm() {
@@ -133,7 +141,7 @@ void TestBatchUpload::bodyIsAnEncodedForm() {
         QVERIFY2(!field.contains(c), qPrintable(QStringLiteral("unescaped %1").arg(c)));
     const QByteArray gzip = QByteArray::fromBase64(QByteArray::fromPercentEncoding(field));
     QVERIFY(gzip.startsWith("\x1f\x8b\x08")); // gzip header, deflate method
-    QVERIFY(gzip.size() > 18);                 // header and the eight-byte trailer
+    QVERIFY(gzip.size() > 18);                // header and the eight-byte trailer
 }
 
 void TestBatchUpload::randomBatchesDecodeBackByteForByte() {
@@ -149,7 +157,8 @@ void TestBatchUpload::randomBatchesDecodeBackByteForByte() {
     QCOMPARE(m_collector->errors(), QJsonArray());
     const QJsonObject first = m_collector->state()["batches"].toArray().first().toObject();
     QCOMPARE(first["query"].toString(), QStringLiteral("project=production"));
-    QCOMPARE(first["headers"].toObject()["user-agent"].toString(), QStringLiteral("UsageAnalytics CPP SDK 0.9"));
+    QCOMPARE(first["headers"].toObject()["user-agent"].toString(),
+             QStringLiteral("UsageAnalytics CPP SDK 0.9"));
     QCOMPARE(first["headers"].toObject()["content-type"].toString(),
              QStringLiteral("application/x-www-form-urlencoded"));
 }
@@ -162,15 +171,16 @@ void TestBatchUpload::onlyStatus200IsDelivered_data() {
     QTest::newRow("200") << QJsonObject{{"mode", "ok"}} << QString() << true << QByteArray();
     QTest::newRow("204") << QJsonObject{{"mode", "status"}, {"status", 204}} << QString() << false
                          << QByteArray("UsageAnalytics SDK send failed: \n");
-    QTest::newRow("302 not followed") << QJsonObject{{"mode", "status"}, {"status", 302}} << QString() << false
-                                      << QByteArray("UsageAnalytics SDK send failed: \n");
+    QTest::newRow("302 not followed") << QJsonObject{{"mode", "status"}, {"status", 302}} << QString()
+                                      << false << QByteArray("UsageAnalytics SDK send failed: \n");
     QTest::newRow("500") << QJsonObject{{"mode", "status"}, {"status", 500}} << QString() << false
                          << QByteArray("UsageAnalytics SDK send failed: collector says no\n");
-    QTest::newRow("reset after the batch") << QJsonObject{{"mode", "reset"}} << QString() << false << QByteArray();
-    QTest::newRow("reset before the batch") << QJsonObject{{"mode", "refuse"}} << QString() << false
-                                            << QByteArray();
-    QTest::newRow("closed without an answer") << QJsonObject{{"mode", "ok"}} << QStringLiteral("close") << false
-                                              << QByteArray();
+    QTest::newRow("reset after the batch")
+        << QJsonObject{{"mode", "reset"}} << QString() << false << QByteArray();
+    QTest::newRow("reset before the batch")
+        << QJsonObject{{"mode", "refuse"}} << QString() << false << QByteArray();
+    QTest::newRow("closed without an answer")
+        << QJsonObject{{"mode", "ok"}} << QStringLiteral("close") << false << QByteArray();
 }
 
 void TestBatchUpload::onlyStatus200IsDelivered() {
@@ -226,8 +236,10 @@ void TestBatchUpload::headerLines_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("status line") << QByteArray("HTTP/1.1 200 OK\r\n") << "HTTP/1.1 200 OK" << "present";
-    QTest::newRow("blanks around") << QByteArray("  X-Id \t:  a b  \r\n") << "X-Id" << "a b";
+    QTest::newRow("status line") << QByteArray("HTTP/1.1 200 OK\r\n") << "HTTP/1.1 200 OK"
+                                 << "present";
+    QTest::newRow("blanks around") << QByteArray("  X-Id \t:  a b  \r\n") << "X-Id"
+                                   << "a b";
     QTest::newRow("colons in the value") << QByteArray("Location: http://h:81/a\r\n") << "Location"
                                          << "http://h:81/a";
     QTest::newRow("end of headers") << QByteArray("\r\n") << QString() << QString();
@@ -262,7 +274,8 @@ void TestBatchUpload::tlsIsVerified() {
                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                    "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
                    "subjectAltName=IP:127.0.0.1"});
-    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0, openssl.readAllStandardError().constData());
+    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
+             openssl.readAllStandardError().constData());
 
     QProcess server;
     server.start(QStringLiteral("/usr/bin/python3"),

@@ -13,7 +13,7 @@ using usage_analytics::PropertiesNode;
 // the collector address is a closed port and no test flushes).
 class TestEventTracker : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void initRefusesBadDistinctIds_data();
@@ -30,7 +30,7 @@ private slots:
     void profileAndItemRecords();
     void trackIdStaysInRange();
 
-private:
+  private:
     bool start(const std::string &distinctId = "machine-1", bool isLoginId = false, int capacity = 200);
     QList<QJsonObject> shutdownAndRead();
     QString stagingPath() const { return m_dir->filePath(QStringLiteral("staging_file")); }
@@ -50,9 +50,13 @@ QList<QJsonObject> TestEventTracker::shutdownAndRead() {
     return out;
 }
 
-void TestEventTracker::init() { m_dir.reset(new QTemporaryDir); }
+void TestEventTracker::init() {
+    m_dir.reset(new QTemporaryDir);
+}
 
-void TestEventTracker::cleanup() { EventTracker::Shutdown(); }
+void TestEventTracker::cleanup() {
+    EventTracker::Shutdown();
+}
 
 void TestEventTracker::initRefusesBadDistinctIds_data() {
     QTest::addColumn<QByteArray>("id");
@@ -123,7 +127,8 @@ void TestEventTracker::eventNames() {
 void TestEventTracker::propertyChecks_data() {
     QTest::addColumn<int>("variant");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("key with a blank") << 0 << QByteArray("The Property Key need to be a valid variable name.");
+    QTest::newRow("key with a blank")
+        << 0 << QByteArray("The Property Key need to be a valid variable name.");
     QTest::newRow("$time as text") << 1 << QByteArray("The property '$time' should be DateTime type.");
     QTest::newRow("$project as number") << 2 << QByteArray("The property '$project' should be String type.");
     QTest::newRow("key of 101 bytes")
@@ -136,10 +141,18 @@ void TestEventTracker::propertyChecks() {
     PropertiesNode properties;
     properties.PutString("good", "v");
     switch (variant) {
-    case 0: properties.PutString("bad key", "v"); break;
-    case 1: properties.PutString("$time", "2024-01-01"); break;
-    case 2: properties.PutInt("$project", 7); break;
-    case 3: properties.PutInt(std::string(101, 'k'), 1); break;
+    case 0:
+        properties.PutString("bad key", "v");
+        break;
+    case 1:
+        properties.PutString("$time", "2024-01-01");
+        break;
+    case 2:
+        properties.PutInt("$project", 7);
+        break;
+    case 3:
+        properties.PutInt(std::string(101, 'k'), 1);
+        break;
     }
     QVERIFY(start());
     StreamCapture err(std::cerr);
@@ -210,8 +223,7 @@ void TestEventTracker::callerPropertiesOverrideCommonOnesInThatRecordOnly() {
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0]["properties"].toObject()["product_name"].toString(), QStringLiteral("Viewer"));
     QCOMPARE(records[1]["properties"].toObject()["product_name"].toString(), QStringLiteral("TarnwickCAD"));
-    QCOMPARE(records[2]["properties"].toObject(),
-             QJsonObject({{"$lib", "cpp"}, {"$lib_version", "0.9"}}));
+    QCOMPARE(records[2]["properties"].toObject(), QJsonObject({{"$lib", "cpp"}, {"$lib_version", "0.9"}}));
 }
 
 void TestEventTracker::signUpLinksIdsAndLogsIn() {
@@ -246,7 +258,8 @@ void TestEventTracker::profileAndItemRecords() {
         StreamCapture err(std::cerr);
         EventTracker::ItemDelete("bad type", "d-3");
         EventTracker::ItemDelete("drawing", "");
-        QCOMPARE(err.text(), std::string("The Item Type need to be a valid variable name.The Item Id is empty.\n"));
+        QCOMPARE(err.text(),
+                 std::string("The Item Type need to be a valid variable name.The Item Id is empty.\n"));
     }
     const QList<QJsonObject> records = shutdownAndRead();
     QCOMPARE(records.size(), 5);

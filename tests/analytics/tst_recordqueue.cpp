@@ -21,7 +21,9 @@ ObjectNode record(int n) {
     return node;
 }
 
-QByteArray recordLine(int n) { return "{\"n\":" + QByteArray::number(n) + "}"; }
+QByteArray recordLine(int n) {
+    return "{\"n\":" + QByteArray::number(n) + "}";
+}
 
 QList<QByteArray> toList(const std::deque<std::string> &records) {
     QList<QByteArray> out;
@@ -37,13 +39,15 @@ QList<QByteArray> range(int from, int to, QByteArray (*make)(int) = recordLine) 
     return out;
 }
 
-QByteArray batchOf(const QList<QByteArray> &lines) { return "[" + lines.join(',') + "]"; }
+QByteArray batchOf(const QList<QByteArray> &lines) {
+    return "[" + lines.join(',') + "]";
+}
 } // namespace
 
 // The queue against the testbed's collector, with its staging file in a temporary folder.
 class TestRecordQueue : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void fullQueueDropsItsOldest();
@@ -56,10 +60,11 @@ private slots:
     void dropOnFailureLosesTheBatch();
     void closeKeepsEarlierRecordsFirst();
     void closingAnEmptyQueueLeavesAnEmptyFile();
+    void failedRewriteKeepsTheOldFile();
     void cookieHeaderOnlyWhenSet();
     void stagingDumpAndClear();
 
-private:
+  private:
     std::unique_ptr<RecordQueue> makeQueue(int capacity = 200, const std::string &url = {});
     QString stagingPath() const { return m_dir->filePath(QStringLiteral("staging_file")); }
 
@@ -80,8 +85,8 @@ void TestRecordQueue::init() {
 }
 
 std::unique_ptr<RecordQueue> TestRecordQueue::makeQueue(int capacity, const std::string &url) {
-    return std::make_unique<RecordQueue>(url.empty() ? m_collector->urlStd() : url, stagingPath().toStdString(),
-                                         capacity);
+    return std::make_unique<RecordQueue>(url.empty() ? m_collector->urlStd() : url,
+                                         stagingPath().toStdString(), capacity);
 }
 
 void TestRecordQueue::fullQueueDropsItsOldest() {
@@ -114,7 +119,8 @@ void TestRecordQueue::loadsStagingFileAheadOfThisLife() {
     for (int i = 0; i < queued; ++i)
         queue->Push(record(i));
     queue->LoadStagingFile();
-    const QList<QByteArray> expected = range(fileLines - keptFromFile, fileLines, seedRecord) + range(0, queued);
+    const QList<QByteArray> expected =
+        range(fileLines - keptFromFile, fileLines, seedRecord) + range(0, queued);
     QCOMPARE(toList(queue->Records()), expected);
     // Loading empties nothing; only a rewrite replaces the file, with the whole queue.
     QCOMPARE(readLines(stagingPath()).size(), fileLines);
@@ -139,7 +145,8 @@ void TestRecordQueue::readsOnlyRecordLines() {
     file.write(bytes);
     file.close();
 
-    const std::vector<std::string> lines = usage_analytics::readStagingLines(stagingPath().toStdString(), 200);
+    const std::vector<std::string> lines =
+        usage_analytics::readStagingLines(stagingPath().toStdString(), 200);
     QCOMPARE(lines.size(), size_t(4));
     QCOMPARE(lines[0], std::string("{\"a\":1}"));
     QCOMPARE(lines[1], std::string("{\"crlf\":1}"));
@@ -159,7 +166,7 @@ void TestRecordQueue::sendsInBatchesOfThirtyOldestFirst() {
     QVERIFY(queue->Records().empty());
     QVERIFY(QFile::exists(stagingPath()));
     QCOMPARE(readLines(stagingPath()), QList<QByteArray>()); // delivered records leave the file
-    QVERIFY(queue->SendAll());                                // nothing left: no post
+    QVERIFY(queue->SendAll());                               // nothing left: no post
     QCOMPARE(m_collector->rawBatches().size(), 3);
 }
 
@@ -231,6 +238,20 @@ void TestRecordQueue::closingAnEmptyQueueLeavesAnEmptyFile() {
     QFileInfo info(stagingPath());
     QVERIFY(info.exists());
     QCOMPARE(info.size(), qint64(0));
+}
+
+void TestRecordQueue::failedRewriteKeepsTheOldFile() {
+    // A name so long that no temporary name can be made beside it: every rewrite fails.
+    const QString path = m_dir->filePath(QString(250, QLatin1Char('s')));
+    QVERIFY(writeLines(path, range(0, 3, seedRecord)));
+    {
+        RecordQueue queue(m_collector->urlStd(), path.toStdString(), 200);
+        queue.Push(record(1));
+        queue.SaveAll();
+        QCOMPARE(toList(queue.Records()), range(0, 3, seedRecord) + range(1, 2));
+    }
+    QCOMPARE(readLines(path), range(0, 3, seedRecord));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
 }
 
 void TestRecordQueue::cookieHeaderOnlyWhenSet() {

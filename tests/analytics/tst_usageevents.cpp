@@ -9,7 +9,9 @@
 #include <QtTest>
 
 namespace {
-QJsonObject parse(const QByteArray &line) { return QJsonDocument::fromJson(line).object(); }
+QJsonObject parse(const QByteArray &line) {
+    return QJsonDocument::fromJson(line).object();
+}
 
 QList<QJsonObject> parseAll(const QList<QByteArray> &lines) {
     QList<QJsonObject> out;
@@ -25,12 +27,14 @@ QList<QJsonObject> toObjects(const QJsonArray &array) {
     return out;
 }
 
-QString eventOf(const QJsonObject &record) { return record.value("event").toString(); }
+QString eventOf(const QJsonObject &record) {
+    return record.value("event").toString();
+}
 } // namespace
 
 class TestUsageEvents : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void stagingFileFallsBackToTheDataFolder();
@@ -39,7 +43,7 @@ private slots:
     void killDuringAPostLosesNothing();
     void runsWithTheCollectorDownThenUp();
 
-private:
+  private:
     // Runs the probe to its end; its exit code (-1 when it did not finish normally).
     int runProbe(const QStringList &args, const QString &url);
     QString stagingPath() const { return m_programDir->filePath(QStringLiteral("staging_file")); }
@@ -104,10 +108,13 @@ void TestUsageEvents::startEventWithoutUser() {
     const QJsonObject start = delivered.first();
     QCOMPARE(eventOf(start), QStringLiteral("tw_start"));
     QCOMPARE(start["distinct_id"].toString(), m_mac);
-    QCOMPARE(start["properties"].toObject(),
-             QJsonObject({{"$lib", "cpp"}, {"$lib_version", "0.9"}, {"company_name", "Corvel"},
-                          {"desingerid", ""}, {"is_start", true}, {"is_success", 0},
-                          {"product_name", "TarnwickCAD"}}));
+    QCOMPARE(start["properties"].toObject(), QJsonObject({{"$lib", "cpp"},
+                                                          {"$lib_version", "0.9"},
+                                                          {"company_name", "Corvel"},
+                                                          {"desingerid", ""},
+                                                          {"is_start", true},
+                                                          {"is_success", 0},
+                                                          {"product_name", "TarnwickCAD"}}));
     // "BuyTicket" waits in the staging file, under the hardware address.
     const QList<QJsonObject> staged = parseAll(readLines(stagingPath()));
     QCOMPARE(staged.size(), 1);
@@ -121,11 +128,11 @@ void TestUsageEvents::eventsOfASignedInUser() {
     const QList<QByteArray> batches = m_collector->rawBatches();
     QCOMPARE(batches.size(), 2);
     // The use-time record exactly as posted (apart from its id and time).
-    QVERIFY2(batches[0].contains(
-                 "\"properties\":{\"$is_login_id\":true,\"$lib\":\"cpp\",\"$lib_version\":\"0.9\","
-                 "\"channel\":\"官方\",\"company_name\":\"Corvel\",\"desingerid\":\"u-1\","
-                 "\"event_duration\":42,\"product_name\":\"TarnwickCAD\"}"),
-             batches[0].constData());
+    QVERIFY2(
+        batches[0].contains("\"properties\":{\"$is_login_id\":true,\"$lib\":\"cpp\",\"$lib_version\":\"0.9\","
+                            "\"channel\":\"官方\",\"company_name\":\"Corvel\",\"desingerid\":\"u-1\","
+                            "\"event_duration\":42,\"product_name\":\"TarnwickCAD\"}"),
+        batches[0].constData());
     const QList<QJsonObject> delivered = toObjects(m_collector->records());
     QStringList events;
     for (const QJsonObject &record : delivered)
