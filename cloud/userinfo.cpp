@@ -1,15 +1,21 @@
 #include "userinfo.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "rolerequest.h"
+
+#include <mutex>
 
 UserInfo g_userInfo;
+// Defined after g_userInfo so that it is destroyed first: its reader thread, which writes the
+// role list, has ended before the record goes away at exit.
+MultiParleyWrapClient g_roleInfoClient;
 
 namespace {
-QMutex &roleLock() {
-    static QMutex lock;
+// A standard mutex rather than QMutex: the thread checker sees its every hand-over.
+std::mutex &roleLock() {
+    static std::mutex lock;
     return lock;
 }
+using RoleLocker = std::lock_guard<std::mutex>;
 } // namespace
 
 UserInfo::UserInfo(const UserInfo &other)
@@ -24,7 +30,7 @@ UserInfo &UserInfo::operator=(const UserInfo &other) {
     userName = other.userName;
     QStringList roles = other.getRoleList();
     {
-        QMutexLocker locker(&roleLock());
+        RoleLocker locker(roleLock());
         roleList = std::move(roles);
     }
     cookie = other.cookie;
@@ -33,12 +39,12 @@ UserInfo &UserInfo::operator=(const UserInfo &other) {
 }
 
 void UserInfo::setRoleList(QStringList roles) {
-    QMutexLocker locker(&roleLock());
+    RoleLocker locker(roleLock());
     roleList = std::move(roles);
 }
 
 QStringList UserInfo::getRoleList() const {
-    QMutexLocker locker(&roleLock());
+    RoleLocker locker(roleLock());
     return roleList;
 }
 

@@ -28,6 +28,10 @@ public:
     // Every user is admitted.
     bool hasRights() const { return true; }
 
+    // Asks the companion client for the user's roles over g_roleInfoClient and waits at most
+    // three times 100 ms for the reply, which replaces g_userInfo's role list (rolerequest.h).
+    static void requestRoleInfo();
+
     QString orgId;
     QString userId;
     QString userName;
