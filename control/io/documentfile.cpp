@@ -1,0 +1,63 @@
+#include "documentfile.h"
+
+#include "dxfwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace cad {
+
+namespace {
+
+// Two names of the same file, also when one does not exist yet.
+bool sameFile(const QString &a, const QString &b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString fileKey(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
+} // namespace
+
+ReadResult openDocument(const QString &path, DocumentFile &file) {
+    ReadResult result = readDxf(path);
+    file.path = path;
+    file.openFailed = !result.ok();
+    return result;
+}
+
+Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile) {
+    if (file.openFailed && sameFile(path, file.path))
+        return Status::failure(
+            QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path));
+    if (!isSavableSuffix(path))
+        return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
+    const QString key = fileKey(path);
+    if (QFileInfo::exists(path) && !file.backedUp.contains(key)) {
+        const QString backup = path + QStringLiteral(".bak");
+        if (QFileInfo::exists(backup) && !QFile::remove(backup))
+            return Status::failure(QStringLiteral("无法替换备份文件“%1”，图纸没有保存。").arg(backup));
+        if (!QFile::copy(path, backup))
+            return Status::failure(QStringLiteral("无法创建备份文件“%1”，图纸没有保存。").arg(backup));
+        file.backedUp.insert(key);
+    }
+    const Status written = writeDxf(doc, path);
+    if (!written)
+        return written;
+    if (ownFile) {
+        file.path = path;
+        file.openFailed = false;
+        doc.setModified(false);
+    }
+    return Status::success();
+}
+
+} // namespace cad

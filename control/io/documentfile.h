@@ -1,0 +1,29 @@
+#pragma once
+
+// What the document level needs around reading and writing a drawing's own file:
+// - a drawing whose open failed never overwrites the file it failed to open (no empty drawing ever
+//   replaces a user's file);
+// - before the first overwrite of an existing file in a session, the file is copied to "<file>.bak";
+// - a save to the drawing's own file clears the modified flag; a copy saved elsewhere does not.
+
+#include "document.h"
+#include "dxfreader.h"
+
+#include <QSet>
+#include <QString>
+
+namespace cad {
+
+struct DocumentFile {
+    QString path;            // the file the drawing was opened from or last saved to; empty for new
+    bool openFailed = false; // the last open of `path` failed
+    QSet<QString> backedUp;  // files already copied to ".bak" in this session
+};
+
+// Opens `path` into a new document; on failure remembers it in `file` (openFailed) and returns the error.
+ReadResult openDocument(const QString &path, DocumentFile &file);
+// Saves `doc` to `path` under the rules above. `ownFile` says whether this is a save of the drawing's
+// own file (save / save as) rather than a copy elsewhere.
+Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile = true);
+
+} // namespace cad

@@ -1,0 +1,22 @@
+#pragma once
+
+// Writing a Document as ASCII DXF R2000 (AC1015), through dxflib's writer.
+// Contract: the file is written atomically (QSaveFile): on any failure the old file is untouched.
+// Texts are written in the drawing's code page ANSI_936 (GBK); characters GBK lacks are written as
+// "\U+XXXX". A ".dwg" name gets DXF content (no DWG writer exists here); any suffix other than
+// ".dxf"/".dwg" is refused. Only reads the document: callers guard it against concurrent writes.
+
+#include "document.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace cad {
+
+Status writeDxf(const Document &doc, const QString &path);
+// The DXF text itself (used by writeDxf; handy for tests).
+QByteArray dxfContent(const Document &doc);
+// True for ".dxf" and ".dwg" (any case).
+bool isSavableSuffix(const QString &path);
+
+} // namespace cad

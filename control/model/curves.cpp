@@ -1,0 +1,178 @@
+#include "curves.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+int arcSegments(double radius, double sweep, double tolerance) {
+    sweep = std::abs(sweep);
+    if (!(radius > 0) || !(sweep > 0))
+        return 1;
+    tolerance = std::max(tolerance, radius * 1e-6);
+    double step = tolerance >= radius ? M_PI / 2 : 2 * std::acos(1 - tolerance / radius);
+    step = std::clamp(step, 1e-4, M_PI / 4);
+    const double n = std::ceil(sweep / step);
+    return int(std::clamp(n, 1.0, 4096.0));
+}
+
+void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1,
+               double tolerance) {
+    double sweep = a1 - a0;
+    while (sweep <= 0)
+        sweep += 360;
+    while (sweep > 360)
+        sweep -= 360;
+    const double s0 = qDegreesToRadians(a0), sw = qDegreesToRadians(sweep);
+    const int n = arcSegments(radius, sw, tolerance);
+    for (int i = 0; i <= n; ++i) {
+        const double a = s0 + sw * i / n;
+        out.append(center + QPointF(radius * std::cos(a), radius * std::sin(a)));
+    }
+}
+
+bool bulgeArc(const QPointF &p0, const QPointF &p1, double bulge, QPointF *center, double *radius,
+              double *startAngle, double *endAngle) {
+    if (std::abs(bulge) < 1e-12 || p0 == p1)
+        return false;
+    const double theta = 4 * std::atan(bulge); // included angle, signed
+    const QPointF chord = p1 - p0;
+    const double c = std::hypot(chord.x(), chord.y());
+    const double r = c / (2 * std::sin(std::abs(theta) / 2));
+    // Distance from chord midpoint to centre, toward the left of p0->p1 for a positive bulge.
+    const double h = r * std::cos(theta / 2) * (bulge > 0 ? 1 : -1);
+    const QPointF mid = (p0 + p1) / 2;
+    const QPointF normal(-chord.y() / c, chord.x() / c);
+    const QPointF cen = mid + normal * h;
+    *center = cen;
+    *radius = std::abs(r);
+    const double a0 = qRadiansToDegrees(std::atan2(p0.y() - cen.y(), p0.x() - cen.x()));
+    const double a1 = qRadiansToDegrees(std::atan2(p1.y() - cen.y(), p1.x() - cen.x()));
+    if (bulge > 0) {
+        *startAngle = a0;
+        *endAngle = a1;
+    } else {
+        *startAngle = a1;
+        *endAngle = a0;
+    }
+    return true;
+}
+
+void appendBulgeSegment(QVector<QPointF> &out, const QPointF &p0, const QPointF &p1, double bulge,
+                        double tolerance) {
+    QPointF c;
+    double r, a0, a1;
+    if (!bulgeArc(p0, p1, bulge, &c, &r, &a0, &a1)) {
+        out.append(p1);
+        return;
+    }
+    QVector<QPointF> arc;
+    appendArc(arc, c, r, a0, a1, tolerance);
+    if (bulge < 0)
+        std::reverse(arc.begin(), arc.end());
+    // Skip the first point (p0 is already there) and end exactly on p1.
+    for (int i = 1; i + 1 < arc.size(); ++i)
+        out.append(arc[i]);
+    out.append(p1);
+}
+
+void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance) {
+    const double major = std::hypot(e.majorAxis.x(), e.majorAxis.y());
+    const double rot = std::atan2(e.majorAxis.y(), e.majorAxis.x());
+    double sweep = e.endParam - e.startParam;
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    while (sweep > 2 * M_PI + 1e-12)
+        sweep -= 2 * M_PI;
+    const int n = arcSegments(major, sweep, tolerance);
+    const double cr = std::cos(rot), sr = std::sin(rot);
+    const double minor = major * e.ratio;
+    for (int i = 0; i <= n; ++i) {
+        const double t = e.startParam + sweep * i / n;
+        const double x = major * std::cos(t), y = minor * std::sin(t);
+        out.append(e.center + QPointF(x * cr - y * sr, x * sr + y * cr));
+    }
+}
+
+QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &v, bool closed, double tolerance) {
+    QVector<QPointF> out;
+    if (v.isEmpty())
+        return out;
+    out.reserve(v.size() + (closed ? 1 : 0));
+    out.append(v[0].point);
+    const int segments = closed ? v.size() : v.size() - 1;
+    for (int i = 0; i < segments; ++i) {
+        const PolylineVertex &a = v[i];
+        const PolylineVertex &b = v[(i + 1) % v.size()];
+        if (a.bulge == 0)
+            out.append(b.point);
+        else
+            appendBulgeSegment(out, a.point, b.point, a.bulge, tolerance);
+    }
+    return out;
+}
+
+QVector<QPointF> polylinePoints(const PolylineGeom &pl, double tolerance) {
+    return polylinePoints(pl.vertices, pl.closed, tolerance);
+}
+
+namespace {
+
+// De Boor evaluation of a (possibly rational) B-spline at parameter u.
+QPointF deBoor(const SplineGeom &s, double u) {
+    const int p = s.degree;
+    const int n = s.controlPoints.size();
+    const QVector<double> &k = s.knots;
+    int span = p;
+    while (span < n - 1 && u >= k[span + 1])
+        ++span;
+    const bool rational = s.weights.size() == n;
+    std::vector<double> dx(p + 1), dy(p + 1), dw(p + 1);
+    for (int j = 0; j <= p; ++j) {
+        const int idx = std::clamp(span - p + j, 0, n - 1);
+        const double w = rational ? s.weights[idx] : 1.0;
+        dx[j] = s.controlPoints[idx].x() * w;
+        dy[j] = s.controlPoints[idx].y() * w;
+        dw[j] = w;
+    }
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const int i = span - p + j;
+            const double denom = k[i + p - r + 1] - k[i];
+            const double a = denom == 0 ? 0 : (u - k[i]) / denom;
+            dx[j] = (1 - a) * dx[j - 1] + a * dx[j];
+            dy[j] = (1 - a) * dy[j - 1] + a * dy[j];
+            dw[j] = (1 - a) * dw[j - 1] + a * dw[j];
+        }
+    }
+    const double w = dw[p] == 0 ? 1 : dw[p];
+    return {dx[p] / w, dy[p] / w};
+}
+
+} // namespace
+
+QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance) {
+    const int n = s.controlPoints.size();
+    const int p = s.degree;
+    if (n >= 2 && p >= 1 && s.knots.size() == n + p + 1) {
+        // Sample density from the control polygon's length.
+        double length = 0;
+        for (int i = 1; i < n; ++i)
+            length += std::hypot(s.controlPoints[i].x() - s.controlPoints[i - 1].x(),
+                                 s.controlPoints[i].y() - s.controlPoints[i - 1].y());
+        const double t = tolerance > 0 ? tolerance : length / 100;
+        const int samples = std::clamp(int(std::sqrt(length / std::max(t, 1e-12)) * 2) + n * 2, 8, 2000);
+        const double u0 = s.knots[p], u1 = s.knots[n];
+        QVector<QPointF> out;
+        out.reserve(samples + 1);
+        for (int i = 0; i <= samples; ++i)
+            out.append(deBoor(s, u0 + (u1 - u0) * i / samples));
+        return out;
+    }
+    if (n >= 2)
+        return s.controlPoints;
+    return s.fitPoints;
+}
+
+} // namespace cad

@@ -1,0 +1,901 @@
+#include "document.h"
+
+#include "documentdata.h"
+#include "drawingvariables.h"
+#include "entitygeometry.h"
+#include "entityrules.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+
+QString key(const QString &name) {
+    return name.toCaseFolded();
+}
+
+int tableIndex(ObjectKind kind) {
+    return int(kind);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+Document::Document() : d(std::make_unique<DocumentData>()) {
+    d->undoEnabled = false;
+    for (const DrawingVariable &v : drawingVariables())
+        d->variables.insert(QString::fromLatin1(v.name), v.defaultValue);
+    ObjectId id = kNoObject;
+    Layout model;
+    model.name = QStringLiteral("Model");
+    addLayout(model, &id);
+    d->model = id;
+    Layout paper;
+    paper.name = QStringLiteral("Layout1");
+    paper.tabOrder = 1;
+    addLayout(paper);
+    addLinetype({QStringLiteral("ByBlock"), QString(), {}});
+    addLinetype({QStringLiteral("ByLayer"), QString(), {}});
+    addLinetype(*standardLinetype(QStringLiteral("Continuous")));
+    Layer zero;
+    zero.name = QStringLiteral("0");
+    addLayer(zero);
+    TextStyle standard;
+    standard.name = QStringLiteral("Standard");
+    addTextStyle(standard);
+    d->undoEnabled = true;
+    d->modified = false;
+    d->revision = 0;
+}
+
+Document::~Document() = default;
+
+// ---------------------------------------------------------------- the change primitive
+
+const Record *DocumentData::live(ObjectId id) const {
+    if (id <= 0 || id > ObjectId(objects.size()))
+        return nullptr;
+    const Record &r = objects[size_t(id - 1)];
+    if (r.kind() == ObjectKind::None || r.erased)
+        return nullptr;
+    return &r;
+}
+
+const Record *DocumentData::any(ObjectId id) const {
+    if (id <= 0 || id > ObjectId(objects.size()))
+        return nullptr;
+    const Record &r = objects[size_t(id - 1)];
+    return r.kind() == ObjectKind::None ? nullptr : &r;
+}
+
+ObjectId DocumentData::allocate() {
+    objects.emplace_back();
+    return ObjectId(objects.size());
+}
+
+QString DocumentData::recordName(const Record &r) {
+    switch (r.kind()) {
+    case ObjectKind::Layer:
+        return std::get<Layer>(r.value).name;
+    case ObjectKind::Linetype:
+        return std::get<Linetype>(r.value).name;
+    case ObjectKind::TextStyle:
+        return std::get<TextStyle>(r.value).name;
+    case ObjectKind::Block:
+        return std::get<Block>(r.value).name;
+    case ObjectKind::Layout:
+        return std::get<Layout>(r.value).name;
+    default:
+        return QString();
+    }
+}
+
+void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
+    Record &slot = objects[size_t(id - 1)];
+    const Record before = slot;
+    // Name index of table records.
+    if (before.kind() != ObjectKind::None && before.kind() != ObjectKind::Entity && !before.erased) {
+        auto &index = names[tableIndex(before.kind())];
+        const QString k = key(recordName(before));
+        if (index.value(k) == id)
+            index.remove(k);
+    }
+    slot = after;
+    if (after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity && !after.erased)
+        names[tableIndex(after.kind())].insert(key(recordName(after)), id);
+    if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity) {
+        QVector<ObjectId> &order = tables[tableIndex(after.kind())];
+        if (!order.contains(id))
+            order.append(id);
+    }
+    invalidate(id, before, after);
+    if (recordUndo)
+        record(ObjectStep{id, before, after});
+    if (undoEnabled) {
+        const ObjectKind kind = after.kind() != ObjectKind::None ? after.kind() : before.kind();
+        notify({id, kind, after.kind() == ObjectKind::None || after.erased});
+    }
+}
+
+void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
+    ++geometryRevision;
+    if (before.kind() == ObjectKind::Entity || after.kind() == ObjectKind::Entity) {
+        const ObjectId owner = after.kind() == ObjectKind::Entity ? after.owner : before.owner;
+        const Record *ownerRecord = any(owner);
+        if (ownerRecord && ownerRecord->kind() == ObjectKind::Block) {
+            extentsCache.clear(); // inserts of this block change with it
+            blockExtentsCache.clear();
+        } else if (size_t(id) < extentsCache.size()) {
+            extentsCache[size_t(id)].valid = false;
+            extentsKnown[size_t(id)] = 0;
+        }
+    } else if (before.kind() == ObjectKind::Block || after.kind() == ObjectKind::Block) {
+        extentsCache.clear();
+        blockExtentsCache.clear();
+    }
+}
+
+void DocumentData::record(Change change) {
+    ++revision;
+    if (!undoEnabled)
+        return;
+    modified = true;
+    redoStack.clear();
+    if (groupDepth > 0) {
+        openGroup.changes.push_back(std::move(change));
+        return;
+    }
+    UndoStep step;
+    step.changes.push_back(std::move(change));
+    undoStack.push_back(std::move(step));
+}
+
+void DocumentData::notify(const ObjectChange &change) {
+    const auto observersNow = observers; // an observer may remove itself
+    for (const ChangeObserver &o : observersNow)
+        o(change);
+}
+
+void DocumentData::setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo) {
+    QVector<ObjectId> &slot = orders[owner];
+    const QVector<ObjectId> before = slot;
+    slot = order;
+    ++geometryRevision;
+    if (recordUndo)
+        record(OrderStep{owner, before, order});
+}
+
+void DocumentData::setVariable(const QString &name, const QVariant &value, bool recordUndo) {
+    const QVariant before = variables.value(name);
+    if (before == value && before.type() == value.type())
+        return;
+    variables.insert(name, value);
+    if (recordUndo)
+        record(VariableStep{name, before, value, currentColor, currentColor});
+}
+
+void DocumentData::applyChange(const Change &change, bool forward) {
+    if (const auto *o = std::get_if<ObjectStep>(&change)) {
+        put(o->id, forward ? o->after : o->before, false);
+    } else if (const auto *o = std::get_if<OrderStep>(&change)) {
+        orders[o->owner] = forward ? o->after : o->before;
+        ++geometryRevision;
+    } else if (const auto *o = std::get_if<VariableStep>(&change)) {
+        variables.insert(o->name, forward ? o->after : o->before);
+        if (o->name == QLatin1String("CECOLOR"))
+            currentColor = forward ? o->afterColor : o->beforeColor;
+    }
+}
+
+// ---------------------------------------------------------------- any object
+
+ObjectKind Document::kindOf(ObjectId id) const {
+    const Record *r = d->live(id);
+    return r ? r->kind() : ObjectKind::None;
+}
+
+QString Document::nameOf(ObjectId id) const {
+    const Record *r = d->live(id);
+    return r ? DocumentData::recordName(*r) : QString();
+}
+
+template <typename T> const T *DocumentData::get(ObjectId id) const {
+    const Record *r = live(id);
+    return r ? std::get_if<T>(&r->value) : nullptr;
+}
+
+QVector<ObjectId> DocumentData::liveTable(ObjectKind kind) const {
+    QVector<ObjectId> out;
+    for (ObjectId id : tables[tableIndex(kind)]) {
+        const Record *r = live(id);
+        if (r && r->kind() == kind)
+            out.append(id);
+    }
+    return out;
+}
+
+ObjectId DocumentData::lookup(ObjectKind kind, const QString &name) const {
+    return names[tableIndex(kind)].value(key(name), kNoObject);
+}
+
+Status DocumentData::addRecord(ObjectKind kind, Record record, ObjectId *id) {
+    if (lookup(kind, recordName(record)) != kNoObject)
+        return Status::failure(QStringLiteral("名称“%1”已存在").arg(recordName(record)));
+    const ObjectId newId = allocate();
+    put(newId, record, true);
+    if (id)
+        *id = newId;
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- layers
+
+QVector<ObjectId> Document::layers() const {
+    return d->liveTable(ObjectKind::Layer);
+}
+
+const Layer *Document::layer(ObjectId id) const {
+    return d->get<Layer>(id);
+}
+
+ObjectId Document::layerId(const QString &name) const {
+    return d->lookup(ObjectKind::Layer, name);
+}
+
+Status Document::addLayer(const Layer &value, ObjectId *id) {
+    if (!isValidTableName(value.name))
+        return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
+    if (layerId(value.name) != kNoObject)
+        return Status::failure(QStringLiteral("图层“%1”已存在").arg(value.name));
+    GroupGuard group(*this);
+    Layer layer = value;
+    const Status valid = checkLayerValue(*this, layer);
+    if (!valid)
+        return valid;
+    return d->addRecord(ObjectKind::Layer, Record(layer), id);
+}
+
+Status Document::setLayer(ObjectId id, const Layer &value) {
+    const Layer *old = layer(id);
+    if (!old)
+        return Status::failure(QStringLiteral("图层不存在"));
+    const Layer before = *old;
+    const bool renamed = before.name != value.name;
+    if (renamed) {
+        if (before.name == QLatin1String("0") || value.name == QLatin1String("0"))
+            return Status::failure(QStringLiteral("不能重命名图层“0”"));
+        if (!isValidTableName(value.name))
+            return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
+        const ObjectId other = layerId(value.name);
+        if (other != kNoObject && other != id)
+            return Status::failure(QStringLiteral("图层“%1”已存在").arg(value.name));
+    }
+    const bool isCurrent = key(before.name) == key(currentLayer());
+    if (value.frozen && isCurrent)
+        return Status::failure(QStringLiteral("不能冻结当前图层“%1”").arg(before.name));
+    Layer layer = value;
+    GroupGuard group(*this);
+    const Status valid = checkLayerValue(*this, layer);
+    if (!valid)
+        return valid;
+    if (layer == before)
+        return Status::success();
+    d->put(id, Record(layer), true);
+    if (renamed) {
+        for (ObjectId e = 1; e <= ObjectId(d->objects.size()); ++e) {
+            const Record *r = d->live(e);
+            if (!r || r->kind() != ObjectKind::Entity)
+                continue;
+            Entity entity = std::get<Entity>(r->value);
+            if (renameLayerIn(entity, before.name, layer.name))
+                d->put(e, Record(entity, r->owner), true);
+        }
+        if (isCurrent)
+            d->setVariable(QStringLiteral("CLAYER"), layer.name, true);
+    }
+    return Status::success();
+}
+
+Status Document::removeLayer(ObjectId id) {
+    const Layer *old = layer(id);
+    if (!old)
+        return Status::failure(QStringLiteral("图层不存在"));
+    if (old->name == QLatin1String("0"))
+        return Status::failure(QStringLiteral("不能删除图层“0”"));
+    if (key(old->name) == key(currentLayer()))
+        return Status::failure(QStringLiteral("不能删除当前图层“%1”").arg(old->name));
+    for (ObjectId e = 1; e <= ObjectId(d->objects.size()); ++e) {
+        const Record *r = d->live(e);
+        if (r && r->kind() == ObjectKind::Entity && usesLayer(std::get<Entity>(r->value), old->name))
+            return Status::failure(QStringLiteral("图层“%1”上仍有对象").arg(old->name));
+    }
+    d->put(id, Record(), true);
+    return Status::success();
+}
+
+QString Document::currentLayer() const {
+    return d->variables.value(QStringLiteral("CLAYER")).toString();
+}
+
+Status Document::setCurrentLayer(const QString &name) {
+    const Layer *l = layerByName(name);
+    if (!l)
+        return Status::failure(QStringLiteral("图层“%1”不存在").arg(name));
+    if (l->frozen)
+        return Status::failure(QStringLiteral("不能把冻结的图层“%1”置为当前").arg(name));
+    d->setVariable(QStringLiteral("CLAYER"), l->name, true);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- linetypes
+
+QVector<ObjectId> Document::linetypes() const {
+    return d->liveTable(ObjectKind::Linetype);
+}
+
+const Linetype *Document::linetype(ObjectId id) const {
+    return d->get<Linetype>(id);
+}
+
+ObjectId Document::linetypeId(const QString &name) const {
+    return d->lookup(ObjectKind::Linetype, name);
+}
+
+Status Document::addLinetype(const Linetype &value, ObjectId *id) {
+    if (!isValidTableName(value.name))
+        return Status::failure(QStringLiteral("线型名称无效：%1").arg(value.name));
+    for (double dash : value.dashes) {
+        if (!std::isfinite(dash))
+            return Status::failure(QStringLiteral("线型“%1”的图案无效").arg(value.name));
+    }
+    return d->addRecord(ObjectKind::Linetype, Record(value), id);
+}
+
+Status Document::ensureLinetype(const QString &name) {
+    if (isByLayerOrByBlock(name) || linetypeId(name) != kNoObject)
+        return Status::success();
+    const Linetype *standard = standardLinetype(name);
+    if (!standard)
+        return Status::failure(QStringLiteral("线型“%1”未加载").arg(name));
+    return addLinetype(*standard);
+}
+
+// ---------------------------------------------------------------- text styles
+
+QVector<ObjectId> Document::textStyles() const {
+    return d->liveTable(ObjectKind::TextStyle);
+}
+
+const TextStyle *Document::textStyle(ObjectId id) const {
+    return d->get<TextStyle>(id);
+}
+
+ObjectId Document::textStyleId(const QString &name) const {
+    return d->lookup(ObjectKind::TextStyle, name);
+}
+
+Status Document::addTextStyle(const TextStyle &value, ObjectId *id) {
+    if (!isValidTableName(value.name))
+        return Status::failure(QStringLiteral("文字样式名称无效：%1").arg(value.name));
+    if (!(value.widthFactor > 0) || !std::isfinite(value.widthFactor) || !(value.fixedHeight >= 0))
+        return Status::failure(QStringLiteral("文字样式“%1”的参数无效").arg(value.name));
+    return d->addRecord(ObjectKind::TextStyle, Record(value), id);
+}
+
+Status Document::setTextStyle(ObjectId id, const TextStyle &value) {
+    const TextStyle *old = textStyle(id);
+    if (!old)
+        return Status::failure(QStringLiteral("文字样式不存在"));
+    if (old->name != value.name)
+        return Status::failure(QStringLiteral("不能重命名文字样式“%1”").arg(old->name));
+    if (!(value.widthFactor > 0) || !std::isfinite(value.widthFactor) || !(value.fixedHeight >= 0))
+        return Status::failure(QStringLiteral("文字样式“%1”的参数无效").arg(value.name));
+    d->put(id, Record(value), true);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- blocks
+
+QVector<ObjectId> Document::blocks() const {
+    return d->liveTable(ObjectKind::Block);
+}
+
+const Block *Document::block(ObjectId id) const {
+    return d->get<Block>(id);
+}
+
+ObjectId Document::blockId(const QString &name) const {
+    return d->lookup(ObjectKind::Block, name);
+}
+
+Status Document::addBlock(const Block &value, ObjectId *id) {
+    if (!isValidBlockName(value.name))
+        return Status::failure(QStringLiteral("块名称无效：%1").arg(value.name));
+    if (!std::isfinite(value.basePoint.x()) || !std::isfinite(value.basePoint.y()))
+        return Status::failure(QStringLiteral("块“%1”的基点无效").arg(value.name));
+    return d->addRecord(ObjectKind::Block, Record(value), id);
+}
+
+Status Document::setBlock(ObjectId id, const Block &value) {
+    const Block *old = block(id);
+    if (!old)
+        return Status::failure(QStringLiteral("块不存在"));
+    if (old->name != value.name)
+        return Status::failure(QStringLiteral("不能重命名块“%1”").arg(old->name));
+    if (!std::isfinite(value.basePoint.x()) || !std::isfinite(value.basePoint.y()))
+        return Status::failure(QStringLiteral("块“%1”的基点无效").arg(value.name));
+    d->put(id, Record(value), true);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- layouts
+
+QVector<ObjectId> Document::layouts() const {
+    QVector<ObjectId> ids = d->liveTable(ObjectKind::Layout);
+    std::stable_sort(ids.begin(), ids.end(), [this](ObjectId a, ObjectId b) {
+        const Layout *la = layout(a), *lb = layout(b);
+        if (la->isModel() != lb->isModel())
+            return la->isModel();
+        return la->tabOrder < lb->tabOrder;
+    });
+    return ids;
+}
+
+const Layout *Document::layout(ObjectId id) const {
+    return d->get<Layout>(id);
+}
+
+ObjectId Document::layoutId(const QString &name) const {
+    return d->lookup(ObjectKind::Layout, name);
+}
+
+ObjectId Document::modelSpace() const {
+    return d->model;
+}
+
+QStringList Document::layoutNames() const {
+    QStringList names;
+    for (ObjectId id : layouts())
+        names << layout(id)->name;
+    return names;
+}
+
+Status Document::addLayout(const Layout &value, ObjectId *id) {
+    if (value.name.isEmpty() || value.name.size() > 255)
+        return Status::failure(QStringLiteral("布局名称无效：%1").arg(value.name));
+    return d->addRecord(ObjectKind::Layout, Record(value), id);
+}
+
+// ---------------------------------------------------------------- entities
+
+Status Document::addEntity(ObjectId owner, const Entity &value, ObjectId *id) {
+    const ObjectKind ownerKind = kindOf(owner);
+    if (ownerKind != ObjectKind::Layout && ownerKind != ObjectKind::Block)
+        return Status::failure(QStringLiteral("对象的所有者无效"));
+    GroupGuard group(*this);
+    Entity entity = value;
+    const Status valid = checkEntityValue(*this, owner, entity);
+    if (!valid)
+        return valid;
+    const ObjectId newId = d->allocate();
+    // The id joins the draw order for good: undoing the addition leaves it there, unused.
+    d->orders[owner].append(newId);
+    d->put(newId, Record(std::move(entity), owner), true);
+    if (id)
+        *id = newId;
+    return Status::success();
+}
+
+Status Document::setEntity(ObjectId id, const Entity &value) {
+    const Record *r = d->live(id);
+    if (!r || r->kind() != ObjectKind::Entity)
+        return Status::failure(QStringLiteral("对象不存在或已删除"));
+    const ObjectId owner = r->owner;
+    const Layer *current = layerByName(std::get<Entity>(r->value).props.layer);
+    if (current && current->locked)
+        return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
+    GroupGuard group(*this);
+    Entity entity = value;
+    const Status valid = checkEntityValue(*this, owner, entity);
+    if (!valid)
+        return valid;
+    d->put(id, Record(std::move(entity), owner), true);
+    return Status::success();
+}
+
+Status Document::eraseEntity(ObjectId id) {
+    const Record *r = d->live(id);
+    if (!r || r->kind() != ObjectKind::Entity)
+        return Status::failure(QStringLiteral("对象不存在或已删除"));
+    const Layer *current = layerByName(std::get<Entity>(r->value).props.layer);
+    if (current && current->locked)
+        return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
+    Record erased = *r;
+    erased.erased = true;
+    d->put(id, erased, true);
+    return Status::success();
+}
+
+const Entity *Document::entity(ObjectId id) const {
+    return d->get<Entity>(id);
+}
+
+ObjectId Document::ownerOf(ObjectId id) const {
+    const Record *r = d->any(id);
+    return r ? r->owner : kNoObject;
+}
+
+QVector<ObjectId> Document::entities(ObjectId owner) const {
+    QVector<ObjectId> out;
+    forEachEntity(owner, [&out](ObjectId id, const Entity &) { out.append(id); });
+    return out;
+}
+
+int Document::entityCount(ObjectId owner) const {
+    int n = 0;
+    forEachEntity(owner, [&n](ObjectId, const Entity &) { ++n; });
+    return n;
+}
+
+void Document::forEachEntity(ObjectId owner, const std::function<void(ObjectId, const Entity &)> &fn) const {
+    const auto it = d->orders.find(owner);
+    if (it == d->orders.end())
+        return;
+    const QVector<ObjectId> order = it->second; // the visitor may change the document
+    for (ObjectId id : order) {
+        const Record *r = d->live(id);
+        if (r && r->kind() == ObjectKind::Entity && r->owner == owner)
+            fn(id, std::get<Entity>(r->value));
+    }
+}
+
+Status Document::setDrawOrder(ObjectId owner, const QVector<ObjectId> &order) {
+    QVector<ObjectId> current = entities(owner);
+    QVector<ObjectId> sortedNew = order, sortedOld = current;
+    std::sort(sortedNew.begin(), sortedNew.end());
+    std::sort(sortedOld.begin(), sortedOld.end());
+    if (sortedNew != sortedOld)
+        return Status::failure(QStringLiteral("绘图次序无效"));
+    if (order == current)
+        return Status::success();
+    d->setOrder(owner, order, true);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- variables
+
+QStringList Document::variableNames() {
+    QStringList names;
+    for (const DrawingVariable &v : drawingVariables())
+        names << QString::fromLatin1(v.name);
+    return names;
+}
+
+QVariant Document::variable(const QString &name) const {
+    const DrawingVariable *v = findDrawingVariable(name);
+    return v ? d->variables.value(QString::fromLatin1(v->name)) : QVariant();
+}
+
+Status Document::setVariable(const QString &name, const QVariant &value) {
+    const DrawingVariable *v = findDrawingVariable(name);
+    if (!v)
+        return Status::failure(QStringLiteral("未知的变量：%1").arg(name));
+    const QString varName = QString::fromLatin1(v->name);
+    const QVariant checked = checkedVariableValue(*v, value);
+    if (!checked.isValid())
+        return Status::failure(QStringLiteral("变量 %1 的值无效").arg(varName));
+    if (varName == QLatin1String("CLAYER"))
+        return setCurrentLayer(checked.toString());
+    if (varName == QLatin1String("CECOLOR")) {
+        const CadColor c = CadColor::fromIndex(checked.toInt());
+        return c.isValid() ? setCurrentColor(c) : Status::failure(QStringLiteral("颜色无效"));
+    }
+    if (varName == QLatin1String("CELWEIGHT") && !Lineweight::isValid(checked.toInt()))
+        return Status::failure(QStringLiteral("线宽无效"));
+    if (varName == QLatin1String("CELTYPE")) {
+        GroupGuard group(*this);
+        const Status s = ensureLinetype(checked.toString());
+        if (!s)
+            return s;
+        const ObjectId lt = linetypeId(checked.toString());
+        d->setVariable(varName, lt ? nameOf(lt) : checked.toString(), true);
+        return Status::success();
+    }
+    if (varName == QLatin1String("TEXTSTYLE")) {
+        const ObjectId style = textStyleId(checked.toString());
+        if (!style)
+            return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(checked.toString()));
+        d->setVariable(varName, nameOf(style), true);
+        return Status::success();
+    }
+    d->setVariable(varName, checked, true);
+    return Status::success();
+}
+
+CadColor Document::currentColor() const {
+    return d->currentColor;
+}
+
+Status Document::setCurrentColor(const CadColor &color) {
+    if (!color.isValid())
+        return Status::failure(QStringLiteral("颜色无效"));
+    if (color == d->currentColor)
+        return Status::success();
+    VariableStep step{QStringLiteral("CECOLOR"), d->variables.value(QStringLiteral("CECOLOR")), color.index(),
+                      d->currentColor, color};
+    d->currentColor = color;
+    d->variables.insert(step.name, step.after);
+    d->record(step);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- undo
+
+GroupGuard::GroupGuard(Document &doc) : m_doc(doc) {
+    m_doc.beginGroup();
+}
+
+GroupGuard::~GroupGuard() {
+    m_doc.endGroup();
+}
+
+void Document::beginGroup(const QString &name) {
+    if (d->groupDepth++ == 0) {
+        d->openGroup = UndoStep();
+        d->openGroup.name = name;
+    }
+}
+
+void Document::endGroup() {
+    if (d->groupDepth == 0)
+        return;
+    if (--d->groupDepth > 0)
+        return;
+    if (!d->openGroup.changes.empty() && d->undoEnabled)
+        d->undoStack.push_back(std::move(d->openGroup));
+    d->openGroup = UndoStep();
+}
+
+bool Document::canUndo() const {
+    return d->groupDepth == 0 && !d->undoStack.empty();
+}
+
+bool Document::canRedo() const {
+    return d->groupDepth == 0 && !d->redoStack.empty();
+}
+
+QString Document::undoName() const {
+    return d->undoStack.empty() ? QString() : d->undoStack.back().name;
+}
+
+bool Document::undo() {
+    if (!canUndo())
+        return false;
+    UndoStep step = std::move(d->undoStack.back());
+    d->undoStack.pop_back();
+    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it)
+        d->applyChange(*it, false);
+    ++d->revision;
+    d->modified = true;
+    d->redoStack.push_back(std::move(step));
+#ifndef NDEBUG
+    QString problem;
+    Q_ASSERT_X(checkIntegrity(&problem), "Document::undo", qPrintable(problem));
+#endif
+    return true;
+}
+
+bool Document::redo() {
+    if (!canRedo())
+        return false;
+    UndoStep step = std::move(d->redoStack.back());
+    d->redoStack.pop_back();
+    for (const Change &c : step.changes)
+        d->applyChange(c, true);
+    ++d->revision;
+    d->modified = true;
+    d->undoStack.push_back(std::move(step));
+#ifndef NDEBUG
+    QString problem;
+    Q_ASSERT_X(checkIntegrity(&problem), "Document::redo", qPrintable(problem));
+#endif
+    return true;
+}
+
+void Document::clearUndo() {
+    d->undoStack.clear();
+    d->redoStack.clear();
+}
+
+void Document::setUndoEnabled(bool enabled) {
+    d->undoEnabled = enabled;
+    if (!enabled)
+        clearUndo();
+}
+
+bool Document::isUndoEnabled() const {
+    return d->undoEnabled;
+}
+
+// ---------------------------------------------------------------- notification and state
+
+int Document::addObserver(ChangeObserver observer) {
+    const int handle = d->nextObserver++;
+    d->observers.insert(handle, std::move(observer));
+    return handle;
+}
+
+void Document::removeObserver(int handle) {
+    d->observers.remove(handle);
+}
+
+quint64 Document::revision() const {
+    return d->revision;
+}
+
+bool Document::isModified() const {
+    return d->modified;
+}
+
+void Document::setModified(bool modified) {
+    d->modified = modified;
+}
+
+// ---------------------------------------------------------------- extents and queries
+
+Extents Document::entityExtents(ObjectId id) const {
+    const Entity *e = entity(id);
+    if (!e)
+        return {};
+    if (d->extentsCache.size() < d->objects.size() + 1) {
+        d->extentsCache.resize(d->objects.size() + 1);
+        d->extentsKnown.resize(d->objects.size() + 1, 0);
+    }
+    if (!d->extentsKnown[size_t(id)]) {
+        d->extentsCache[size_t(id)] = computeExtents(*e, *this);
+        d->extentsKnown[size_t(id)] = 1;
+    }
+    return d->extentsCache[size_t(id)];
+}
+
+Extents Document::blockExtents(ObjectId blockId) const {
+    const auto it = d->blockExtentsCache.find(blockId);
+    if (it != d->blockExtentsCache.end())
+        return it->second;
+    // Guard against a block that inserts itself: the entry exists (empty) while it is computed.
+    d->blockExtentsCache[blockId] = Extents();
+    Extents e;
+    forEachEntity(blockId, [&](ObjectId id, const Entity &entity) {
+        if (entity.type() != EntityType::AttributeDefinition)
+            e.add(entityExtents(id));
+    });
+    d->blockExtentsCache[blockId] = e;
+    return e;
+}
+
+bool DocumentData::visible(const Entity &e, const Document &doc) const {
+    const Layer *l = doc.layerByName(e.props.layer);
+    return !l || !l->frozen;
+}
+
+const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const {
+    GridCache &cache = grids[owner];
+    if (cache.revision != geometryRevision || !cache.built) {
+        std::vector<std::pair<ObjectId, Extents>> items;
+        doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+            if (!visible(e, doc))
+                return;
+            const Extents box = doc.entityExtents(id);
+            if (box.valid)
+                items.emplace_back(id, box);
+        });
+        cache.grid.build(items);
+        cache.revision = geometryRevision;
+        cache.built = true;
+    }
+    return cache.grid;
+}
+
+Extents Document::extents(ObjectId owner) const {
+    Extents e;
+    forEachEntity(owner, [&](ObjectId id, const Entity &entity) {
+        if (d->visible(entity, *this))
+            e.add(entityExtents(id));
+    });
+    return e;
+}
+
+QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const {
+    Extents box;
+    box.add(point.x() - tolerance, point.y() - tolerance);
+    box.add(point.x() + tolerance, point.y() + tolerance);
+    std::vector<ObjectId> candidates;
+    d->grid(owner, *this).query(box, candidates);
+    std::vector<std::pair<double, ObjectId>> hits;
+    for (ObjectId id : candidates) {
+        const double distance = distanceTo(*entity(id), *this, point);
+        if (distance <= tolerance)
+            hits.emplace_back(distance, id);
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first || (a.first == b.first && a.second > b.second); // topmost first on ties
+    });
+    QVector<ObjectId> out;
+    for (const auto &h : hits)
+        out.append(h.second);
+    return out;
+}
+
+QVector<ObjectId> Document::entitiesInside(ObjectId owner, const QRectF &rect) const {
+    const Extents window = Extents::fromRect(rect);
+    std::vector<ObjectId> candidates;
+    d->grid(owner, *this).query(window, candidates);
+    QVector<ObjectId> out;
+    for (ObjectId id : candidates) {
+        if (window.contains(entityExtents(id)))
+            out.append(id);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QVector<ObjectId> Document::entitiesCrossing(ObjectId owner, const QRectF &rect) const {
+    const Extents window = Extents::fromRect(rect);
+    std::vector<ObjectId> candidates;
+    d->grid(owner, *this).query(window, candidates);
+    QVector<ObjectId> out;
+    for (ObjectId id : candidates) {
+        if (window.contains(entityExtents(id)) || touchesRect(*entity(id), *this, rect))
+            out.append(id);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---------------------------------------------------------------- integrity
+
+bool Document::checkIntegrity(QString *problem) const {
+    auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (!layerByName(QStringLiteral("0")))
+        return fail(QStringLiteral("layer 0 is missing"));
+    const Layer *current = layerByName(currentLayer());
+    if (!current)
+        return fail(QStringLiteral("the current layer does not exist"));
+    if (current->frozen)
+        return fail(QStringLiteral("the current layer is frozen"));
+    if (!layout(modelSpace()))
+        return fail(QStringLiteral("the model layout is missing"));
+    for (int k = int(ObjectKind::Layer); k <= int(ObjectKind::Layout); ++k) {
+        for (auto it = d->names[k].cbegin(); it != d->names[k].cend(); ++it) {
+            const Record *r = d->live(it.value());
+            if (!r || int(r->kind()) != k || key(DocumentData::recordName(*r)) != it.key())
+                return fail(QStringLiteral("name index out of date: %1").arg(it.key()));
+        }
+    }
+    for (ObjectId id = 1; id <= ObjectId(d->objects.size()); ++id) {
+        const Record *r = d->live(id);
+        if (!r || r->kind() != ObjectKind::Entity)
+            continue;
+        const Entity &e = std::get<Entity>(r->value);
+        if (!layerByName(e.props.layer))
+            return fail(QStringLiteral("entity %1 is on a missing layer %2").arg(id).arg(e.props.layer));
+        const auto order = d->orders.find(r->owner);
+        if (order == d->orders.end() || !order->second.contains(id))
+            return fail(QStringLiteral("entity %1 is not in its owner's draw order").arg(id));
+        if (const auto *insert = e.as<InsertGeom>()) {
+            if (!blockId(insert->block))
+                return fail(QStringLiteral("entity %1 inserts a missing block").arg(id));
+        }
+    }
+    return true;
+}
+
+} // namespace cad

@@ -1,0 +1,168 @@
+#pragma once
+
+// The drawing: tables (layers, linetypes, text styles, blocks, layouts), entities in draw order per
+// owner (a layout or a block), and the drawing variables the engine keeps.
+//
+// Contract:
+// - Every object has a stable ObjectId that is never reused. Entities are plain values: read them with
+//   entity(id), change them with setEntity(id, value).
+// - Every change goes through the methods below and is recorded for undo; changes between
+//   beginGroup() and endGroup() (nestable) undo as one step, a change outside a group is a step of its
+//   own. undo()/redo() put the old/new values back.
+// - A write that breaks a rule is refused with a message and changes nothing (see layer.h for the
+//   layer rules; entities must name an existing layer, text style and block, a known linetype, a valid
+//   colour and lineweight; entities on locked layers cannot be changed or erased).
+// - Observers are told of every change (also by undo/redo): the object's id and whether it is erased
+//   now. revision() counts changes; isModified() is true after any change since setModified(false).
+// - Not thread-safe: the owner guards a document shared between threads.
+
+#include "block.h"
+#include "entity.h"
+#include "extents.h"
+#include "layer.h"
+#include "layout.h"
+#include "linetype.h"
+#include "status.h"
+#include "textstyle.h"
+
+#include <QRectF>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace cad {
+
+enum class ObjectKind { None, Layer, Linetype, TextStyle, Block, Layout, Entity };
+
+// One change as observers see it.
+struct ObjectChange {
+    ObjectId id = kNoObject;
+    ObjectKind kind = ObjectKind::None;
+    bool erased = false; // the object is gone (erased, removed, or its creation undone)
+};
+using ChangeObserver = std::function<void(const ObjectChange &)>;
+
+class DocumentData;
+
+class Document {
+public:
+    // A new drawing: layer "0" (current), linetypes ByLayer/ByBlock/Continuous, text style "Standard",
+    // layouts "Model" and "Layout1", default variables; not modified, nothing to undo.
+    Document();
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // ---- any object
+    ObjectKind kindOf(ObjectId id) const; // None for unknown, erased or removed objects
+    // The name of a table record (layer, linetype, style, block, layout); empty otherwise.
+    QString nameOf(ObjectId id) const;
+
+    // ---- layers (table order)
+    QVector<ObjectId> layers() const;
+    const Layer *layer(ObjectId id) const;
+    ObjectId layerId(const QString &name) const; // case-insensitive; kNoObject when missing
+    const Layer *layerByName(const QString &name) const { return layer(layerId(name)); }
+    Status addLayer(const Layer &layer, ObjectId *id = nullptr);
+    // Rewrites a layer, rename included (entities on it follow the new name, in the same undo step).
+    Status setLayer(ObjectId id, const Layer &value);
+    // Refused for "0", the current layer and layers that entities still use.
+    Status removeLayer(ObjectId id);
+    QString currentLayer() const;
+    Status setCurrentLayer(const QString &name); // refused for a missing or frozen layer
+
+    // ---- linetypes ("ByLayer"/"ByBlock" are accepted as names but not table records)
+    QVector<ObjectId> linetypes() const;
+    const Linetype *linetype(ObjectId id) const;
+    ObjectId linetypeId(const QString &name) const;
+    Status addLinetype(const Linetype &linetype, ObjectId *id = nullptr);
+    // True for ByLayer, ByBlock, a name in the table or in the standard library (which it then adds).
+    Status ensureLinetype(const QString &name);
+
+    // ---- text styles
+    QVector<ObjectId> textStyles() const;
+    const TextStyle *textStyle(ObjectId id) const;
+    ObjectId textStyleId(const QString &name) const;
+    Status addTextStyle(const TextStyle &style, ObjectId *id = nullptr);
+    Status setTextStyle(ObjectId id, const TextStyle &value); // renaming is refused
+
+    // ---- blocks (their entities: entities(blockId))
+    QVector<ObjectId> blocks() const;
+    const Block *block(ObjectId id) const;
+    ObjectId blockId(const QString &name) const;
+    Status addBlock(const Block &block, ObjectId *id = nullptr);
+    Status setBlock(ObjectId id, const Block &value); // renaming is refused
+
+    // ---- layouts (tab order; "Model" first)
+    QVector<ObjectId> layouts() const;
+    const Layout *layout(ObjectId id) const;
+    ObjectId layoutId(const QString &name) const;
+    ObjectId modelSpace() const;
+    QStringList layoutNames() const;
+    Status addLayout(const Layout &layout, ObjectId *id = nullptr);
+
+    // ---- entities
+    // owner: a layout or a block id.
+    Status addEntity(ObjectId owner, const Entity &entity, ObjectId *id = nullptr);
+    Status setEntity(ObjectId id, const Entity &value);
+    Status eraseEntity(ObjectId id);
+    const Entity *entity(ObjectId id) const; // nullptr for unknown or erased ids
+    ObjectId ownerOf(ObjectId id) const;     // also for erased entities
+    QVector<ObjectId> entities(ObjectId owner) const; // live ids in draw order
+    int entityCount(ObjectId owner) const;
+    // Visits live entities in draw order; fn(ObjectId, const Entity &).
+    void forEachEntity(ObjectId owner, const std::function<void(ObjectId, const Entity &)> &fn) const;
+    // A new order for the owner's live entities: a permutation of entities(owner).
+    Status setDrawOrder(ObjectId owner, const QVector<ObjectId> &order);
+
+    // ---- drawing variables kept in the file: LTSCALE, LWDISPLAY, CLAYER, CECOLOR, CELTYPE, CELWEIGHT,
+    // TEXTSIZE, TEXTSTYLE, PDMODE, PDSIZE, INSUNITS, MEASUREMENT, DWGCODEPAGE, ACADVER.
+    // Unknown names read invalid and are refused.
+    static QStringList variableNames();
+    QVariant variable(const QString &name) const;
+    Status setVariable(const QString &name, const QVariant &value);
+    CadColor currentColor() const;
+    Status setCurrentColor(const CadColor &color);
+
+    // ---- undo
+    void beginGroup(const QString &name = QString());
+    void endGroup();
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoName() const;
+    bool undo();
+    bool redo();
+    void clearUndo();
+    // While disabled (bulk loading), changes are neither recorded nor reported to observers.
+    void setUndoEnabled(bool enabled);
+    bool isUndoEnabled() const;
+
+    // ---- notification and state
+    int addObserver(ChangeObserver observer); // returns a handle for removeObserver
+    void removeObserver(int handle);
+    quint64 revision() const;
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // ---- extents and spatial queries, over live entities of an owner whose layer is not frozen
+    Extents extents(ObjectId owner) const;
+    Extents entityExtents(ObjectId id) const;
+    // A block's entities in the block's own coordinates (cached).
+    Extents blockExtents(ObjectId block) const;
+    // Entities whose geometry passes within `tolerance` of the point, nearest first.
+    QVector<ObjectId> entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const;
+    // Window selection: wholly inside. Crossing selection: inside or touching the rectangle.
+    QVector<ObjectId> entitiesInside(ObjectId owner, const QRectF &rect) const;
+    QVector<ObjectId> entitiesCrossing(ObjectId owner, const QRectF &rect) const;
+
+    // Checks the model's own invariants (layer "0", current layer live and thawed, entities name live
+    // records, draw orders consistent); debug builds run it after every undo and redo.
+    bool checkIntegrity(QString *problem = nullptr) const;
+
+private:
+    std::unique_ptr<DocumentData> d;
+};
+
+} // namespace cad

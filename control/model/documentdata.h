@@ -1,0 +1,116 @@
+#pragma once
+
+// Inside of Document (not part of the public contract): the object slots indexed by id, the name
+// indexes, draw orders, undo steps and caches.
+
+#include "document.h"
+#include "spatialgrid.h"
+
+#include <QHash>
+#include <QMap>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace cad {
+
+// The alternatives are in ObjectKind order; monostate = no object in this slot.
+using ObjectValue = std::variant<std::monostate, Layer, Linetype, TextStyle, Block, Layout, Entity>;
+
+struct Record {
+    Record() = default;
+    explicit Record(ObjectValue v, ObjectId ownerId = kNoObject) : value(std::move(v)), owner(ownerId) {}
+    ObjectValue value;
+    ObjectId owner = kNoObject;
+    bool erased = false;
+    ObjectKind kind() const { return ObjectKind(value.index()); }
+};
+
+struct ObjectStep {
+    ObjectId id;
+    Record before, after;
+};
+struct OrderStep {
+    ObjectId owner;
+    QVector<ObjectId> before, after;
+};
+struct VariableStep {
+    QString name;
+    QVariant before, after;
+    CadColor beforeColor, afterColor; // CECOLOR keeps the full colour
+};
+using Change = std::variant<ObjectStep, OrderStep, VariableStep>;
+
+struct UndoStep {
+    QString name;
+    std::vector<Change> changes;
+};
+
+struct GridCache {
+    SpatialGrid grid;
+    quint64 revision = 0;
+    bool built = false;
+};
+
+// Opens an undo group for the lifetime of the guard.
+class GroupGuard {
+public:
+    explicit GroupGuard(Document &doc);
+    ~GroupGuard();
+    GroupGuard(const GroupGuard &) = delete;
+    GroupGuard &operator=(const GroupGuard &) = delete;
+
+private:
+    Document &m_doc;
+};
+
+class DocumentData {
+public:
+    std::deque<Record> objects; // id - 1 -> slot
+    QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
+    QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
+    std::unordered_map<ObjectId, QVector<ObjectId>> orders;
+    QHash<QString, QVariant> variables;
+    CadColor currentColor;
+    ObjectId model = kNoObject;
+
+    std::vector<UndoStep> undoStack, redoStack;
+    UndoStep openGroup;
+    int groupDepth = 0;
+    bool undoEnabled = true;
+
+    QMap<int, ChangeObserver> observers;
+    int nextObserver = 1;
+    quint64 revision = 0;
+    quint64 geometryRevision = 1;
+    bool modified = false;
+
+    mutable std::vector<Extents> extentsCache;
+    mutable std::vector<char> extentsKnown;
+    mutable std::unordered_map<ObjectId, Extents> blockExtentsCache;
+    mutable std::unordered_map<ObjectId, GridCache> grids;
+
+    const Record *live(ObjectId id) const;
+    const Record *any(ObjectId id) const;
+    template <typename T> const T *get(ObjectId id) const;
+    ObjectId allocate();
+    static QString recordName(const Record &r);
+    QVector<ObjectId> liveTable(ObjectKind kind) const;
+    ObjectId lookup(ObjectKind kind, const QString &name) const;
+    Status addRecord(ObjectKind kind, Record record, ObjectId *id);
+
+    void put(ObjectId id, const Record &after, bool recordUndo);
+    void setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo);
+    void setVariable(const QString &name, const QVariant &value, bool recordUndo);
+    void record(Change change);
+    void applyChange(const Change &change, bool forward);
+    void invalidate(ObjectId id, const Record &before, const Record &after);
+    void notify(const ObjectChange &change);
+
+    bool visible(const Entity &e, const Document &doc) const;
+    const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
+};
+
+} // namespace cad

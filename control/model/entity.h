@@ -1,0 +1,243 @@
+#pragma once
+
+// Entities are plain values: the common properties (layer, colour, linetype, lineweight) plus the
+// geometry of one kind. The Document addresses them by stable ids and keeps the draw order; copying an
+// Entity copies everything, so undo can put an old value back. Coordinates are 2D world units, angles
+// of arcs/texts/inserts in degrees counter-clockwise, ellipse parameters in radians.
+
+#include "cadcolor.h"
+#include "lineweight.h"
+
+#include <QPointF>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <variant>
+
+namespace cad {
+
+using ObjectId = qint64;
+constexpr ObjectId kNoObject = 0;
+
+struct LineGeom {
+    QPointF start, end;
+};
+
+struct CircleGeom {
+    QPointF center;
+    double radius = 0;
+};
+
+struct ArcGeom {
+    QPointF center;
+    double radius = 0;
+    double startAngle = 0, endAngle = 360; // degrees, counter-clockwise from start to end
+};
+
+struct EllipseGeom {
+    QPointF center;
+    QPointF majorAxis{1, 0}; // end of the major axis, relative to the center
+    double ratio = 1;        // minor / major, 0 < ratio <= 1
+    double startParam = 0, endParam = 6.283185307179586; // radians
+};
+
+struct PolylineVertex {
+    QPointF point;
+    double bulge = 0; // tan(included angle / 4) of the arc to the next vertex; 0 = straight
+    double startWidth = 0, endWidth = 0;
+};
+
+struct PolylineGeom {
+    QVector<PolylineVertex> vertices;
+    bool closed = false;
+    bool lightweight = true; // LWPOLYLINE, else a 2D POLYLINE
+    double constantWidth = 0;
+    double elevation = 0;
+};
+
+struct PointGeom {
+    QPointF position;
+};
+
+// Alignment of a single-line text: horizontal 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit;
+// vertical 0 baseline, 1 bottom, 2 middle, 3 top. With anything but left/baseline the text sits at
+// alignPoint.
+struct TextGeom {
+    QPointF position;
+    QPointF alignPoint;
+    double height = 2.5;
+    double rotation = 0; // degrees
+    double widthFactor = 1;
+    double oblique = 0;   // degrees
+    int hAlign = 0, vAlign = 0;
+    int generation = 0;   // 2 mirrored in X, 4 upside down
+    QString text;
+    QString style = QStringLiteral("Standard");
+};
+
+// Multi-line text; `text` keeps the inline formatting codes as stored ("\P" new paragraph, ...).
+// attachment: 1 top-left .. 9 bottom-right.
+struct MTextGeom {
+    QPointF position;
+    double height = 2.5;
+    double width = 0; // reference rectangle width; 0 = no wrapping
+    double rotation = 0; // degrees
+    int attachment = 1;
+    int drawingDirection = 1;
+    double lineSpacing = 1;
+    QString text;
+    QString style = QStringLiteral("Standard");
+};
+
+struct SplineGeom {
+    int degree = 3;
+    int flags = 8; // 1 closed, 2 periodic, 4 rational, 8 planar
+    QVector<double> knots;
+    QVector<QPointF> controlPoints;
+    QVector<double> weights; // empty, or one per control point
+    QVector<QPointF> fitPoints;
+};
+
+// An attribute value carried by an insert, or an attribute definition inside a block.
+struct AttributeGeom {
+    TextGeom text;
+    QString tag;
+    QString prompt; // definitions only
+    int flags = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
+};
+
+struct HatchEdge {
+    enum Type { Line = 1, Arc = 2, EllipseArc = 3, Spline = 4 };
+    int type = Line;
+    QPointF start, end;          // Line
+    QPointF center;              // Arc, EllipseArc
+    double radius = 0;           // Arc
+    QPointF majorAxis;           // EllipseArc (relative)
+    double ratio = 1;            // EllipseArc
+    double startAngle = 0, endAngle = 360; // degrees; Arc and EllipseArc
+    bool counterClockwise = true;
+    SplineGeom spline;           // Spline
+};
+
+struct HatchLoop {
+    int flags = 1; // 1 external, 2 polyline, 16 outermost
+    bool isPolyline() const { return flags & 2; }
+    QVector<PolylineVertex> vertices; // polyline loops
+    bool closed = true;
+    QVector<HatchEdge> edges; // edge loops
+};
+
+// One family of parallel pattern lines: angle (degrees), base point, offset between lines, dashes
+// (> 0 dash, < 0 gap, 0 dot).
+struct HatchPatternLine {
+    double angle = 0;
+    QPointF base;
+    QPointF offset;
+    QVector<double> dashes;
+};
+
+struct HatchGeom {
+    QString pattern = QStringLiteral("SOLID");
+    bool solid = true;
+    int style = 0;       // 0 normal (odd parity), 1 outer, 2 ignore
+    int patternType = 1; // 0 user, 1 predefined, 2 custom
+    double scale = 1;
+    double angle = 0;    // degrees
+    QVector<HatchLoop> loops;
+    QVector<HatchPatternLine> patternLines; // as stored (already scaled and rotated)
+};
+
+// The DXF definition of a dimension. Its picture is the block `block` when the drawing has it;
+// otherwise the display draws a simple picture from the points.
+struct DimensionGeom {
+    enum Kind { Linear = 0, Aligned = 1, Angular = 2, Diameter = 3, Radius = 4, Angular3P = 5, Ordinate = 6 };
+    int kind = Linear;
+    int flags = 0;          // the upper bits of group 70 (32 block used only here, 64 ordinate X, 128 user text pos)
+    QPointF definition;     // 10: dimension line location
+    QPointF textMiddle;     // 11
+    QPointF point1, point2; // 13, 14: extension line origins / chord points
+    QPointF point3, point4; // 15, 16: angular and diameter/radius points
+    double angle = 0;       // 50: rotation of a linear dimension (degrees)
+    double leaderLength = 0;
+    double textRotation = 0;
+    int attachment = 5;
+    QString text;           // "" = measured value, "<>" in text = measured value inside
+    QString style = QStringLiteral("Standard");
+    QString block;          // "*D..." picture block, may be empty
+};
+
+struct LeaderGeom {
+    QVector<QPointF> vertices;
+    bool arrowHead = true;
+    int pathType = 0; // 0 straight, 1 spline
+    double textHeight = 0, textWidth = 0;
+    QString style = QStringLiteral("Standard");
+};
+
+// SOLID: four corners in the stored order (the third and fourth are swapped relative to the outline:
+// the outline runs 1-2-4-3). A triangle repeats the third corner.
+struct SolidGeom {
+    std::array<QPointF, 4> corners;
+};
+
+// Properties shared by every entity.
+struct EntityProps {
+    QString layer = QStringLiteral("0");
+    CadColor color;                                    // ByLayer
+    QString linetype = QStringLiteral("ByLayer");
+    int lineweight = Lineweight::ByLayer;
+    double linetypeScale = 1;
+    bool invisible = false;
+};
+
+struct Attribute {
+    EntityProps props;
+    AttributeGeom geom;
+};
+
+struct InsertGeom {
+    QString block;
+    QPointF position;
+    double scaleX = 1, scaleY = 1;
+    double rotation = 0; // degrees
+    int columns = 1, rows = 1;
+    double columnSpacing = 0, rowSpacing = 0;
+    QVector<Attribute> attributes;
+};
+
+enum class EntityType {
+    Line,
+    Circle,
+    Arc,
+    Ellipse,
+    Polyline,
+    Point,
+    Text,
+    MText,
+    Spline,
+    Insert,
+    AttributeDefinition,
+    Hatch,
+    Dimension,
+    Leader,
+    Solid
+};
+
+// The alternatives are in EntityType order.
+using EntityGeom = std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, PointGeom, TextGeom,
+                                MTextGeom, SplineGeom, InsertGeom, AttributeGeom, HatchGeom, DimensionGeom,
+                                LeaderGeom, SolidGeom>;
+
+struct Entity {
+    EntityProps props;
+    EntityGeom geom;
+
+    EntityType type() const { return EntityType(geom.index()); }
+    template <typename G> const G *as() const { return std::get_if<G>(&geom); }
+    template <typename G> G *as() { return std::get_if<G>(&geom); }
+};
+
+// The DXF name of an entity ("LINE", "LWPOLYLINE" or "POLYLINE", "ATTDEF", ...).
+QString entityTypeName(const Entity &entity);
+
+} // namespace cad

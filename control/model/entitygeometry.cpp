@@ -1,0 +1,484 @@
+#include "entitygeometry.h"
+
+#include "curves.h"
+#include "document.h"
+
+#include <QRegularExpression>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace cad {
+
+namespace {
+
+using OutlineFn = std::function<void(const QVector<QPointF> &points, bool filled)>;
+
+bool isWide(QChar c) {
+    const ushort u = c.unicode();
+    return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
+           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+           (u >= 0xFFE0 && u <= 0xFFE6) || c.isSurrogate();
+}
+
+QVector<QPointF> boxPoints(const std::array<QPointF, 4> &b) {
+    return {b[0], b[1], b[2], b[3], b[0]};
+}
+
+void addArcExtents(Extents &e, const QPointF &c, double r, double a0, double a1) {
+    double sweep = a1 - a0;
+    while (sweep <= 0)
+        sweep += 360;
+    if (sweep > 360)
+        sweep = 360;
+    e.add(c + QPointF(r * std::cos(qDegreesToRadians(a0)), r * std::sin(qDegreesToRadians(a0))));
+    e.add(c + QPointF(r * std::cos(qDegreesToRadians(a0 + sweep)), r * std::sin(qDegreesToRadians(a0 + sweep))));
+    // Quadrant points within the sweep.
+    double first = std::ceil(a0 / 90.0) * 90.0;
+    for (double a = first; a < a0 + sweep; a += 90.0) {
+        const int q = ((int(std::lround(a / 90.0)) % 4) + 4) % 4;
+        static const QPointF dirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        e.add(c + dirs[q] * r);
+    }
+}
+
+void addPolylineExtents(Extents &e, const QVector<PolylineVertex> &v, bool closed) {
+    for (const PolylineVertex &p : v)
+        e.add(p.point);
+    const int segments = closed ? v.size() : v.size() - 1;
+    for (int i = 0; i < segments; ++i) {
+        if (v[i].bulge == 0)
+            continue;
+        QPointF c;
+        double r, a0, a1;
+        if (bulgeArc(v[i].point, v[(i + 1) % v.size()].point, v[i].bulge, &c, &r, &a0, &a1))
+            addArcExtents(e, c, r, a0, a1);
+    }
+}
+
+Extents transformed(const Extents &e, const QTransform &t) {
+    Extents out;
+    if (!e.valid)
+        return out;
+    out.add(t.map(QPointF(e.minX, e.minY)));
+    out.add(t.map(QPointF(e.maxX, e.minY)));
+    out.add(t.map(QPointF(e.maxX, e.maxY)));
+    out.add(t.map(QPointF(e.minX, e.maxY)));
+    return out;
+}
+
+double sizeOf(const Extents &e) {
+    return std::max(e.width(), e.height());
+}
+
+// Calls fn with the entity's outlines in world coordinates (after `t`), sampled within `tol`.
+void outlines(const Entity &entity, const Document &doc, const QTransform &t, double tol, int depth,
+              const OutlineFn &fn) {
+    auto report = [&](QVector<QPointF> pts, bool filled) {
+        if (!t.isIdentity())
+            for (QPointF &p : pts)
+                p = t.map(p);
+        fn(pts, filled);
+    };
+    std::visit(
+        [&](const auto &g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                report({g.start, g.end}, false);
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                QVector<QPointF> pts;
+                appendArc(pts, g.center, g.radius, 0, 360, tol);
+                report(pts, false);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                QVector<QPointF> pts;
+                appendArc(pts, g.center, g.radius, g.startAngle, g.endAngle, tol);
+                report(pts, false);
+            } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                QVector<QPointF> pts;
+                appendEllipse(pts, g, tol);
+                report(pts, false);
+            } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                report(polylinePoints(g, tol), false);
+            } else if constexpr (std::is_same_v<G, PointGeom>) {
+                report({g.position}, false);
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                report(boxPoints(textBox(g)), true);
+            } else if constexpr (std::is_same_v<G, MTextGeom>) {
+                report(boxPoints(mtextBox(g)), true);
+            } else if constexpr (std::is_same_v<G, SplineGeom>) {
+                report(splinePoints(g, tol), false);
+            } else if constexpr (std::is_same_v<G, AttributeGeom>) {
+                report(boxPoints(textBox(g.text)), true);
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                if (depth >= kMaxInsertDepth)
+                    return;
+                const ObjectId blockId = doc.blockId(g.block);
+                const Block *block = doc.block(blockId);
+                if (block) {
+                    for (int c = 0; c < std::max(1, g.columns); ++c) {
+                        for (int r = 0; r < std::max(1, g.rows); ++r) {
+                            const QTransform it = insertTransform(g, block->basePoint, c, r) * t;
+                            doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
+                                if (sub.type() != EntityType::AttributeDefinition)
+                                    outlines(sub, doc, it, tol, depth + 1, fn);
+                            });
+                        }
+                    }
+                }
+                for (const Attribute &a : g.attributes) {
+                    if (!(a.geom.flags & 1))
+                        report(boxPoints(textBox(a.geom.text)), true);
+                }
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                for (const HatchLoop &loop : g.loops) {
+                    QVector<QPointF> pts;
+                    if (loop.isPolyline()) {
+                        pts = polylinePoints(loop.vertices, true, tol);
+                    } else {
+                        for (const HatchEdge &edge : loop.edges) {
+                            switch (edge.type) {
+                            case HatchEdge::Line:
+                                pts << edge.start << edge.end;
+                                break;
+                            case HatchEdge::Arc: {
+                                QVector<QPointF> arc;
+                                if (edge.counterClockwise) {
+                                    appendArc(arc, edge.center, edge.radius, edge.startAngle, edge.endAngle, tol);
+                                } else {
+                                    appendArc(arc, edge.center, edge.radius, -edge.startAngle, -edge.endAngle, tol);
+                                    for (QPointF &p : arc) // mirrored angles: clockwise arc
+                                        p = edge.center + QPointF(p.x() - edge.center.x(), edge.center.y() - p.y());
+                                }
+                                pts += arc;
+                                break;
+                            }
+                            case HatchEdge::EllipseArc: {
+                                EllipseGeom e;
+                                e.center = edge.center;
+                                e.majorAxis = edge.majorAxis;
+                                e.ratio = edge.ratio;
+                                e.startParam = qDegreesToRadians(edge.startAngle);
+                                e.endParam = qDegreesToRadians(edge.endAngle);
+                                QVector<QPointF> arc;
+                                appendEllipse(arc, e, tol);
+                                if (!edge.counterClockwise)
+                                    std::reverse(arc.begin(), arc.end());
+                                pts += arc;
+                                break;
+                            }
+                            case HatchEdge::Spline:
+                                pts += splinePoints(edge.spline, tol);
+                                break;
+                            }
+                        }
+                        if (!pts.isEmpty())
+                            pts.append(pts.first());
+                    }
+                    if (!pts.isEmpty())
+                        report(pts, true);
+                }
+            } else if constexpr (std::is_same_v<G, DimensionGeom>) {
+                const ObjectId blockId = g.block.isEmpty() ? kNoObject : doc.blockId(g.block);
+                if (blockId != kNoObject && doc.entityCount(blockId) > 0 && depth < kMaxInsertDepth) {
+                    doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
+                        outlines(sub, doc, t, tol, depth + 1, fn);
+                    });
+                } else {
+                    report({g.point1, g.definition}, false);
+                    report({g.point2, g.definition}, false);
+                    report({g.textMiddle}, false);
+                }
+            } else if constexpr (std::is_same_v<G, LeaderGeom>) {
+                report(g.vertices, false);
+            } else if constexpr (std::is_same_v<G, SolidGeom>) {
+                const auto &c = g.corners;
+                report({c[0], c[1], c[3], c[2], c[0]}, true);
+            }
+        },
+        entity.geom);
+}
+
+double segmentDistance(const QPointF &p, const QPointF &a, const QPointF &b) {
+    const QPointF ab = b - a;
+    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+    double t = len2 > 0 ? ((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + ab * t;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+bool insidePolygon(const QPointF &p, const QVector<QPointF> &poly) {
+    bool inside = false;
+    for (int i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const QPointF &a = poly[i], &b = poly[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) &&
+            p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool segmentTouchesRect(const QPointF &a, const QPointF &b, const QRectF &r) {
+    // Liang-Barsky clipping.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+        } else {
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 > t1)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+double estimateTextWidth(const QString &text, double height) {
+    double w = 0;
+    for (const QChar c : text) {
+        if (c.isLowSurrogate())
+            continue;
+        w += isWide(c) ? height : (c == QLatin1Char(' ') ? 0.5 * height : 0.7 * height);
+    }
+    return w;
+}
+
+std::array<QPointF, 4> textBox(const TextGeom &g) {
+    const double h = g.height > 0 ? g.height : 1;
+    double w = estimateTextWidth(g.text, h) * (g.widthFactor > 0 ? g.widthFactor : 1);
+    QPointF anchor = g.position;
+    double rotation = g.rotation;
+    double x0 = 0, y0 = 0;
+    const bool aligned = (g.hAlign == 3 || g.hAlign == 5) && g.alignPoint != g.position;
+    if (aligned) {
+        const QPointF d = g.alignPoint - g.position;
+        w = std::hypot(d.x(), d.y());
+        rotation = qRadiansToDegrees(std::atan2(d.y(), d.x()));
+    } else if (g.hAlign != 0 || g.vAlign != 0) {
+        anchor = g.alignPoint;
+        switch (g.hAlign) {
+        case 1:
+        case 4:
+            x0 = -w / 2;
+            break;
+        case 2:
+            x0 = -w;
+            break;
+        default:
+            break;
+        }
+        if (g.hAlign == 4)
+            y0 = -h / 2;
+        else if (g.vAlign == 2)
+            y0 = -h / 2;
+        else if (g.vAlign == 3)
+            y0 = -h;
+    }
+    QTransform t;
+    t.translate(anchor.x(), anchor.y());
+    t.rotate(rotation);
+    return {t.map(QPointF(x0, y0)), t.map(QPointF(x0 + w, y0)), t.map(QPointF(x0 + w, y0 + h)),
+            t.map(QPointF(x0, y0 + h))};
+}
+
+QStringList mtextPlainLines(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+            continue;
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar code = text[++i];
+        switch (code.toLatin1()) {
+        case 'P':
+        case 'X':
+            out += QLatin1Char('\n');
+            break;
+        case '~':
+            out += QLatin1Char(' ');
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += code;
+            break;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k':
+            break;
+        case 'S': { // stacked text up to ';': "a^b" / "a/b" / "a#b" shown as a/b
+            const int end = text.indexOf(QLatin1Char(';'), i + 1);
+            const QString stack = text.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            QString shown = stack;
+            shown.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
+            out += shown;
+            i = end < 0 ? text.size() : end;
+            break;
+        }
+        default: { // codes with an argument up to ';': \A \C \F \H \Q \T \W \p ...
+            const int end = text.indexOf(QLatin1Char(';'), i + 1);
+            if (end < 0)
+                out += code;
+            else
+                i = end;
+            break;
+        }
+        }
+    }
+    return out.split(QLatin1Char('\n'));
+}
+
+std::array<QPointF, 4> mtextBox(const MTextGeom &g) {
+    const double h = g.height > 0 ? g.height : 1;
+    const QStringList lines = mtextPlainLines(g.text);
+    double w = 0;
+    int count = 0;
+    for (const QString &line : lines) {
+        const double lw = estimateTextWidth(line, h);
+        if (g.width > 0 && lw > g.width) {
+            count += int(std::ceil(lw / g.width));
+            w = std::max(w, g.width);
+        } else {
+            ++count;
+            w = std::max(w, lw);
+        }
+    }
+    const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
+    const double total = h + std::max(0, count - 1) * lineHeight;
+    const int col = (std::clamp(g.attachment, 1, 9) - 1) % 3;
+    const int row = (std::clamp(g.attachment, 1, 9) - 1) / 3;
+    const double x0 = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
+    const double yTop = row == 0 ? 0 : (row == 1 ? total / 2 : total);
+    QTransform t;
+    t.translate(g.position.x(), g.position.y());
+    t.rotate(g.rotation);
+    return {t.map(QPointF(x0, yTop)), t.map(QPointF(x0 + w, yTop)), t.map(QPointF(x0 + w, yTop - total)),
+            t.map(QPointF(x0, yTop - total))};
+}
+
+QTransform insertTransform(const InsertGeom &g, const QPointF &base, int column, int row) {
+    QTransform t;
+    t.translate(g.position.x(), g.position.y());
+    t.rotate(g.rotation);
+    if (column || row)
+        t.translate(column * g.columnSpacing, row * g.rowSpacing);
+    t.scale(g.scaleX, g.scaleY);
+    t.translate(-base.x(), -base.y());
+    return t;
+}
+
+Extents computeExtents(const Entity &entity, const Document &doc, int depth) {
+    Extents e;
+    std::visit(
+        [&](const auto &g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                e.add(g.start);
+                e.add(g.end);
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                e.add(g.center.x() - g.radius, g.center.y() - g.radius);
+                e.add(g.center.x() + g.radius, g.center.y() + g.radius);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                addArcExtents(e, g.center, g.radius, g.startAngle, g.endAngle);
+            } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                addPolylineExtents(e, g.vertices, g.closed);
+            } else if constexpr (std::is_same_v<G, PointGeom>) {
+                e.add(g.position);
+            } else if constexpr (std::is_same_v<G, SolidGeom>) {
+                for (const QPointF &p : g.corners)
+                    e.add(p);
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                if (depth >= kMaxInsertDepth)
+                    return;
+                const ObjectId blockId = doc.blockId(g.block);
+                const Block *block = doc.block(blockId);
+                if (block) {
+                    const Extents inner = doc.blockExtents(blockId);
+                    const int cols = std::max(1, g.columns), rows = std::max(1, g.rows);
+                    e.add(transformed(inner, insertTransform(g, block->basePoint, 0, 0)));
+                    if (cols > 1 || rows > 1)
+                        e.add(transformed(inner, insertTransform(g, block->basePoint, cols - 1, rows - 1)));
+                }
+                for (const Attribute &a : g.attributes) {
+                    if (!(a.geom.flags & 1))
+                        for (const QPointF &p : textBox(a.geom.text))
+                            e.add(p);
+                }
+            } else {
+                outlines(entity, doc, QTransform(), 0, depth, [&](const QVector<QPointF> &pts, bool) {
+                    for (const QPointF &p : pts)
+                        e.add(p);
+                });
+            }
+        },
+        entity.geom);
+    // Ellipses, splines and hatch arcs were sampled coarsely above: refine with a tolerance from the size.
+    if (e.valid && (entity.type() == EntityType::Ellipse || entity.type() == EntityType::Spline ||
+                    entity.type() == EntityType::Hatch)) {
+        Extents fine;
+        outlines(entity, doc, QTransform(), sizeOf(e) * 1e-4, depth, [&](const QVector<QPointF> &pts, bool) {
+            for (const QPointF &p : pts)
+                fine.add(p);
+        });
+        return fine;
+    }
+    return e;
+}
+
+double distanceTo(const Entity &entity, const Document &doc, const QPointF &point, int depth) {
+    const Extents box = computeExtents(entity, doc, depth);
+    const double tol = std::max(sizeOf(box) * 1e-3, 1e-9);
+    double best = std::numeric_limits<double>::infinity();
+    outlines(entity, doc, QTransform(), tol, depth, [&](const QVector<QPointF> &pts, bool filled) {
+        if (pts.size() == 1)
+            best = std::min(best, std::hypot(point.x() - pts[0].x(), point.y() - pts[0].y()));
+        for (int i = 1; i < pts.size(); ++i)
+            best = std::min(best, segmentDistance(point, pts[i - 1], pts[i]));
+        if (filled && pts.size() > 2 && insidePolygon(point, pts))
+            best = 0;
+    });
+    return best;
+}
+
+bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect, int depth) {
+    const QRectF r = rect.normalized();
+    const Extents box = computeExtents(entity, doc, depth);
+    if (!box.intersects(Extents::fromRect(r)))
+        return false;
+    if (Extents::fromRect(r).contains(box))
+        return true;
+    const double tol = std::max(sizeOf(box) * 1e-3, 1e-9);
+    bool touched = false;
+    outlines(entity, doc, QTransform(), tol, depth, [&](const QVector<QPointF> &pts, bool filled) {
+        if (touched)
+            return;
+        if (pts.size() == 1 && r.contains(pts[0]))
+            touched = true;
+        for (int i = 1; i < pts.size() && !touched; ++i)
+            touched = segmentTouchesRect(pts[i - 1], pts[i], r);
+        if (!touched && filled && pts.size() > 2 && insidePolygon(r.center(), pts))
+            touched = true;
+    });
+    return touched;
+}
+
+} // namespace cad

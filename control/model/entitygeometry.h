@@ -1,0 +1,36 @@
+#pragma once
+
+// Geometry questions about one entity: its bounding box, its distance to a point and whether it
+// touches a rectangle. Inserts are expanded through the document's blocks (nested, with a depth guard).
+// Texts are measured with a font-independent estimate (CJK characters one height wide, others 0.7).
+
+#include "entity.h"
+#include "extents.h"
+
+#include <QRectF>
+#include <QTransform>
+
+namespace cad {
+
+class Document;
+
+constexpr int kMaxInsertDepth = 16;
+
+Extents computeExtents(const Entity &entity, const Document &doc, int depth = 0);
+// Distance from the point to the entity's geometry (0 inside filled areas and text boxes).
+double distanceTo(const Entity &entity, const Document &doc, const QPointF &point, int depth = 0);
+// True when some part of the entity lies inside or on the rectangle.
+bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect, int depth = 0);
+
+// The four corners of a single-line text's box (baseline start, baseline end, top end, top start).
+std::array<QPointF, 4> textBox(const TextGeom &text);
+// The box of a multi-line text (top-left, top-right, bottom-right, bottom-left).
+std::array<QPointF, 4> mtextBox(const MTextGeom &mtext);
+// Estimated advance width of a string of the given height, before the width factor.
+double estimateTextWidth(const QString &text, double height);
+// The lines of an mtext with its formatting codes taken out ("\P" splits lines).
+QStringList mtextPlainLines(const QString &text);
+// The transform from a block's coordinates into the insert's owner for column/row (0, 0).
+QTransform insertTransform(const InsertGeom &insert, const QPointF &blockBase, int column = 0, int row = 0);
+
+} // namespace cad

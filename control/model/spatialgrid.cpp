@@ -1,0 +1,92 @@
+#include "spatialgrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+constexpr int kLargeCellCount = 256;
+}
+
+void SpatialGrid::build(const std::vector<std::pair<ObjectId, Extents>> &items) {
+    m_items = items;
+    m_bounds = Extents();
+    for (const auto &it : m_items)
+        m_bounds.add(it.second);
+    m_cellStart.clear();
+    m_cellItems.clear();
+    m_large.clear();
+    m_seen.assign(m_items.size(), 0);
+    m_stamp = 0;
+    if (m_items.empty() || !m_bounds.valid)
+        return;
+    const double side = std::max(1.0, std::sqrt(double(m_items.size()) / 2.0));
+    m_nx = m_ny = std::clamp(int(side), 1, 1024);
+    const double w = std::max(m_bounds.width(), 1e-9), h = std::max(m_bounds.height(), 1e-9);
+    m_cellW = w / m_nx;
+    m_cellH = h / m_ny;
+    auto cellRange = [this](const Extents &e, int *x0, int *y0, int *x1, int *y1) {
+        *x0 = std::clamp(int((e.minX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
+        *x1 = std::clamp(int((e.maxX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
+        *y0 = std::clamp(int((e.minY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+        *y1 = std::clamp(int((e.maxY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+    };
+    std::vector<int> counts(size_t(m_nx) * m_ny + 1, 0);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        int x0, y0, x1, y1;
+        cellRange(m_items[i].second, &x0, &y0, &x1, &y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kLargeCellCount) {
+            m_large.push_back(int(i));
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ++counts[size_t(y) * m_nx + x];
+    }
+    m_cellStart.assign(counts.size(), 0);
+    for (size_t c = 1; c < counts.size(); ++c)
+        m_cellStart[c] = m_cellStart[c - 1] + counts[c - 1];
+    m_cellItems.assign(size_t(m_cellStart.back()), 0);
+    std::vector<int> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        int x0, y0, x1, y1;
+        cellRange(m_items[i].second, &x0, &y0, &x1, &y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kLargeCellCount)
+            continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_cellItems[size_t(fill[size_t(y) * m_nx + x]++)] = int(i);
+    }
+}
+
+void SpatialGrid::query(const Extents &box, std::vector<ObjectId> &out) const {
+    if (m_items.empty() || !box.intersects(m_bounds))
+        return;
+    if (++m_stamp == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_stamp = 1;
+    }
+    auto consider = [&](int i) {
+        if (m_seen[size_t(i)] == m_stamp)
+            return;
+        m_seen[size_t(i)] = m_stamp;
+        if (m_items[size_t(i)].second.intersects(box))
+            out.push_back(m_items[size_t(i)].first);
+    };
+    for (int i : m_large)
+        consider(i);
+    const int x0 = std::clamp(int((box.minX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
+    const int x1 = std::clamp(int((box.maxX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
+    const int y0 = std::clamp(int((box.minY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+    const int y1 = std::clamp(int((box.maxY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t c = size_t(y) * m_nx + x;
+            for (int k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k)
+                consider(m_cellItems[size_t(k)]);
+        }
+    }
+}
+
+} // namespace cad

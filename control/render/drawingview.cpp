@@ -1,0 +1,303 @@
+#include "drawingview.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+constexpr double kWheelStep = 1.25;   // zoom factor per wheel notch
+constexpr int kPanSettleMs = 120;     // re-render after a pan pauses this long
+} // namespace
+
+DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kPanSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_cacheDirty = true;
+        update();
+    });
+    updateCursorShape();
+}
+
+DrawingView::~DrawingView() = default;
+
+void DrawingView::setDocument(const Document *doc) {
+    m_doc = doc;
+    m_layout = doc ? doc->modelSpace() : kNoObject;
+    m_highlighted.clear();
+    regenerate();
+}
+
+bool DrawingView::setCurrentLayout(const QString &name) {
+    if (!m_doc)
+        return false;
+    const ObjectId id = m_doc->layoutId(name);
+    if (!id)
+        return false;
+    if (id != m_layout) {
+        m_layout = id;
+        m_highlighted.clear();
+        regenerate();
+    }
+    return true;
+}
+
+QString DrawingView::currentLayoutName() const {
+    return m_doc ? m_doc->nameOf(m_layout) : QString();
+}
+
+void DrawingView::setView(const ViewTransform &view) {
+    ViewTransform v = view;
+    v.setViewport(size());
+    if (v == m_view)
+        return;
+    m_view = v;
+    m_cacheDirty = true;
+    update();
+    emit viewChanged();
+}
+
+void DrawingView::zoomExtents() {
+    ViewTransform v = m_view;
+    v.setViewport(size());
+    v.zoomToExtents(m_doc ? m_doc->extents(m_layout) : Extents());
+    setView(v);
+}
+
+void DrawingView::zoomWindow(const QRectF &worldRect) {
+    ViewTransform v = m_view;
+    v.setViewport(size());
+    v.zoomToExtents(Extents::fromRect(worldRect), 0);
+    setView(v);
+}
+
+void DrawingView::zoomBy(double factor) {
+    ViewTransform v = m_view;
+    v.zoomAbout(QPointF(width() / 2.0, height() / 2.0), factor);
+    setView(v);
+}
+
+void DrawingView::setModelBackground(const QColor &color) {
+    m_modelBackground = color;
+    regenerate();
+}
+
+void DrawingView::setLayoutBackground(const QColor &color) {
+    m_layoutBackground = color;
+    regenerate();
+}
+
+QColor DrawingView::currentBackground() const {
+    const Layout *layout = m_doc ? m_doc->layout(m_layout) : nullptr;
+    return !layout || layout->isModel() ? m_modelBackground : m_layoutBackground;
+}
+
+void DrawingView::setCrosshairSize(int percent) {
+    m_crosshair = qBound(0, percent, 100);
+    updateCursorShape();
+    update();
+}
+
+void DrawingView::setPickBoxSize(int pixels) {
+    m_pickBox = qBound(0, pixels, 200);
+    update();
+}
+
+void DrawingView::setCrosshairColor(const QColor &color) {
+    m_crosshairColor = color;
+    update();
+}
+
+void DrawingView::setShowLineweights(bool on) {
+    if (on != m_showLineweights) {
+        m_showLineweights = on;
+        regenerate();
+    }
+}
+
+void DrawingView::setMonochrome(bool on) {
+    if (on != m_monochrome) {
+        m_monochrome = on;
+        regenerate();
+    }
+}
+
+void DrawingView::setHighlighted(const QVector<ObjectId> &ids) {
+    if (ids == m_highlighted)
+        return;
+    m_highlighted = ids;
+    regenerate();
+}
+
+void DrawingView::setOverlay(OverlayPainter painter) {
+    m_overlay = std::move(painter);
+    update();
+}
+
+void DrawingView::refresh() {
+    update();
+}
+
+void DrawingView::regenerate() {
+    m_cacheDirty = true;
+    update();
+}
+
+bool DrawingView::cacheIsCurrent() const {
+    return !m_cacheDirty && m_cacheView == m_view && (!m_doc || m_doc->revision() == m_cacheRevision) &&
+           m_cache.size() == size() * devicePixelRatioF();
+}
+
+void DrawingView::renderCache() {
+    const qreal dpr = devicePixelRatioF();
+    m_cache = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    m_cache.setDevicePixelRatio(dpr);
+    QPainter painter(&m_cache);
+    const QColor background = currentBackground();
+    if (!m_doc) {
+        painter.fillRect(rect(), background);
+    } else {
+        RenderOptions options = RenderOptions::fromDocument(*m_doc, background);
+        options.showLineweights = m_showLineweights;
+        options.monochrome = m_monochrome;
+        renderDrawing(painter, *m_doc, m_layout, m_view, options);
+        if (!m_highlighted.isEmpty()) {
+            RenderOptions highlight = options;
+            highlight.fillBackground = false;
+            highlight.overrideColor = QColor(0, 153, 255);
+            highlight.overrideWidth = 2;
+            renderEntities(painter, *m_doc, m_highlighted, m_view, highlight);
+        }
+        m_cacheRevision = m_doc->revision();
+    }
+    painter.end();
+    m_cacheView = m_view;
+    m_cacheDirty = false;
+    ++m_renderCount;
+}
+
+void DrawingView::paintEvent(QPaintEvent *) {
+    const bool panningShift = m_settle.isActive() && !m_cache.isNull() && m_cacheView.scale() == m_view.scale() &&
+                              m_cacheView.viewport() == m_view.viewport();
+    QPainter painter(this);
+    if (panningShift) {
+        // While a pan is under way, shift the old picture instead of re-rendering on every move.
+        const QPointF offset = m_view.toScreen(m_cacheView.center()) - QPointF(width() / 2.0, height() / 2.0);
+        painter.fillRect(rect(), currentBackground());
+        painter.drawImage(offset, m_cache);
+    } else {
+        if (!cacheIsCurrent())
+            renderCache();
+        painter.drawImage(0, 0, m_cache);
+    }
+    if (m_overlay)
+        m_overlay(painter, m_view);
+    if (m_cursorInside)
+        paintCrosshair(painter);
+}
+
+void DrawingView::paintCrosshair(QPainter &painter) {
+    const QColor color = m_crosshairColor.isValid() ? m_crosshairColor : contrastColor(currentBackground());
+    painter.setPen(QPen(color, 0));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = QPointF(m_cursor) + QPointF(0.5, 0.5);
+    if (m_crosshair > 0) {
+        const double halfW = m_crosshair >= 100 ? width() : width() * m_crosshair / 200.0;
+        const double halfH = m_crosshair >= 100 ? height() : height() * m_crosshair / 200.0;
+        painter.drawLine(QPointF(c.x() - halfW, c.y()), QPointF(c.x() + halfW, c.y()));
+        painter.drawLine(QPointF(c.x(), c.y() - halfH), QPointF(c.x(), c.y() + halfH));
+    }
+    if (m_pickBox > 0) {
+        const double h = m_pickBox / 2.0;
+        painter.drawRect(QRectF(c.x() - h, c.y() - h, m_pickBox, m_pickBox));
+    }
+}
+
+void DrawingView::updateCursorShape() {
+    setCursor(m_crosshair > 0 ? Qt::BlankCursor : Qt::CrossCursor);
+}
+
+void DrawingView::resizeEvent(QResizeEvent *) {
+    const QPointF center = m_view.center();
+    m_view.setViewport(size());
+    m_view.setCenter(center);
+    m_cacheDirty = true;
+}
+
+void DrawingView::mousePressEvent(QMouseEvent *event) {
+    m_cursor = event->pos();
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panLast = event->pos();
+        event->accept();
+        return;
+    }
+    emit worldMousePressed(m_view.toWorld(event->localPos()), event->button(), event->modifiers());
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent *event) {
+    m_cursor = event->pos();
+    if (event->button() == Qt::MiddleButton && m_panning) {
+        m_panning = false;
+        m_settle.stop();
+        m_cacheDirty = true;
+        update();
+        return;
+    }
+    emit worldMouseReleased(m_view.toWorld(event->localPos()), event->button(), event->modifiers());
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent *event) {
+    m_cursor = event->pos();
+    m_cursorInside = true;
+    if (m_panning) {
+        const QPoint delta = event->pos() - m_panLast;
+        m_panLast = event->pos();
+        m_view.panByPixels(delta);
+        m_settle.start();
+        update();
+        emit viewChanged();
+        return;
+    }
+    emit worldMouseMoved(m_view.toWorld(event->localPos()), event->buttons(), event->modifiers());
+    update();
+}
+
+void DrawingView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton) {
+        zoomExtents();
+        return;
+    }
+    emit worldMouseDoubleClicked(m_view.toWorld(event->localPos()), event->button());
+}
+
+void DrawingView::wheelEvent(QWheelEvent *event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    ViewTransform v = m_view;
+    v.zoomAbout(event->position(), std::pow(kWheelStep, notches));
+    setView(v);
+    event->accept();
+}
+
+void DrawingView::keyPressEvent(QKeyEvent *event) {
+    event->ignore();
+    emit keyPressed(event);
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
+
+void DrawingView::leaveEvent(QEvent *) {
+    m_cursorInside = false;
+    update();
+}
+
+} // namespace cad

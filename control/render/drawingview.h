@@ -1,0 +1,134 @@
+#pragma once
+
+// The widget that shows a Document. It keeps a cached image of the drawing: moving the mouse only
+// repaints the cache, the overlay, the crosshair and the pick box; the entities are re-rendered when
+// the view, the size, the options, the highlight or the document's revision change (refresh()).
+// Wheel zooms about the cursor; the middle button pans. Mouse and key input is offered to the layer
+// above through signals (world coordinates) before the view's own handling.
+// The document is not owned; the owner calls setDocument(nullptr) before destroying or replacing it.
+
+#include "document.h"
+#include "renderer.h"
+#include "viewtransform.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace cad {
+
+class DrawingView : public QWidget {
+    Q_OBJECT
+public:
+    using OverlayPainter = std::function<void(QPainter &painter, const ViewTransform &view)>;
+
+    explicit DrawingView(QWidget *parent = nullptr);
+    ~DrawingView() override;
+
+    void setDocument(const Document *doc); // shows the model layout, view unchanged
+    const Document *document() const { return m_doc; }
+
+    // Layouts: "Model" or a paper layout's name; false for an unknown name.
+    bool setCurrentLayout(const QString &name);
+    QString currentLayoutName() const;
+    ObjectId currentLayout() const { return m_layout; }
+
+    const ViewTransform &view() const { return m_view; }
+    void setView(const ViewTransform &view);
+    void zoomExtents();
+    void zoomWindow(const QRectF &worldRect);
+    void zoomBy(double factor); // about the centre of the view
+
+    // Backgrounds of the model layout and of paper layouts.
+    void setModelBackground(const QColor &color);
+    void setLayoutBackground(const QColor &color);
+    QColor modelBackground() const { return m_modelBackground; }
+    QColor layoutBackground() const { return m_layoutBackground; }
+    QColor currentBackground() const;
+
+    // Crosshair length as a percentage of the view (0..100); 0 shows the system cross cursor.
+    void setCrosshairSize(int percent);
+    int crosshairSize() const { return m_crosshair; }
+    // Pick box side in pixels; 0 hides it.
+    void setPickBoxSize(int pixels);
+    int pickBoxSize() const { return m_pickBox; }
+    void setCrosshairColor(const QColor &color); // invalid = contrast colour of the background
+
+    // Display options that are per view (the drawing's LTSCALE is read from the document).
+    void setShowLineweights(bool on);
+    bool showLineweights() const { return m_showLineweights; }
+    void setMonochrome(bool on);
+
+    // Entities drawn highlighted on top of the drawing (e.g. the selection).
+    void setHighlighted(const QVector<ObjectId> &ids);
+    const QVector<ObjectId> &highlighted() const { return m_highlighted; }
+    // Painted above the drawing on every repaint (previews, rubber bands). Cheap painters only.
+    void setOverlay(OverlayPainter painter);
+
+    // Re-renders the cached image if anything it depends on changed, and repaints.
+    void refresh();
+    // Forces a re-render even if nothing seems to have changed.
+    void regenerate();
+
+    QPointF cursorWorld() const { return m_view.toWorld(m_cursor); }
+    QPoint cursorPosition() const { return m_cursor; }
+    // Times the cache was rendered (tests and benchmarks check that moves do not re-render).
+    int renderCount() const { return m_renderCount; }
+    // The cached drawing image (for tests and export).
+    const QImage &cachedImage() const { return m_cache; }
+
+signals:
+    void worldMousePressed(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void worldMouseReleased(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void worldMouseMoved(const QPointF &world, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void worldMouseDoubleClicked(const QPointF &world, Qt::MouseButton button);
+    // Emitted first for every key press; a receiver that handles the key accepts the event.
+    void keyPressed(QKeyEvent *event);
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void renderCache();
+    bool cacheIsCurrent() const;
+    void updateCursorShape();
+    void paintCrosshair(QPainter &painter);
+
+    const Document *m_doc = nullptr;
+    ObjectId m_layout = kNoObject;
+    ViewTransform m_view;
+    QColor m_modelBackground{33, 40, 48};
+    QColor m_layoutBackground{255, 255, 255};
+    QColor m_crosshairColor;
+    int m_crosshair = 0;
+    int m_pickBox = 0;
+    bool m_showLineweights = false;
+    bool m_monochrome = false;
+    QVector<ObjectId> m_highlighted;
+    OverlayPainter m_overlay;
+
+    QImage m_cache;
+    ViewTransform m_cacheView;
+    quint64 m_cacheRevision = ~quint64(0);
+    bool m_cacheDirty = true;
+    int m_renderCount = 0;
+
+    QPoint m_cursor{-1, -1};
+    bool m_cursorInside = false;
+    bool m_panning = false;
+    QPoint m_panLast;
+    QTimer m_settle; // re-renders once a pan pauses
+};
+
+} // namespace cad

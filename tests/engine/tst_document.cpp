@@ -1,0 +1,339 @@
+// The drawing model: table rules, refused writes, undo/redo groups, change notification, queries.
+#include "document.h"
+
+#include <QtTest>
+
+using namespace cad;
+
+namespace {
+
+Entity line(QPointF a, QPointF b, const QString &layer = QStringLiteral("0")) {
+    Entity e;
+    e.props.layer = layer;
+    e.geom = LineGeom{a, b};
+    return e;
+}
+
+Entity circle(QPointF c, double r) {
+    Entity e;
+    e.geom = CircleGeom{c, r};
+    return e;
+}
+
+Layer namedLayer(const QString &name) {
+    Layer l;
+    l.name = name;
+    return l;
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void newDrawingHasTheFixedRecords();
+    void refusedLayerWritesLeaveItUnchanged_data();
+    void refusedLayerWritesLeaveItUnchanged();
+    void currentLayerRules();
+    void renameFollowsEntitiesAndUndoesAsOneStep();
+    void refusedEntityWrites_data();
+    void refusedEntityWrites();
+    void lockedLayerProtectsItsEntities();
+    void undoRedoRestoresValues();
+    void groupUndoesAsOneStep();
+    void observersSeeEveryChange();
+    void standardLinetypeIsAddedOnUse();
+    void extentsAndQueries();
+    void blockCannotInsertItself();
+};
+
+void TestDocument::newDrawingHasTheFixedRecords() {
+    Document doc;
+    QVERIFY(doc.layerByName("0"));
+    QCOMPARE(doc.currentLayer(), QStringLiteral("0"));
+    QVERIFY(doc.linetypeId("continuous"));
+    QVERIFY(doc.textStyleId("STANDARD"));
+    QCOMPARE(doc.layoutNames(), QStringList({"Model", "Layout1"}));
+    QVERIFY(!doc.isModified());
+    QVERIFY(!doc.canUndo());
+    QString problem;
+    QVERIFY2(doc.checkIntegrity(&problem), qPrintable(problem));
+}
+
+void TestDocument::refusedLayerWritesLeaveItUnchanged_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("rename layer 0") << "0" << "name:A";
+    QTest::newRow("rename to an existing name, other case") << "walls" << "name:DOORS";
+    QTest::newRow("invalid name") << "walls" << "name:a*b";
+    QTest::newRow("empty name") << "walls" << "name:";
+    QTest::newRow("ByLayer colour") << "walls" << "color:256";
+    QTest::newRow("ByBlock colour") << "walls" << "color:0";
+    QTest::newRow("odd lineweight") << "walls" << "lineweight:17";
+    QTest::newRow("ByLayer lineweight") << "walls" << "lineweight:-1";
+    QTest::newRow("unknown linetype") << "walls" << "linetype:NOSUCH";
+    QTest::newRow("freeze current layer 0") << "0" << "frozen:1";
+}
+
+void TestDocument::refusedLayerWritesLeaveItUnchanged() {
+    QFETCH(QString, target);
+    QFETCH(QString, field);
+    Document doc;
+    QVERIFY(doc.addLayer(namedLayer("walls")));
+    QVERIFY(doc.addLayer(namedLayer("doors")));
+    const ObjectId id = doc.layerId(target);
+    const Layer before = *doc.layer(id);
+    const quint64 revision = doc.revision();
+    Layer value = before;
+    const QString what = field.section(':', 0, 0), arg = field.section(':', 1);
+    if (what == "name")
+        value.name = arg;
+    else if (what == "color")
+        value.color = CadColor::fromIndex(arg.toInt());
+    else if (what == "lineweight")
+        value.lineweight = arg.toInt();
+    else if (what == "linetype")
+        value.linetype = arg;
+    else if (what == "frozen")
+        value.frozen = true;
+    const Status s = doc.setLayer(id, value);
+    QVERIFY(!s.ok);
+    QVERIFY(!s.message.isEmpty());
+    QCOMPARE(*doc.layer(id), before);
+    QCOMPARE(doc.revision(), revision);
+}
+
+void TestDocument::currentLayerRules() {
+    Document doc;
+    Layer frozen = namedLayer("ice");
+    frozen.frozen = true;
+    QVERIFY(doc.addLayer(frozen));
+    QVERIFY(!doc.setCurrentLayer("ice"));
+    QVERIFY(!doc.setCurrentLayer("missing"));
+    QVERIFY(!doc.setVariable("CLAYER", "ice"));
+    QCOMPARE(doc.currentLayer(), QStringLiteral("0"));
+    QVERIFY(doc.addLayer(namedLayer("work")));
+    QVERIFY(doc.setVariable("clayer", "WORK"));
+    QCOMPARE(doc.currentLayer(), QStringLiteral("work")); // the table's spelling
+    Layer work = *doc.layerByName("work");
+    work.frozen = true;
+    QVERIFY(!doc.setLayer(doc.layerId("work"), work));
+    QVERIFY(!doc.removeLayer(doc.layerId("work")));
+    QVERIFY(!doc.removeLayer(doc.layerId("0")));
+    QVERIFY(doc.removeLayer(doc.layerId("ice")));
+    QVERIFY(!doc.layerByName("ice"));
+    QVERIFY(doc.undo());
+    QVERIFY(doc.layerByName("ice"));
+}
+
+void TestDocument::renameFollowsEntitiesAndUndoesAsOneStep() {
+    Document doc;
+    QVERIFY(doc.addLayer(namedLayer("old")));
+    QVERIFY(doc.setCurrentLayer("old"));
+    ObjectId id;
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 1}, "OLD"), &id));
+    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("old"));
+    QVERIFY(!doc.removeLayer(doc.layerId("old")));
+    Layer renamed = *doc.layerByName("old");
+    renamed.name = "新图层";
+    QVERIFY(doc.setLayer(doc.layerId("old"), renamed));
+    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("新图层"));
+    QCOMPARE(doc.currentLayer(), QStringLiteral("新图层"));
+    QVERIFY(doc.undo());
+    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("old"));
+    QCOMPARE(doc.currentLayer(), QStringLiteral("old"));
+    QVERIFY(doc.layerByName("old"));
+    QVERIFY(!doc.layerByName("新图层"));
+    QVERIFY(doc.checkIntegrity());
+}
+
+void TestDocument::refusedEntityWrites_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("missing layer") << 0;
+    QTest::newRow("invalid colour index") << 1;
+    QTest::newRow("odd lineweight") << 2;
+    QTest::newRow("unknown linetype") << 3;
+    QTest::newRow("zero radius") << 4;
+    QTest::newRow("NaN coordinate") << 5;
+    QTest::newRow("missing block") << 6;
+    QTest::newRow("missing text style") << 7;
+}
+
+void TestDocument::refusedEntityWrites() {
+    QFETCH(int, which);
+    Document doc;
+    ObjectId id;
+    QVERIFY(doc.addEntity(doc.modelSpace(), circle({1, 1}, 2), &id));
+    const quint64 revision = doc.revision();
+    Entity value = *doc.entity(id);
+    switch (which) {
+    case 0: value.props.layer = "nowhere"; break;
+    case 1: value.props.color = CadColor::fromIndex(300); break;
+    case 2: value.props.lineweight = 33; break;
+    case 3: value.props.linetype = "WAVY"; break;
+    case 4: value.geom = CircleGeom{{0, 0}, 0}; break;
+    case 5: value.geom = CircleGeom{{qQNaN(), 0}, 1}; break;
+    case 6: { InsertGeom g; g.block = "none"; value.geom = g; break; }
+    case 7: { TextGeom t; t.text = "x"; t.style = "none"; value.geom = t; break; }
+    }
+    QVERIFY(!doc.setEntity(id, value));
+    QVERIFY(!doc.addEntity(doc.modelSpace(), value));
+    QCOMPARE(doc.entity(id)->as<CircleGeom>()->radius, 2.0);
+    QCOMPARE(doc.revision(), revision);
+    QCOMPARE(doc.entityCount(doc.modelSpace()), 1);
+}
+
+void TestDocument::lockedLayerProtectsItsEntities() {
+    Document doc;
+    Layer locked = namedLayer("locked");
+    QVERIFY(doc.addLayer(locked));
+    ObjectId id;
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 0}, "locked"), &id));
+    locked.locked = true;
+    QVERIFY(doc.setLayer(doc.layerId("locked"), locked));
+    Entity moved = *doc.entity(id);
+    moved.as<LineGeom>()->end = {5, 5};
+    QVERIFY(!doc.setEntity(id, moved));
+    QVERIFY(!doc.eraseEntity(id));
+    QCOMPARE(doc.entity(id)->as<LineGeom>()->end, QPointF(1, 0));
+}
+
+void TestDocument::undoRedoRestoresValues() {
+    Document doc;
+    ObjectId id;
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 0}), &id));
+    Entity changed = *doc.entity(id);
+    changed.props.color = CadColor::fromRgb(12, 200, 7);
+    changed.as<LineGeom>()->end = {3, 4};
+    QVERIFY(doc.setEntity(id, changed));
+    QVERIFY(doc.eraseEntity(id));
+    QVERIFY(!doc.entity(id));
+    QCOMPARE(doc.entityCount(doc.modelSpace()), 0);
+
+    QVERIFY(doc.undo()); // erase
+    QCOMPARE(doc.entity(id)->props.color, CadColor::fromRgb(12, 200, 7));
+    QVERIFY(doc.undo()); // change
+    QCOMPARE(doc.entity(id)->as<LineGeom>()->end, QPointF(1, 0));
+    QVERIFY(doc.entity(id)->props.color.isByLayer());
+    QVERIFY(doc.undo()); // add
+    QVERIFY(!doc.entity(id));
+    QVERIFY(!doc.undo());
+
+    QVERIFY(doc.redo());
+    QVERIFY(doc.redo());
+    QCOMPARE(doc.entity(id)->as<LineGeom>()->end, QPointF(3, 4));
+    QVERIFY(doc.redo());
+    QVERIFY(!doc.entity(id));
+    QVERIFY(!doc.redo());
+    QVERIFY(doc.checkIntegrity());
+    QVERIFY(doc.isModified());
+}
+
+void TestDocument::groupUndoesAsOneStep() {
+    Document doc;
+    doc.beginGroup("draw");
+    doc.beginGroup(); // nested groups join the outer one
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 0})));
+    doc.endGroup();
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {0, 1})));
+    QVERIFY(doc.setVariable("LTSCALE", 2.5));
+    QVERIFY(!doc.canUndo()); // not while the group is open
+    doc.endGroup();
+    QCOMPARE(doc.undoName(), QStringLiteral("draw"));
+    QVERIFY(doc.undo());
+    QCOMPARE(doc.entityCount(doc.modelSpace()), 0);
+    QCOMPARE(doc.variable("LTSCALE").toDouble(), 1.0);
+    QVERIFY(!doc.canUndo());
+    QVERIFY(doc.redo());
+    QCOMPARE(doc.entityCount(doc.modelSpace()), 2);
+    QCOMPARE(doc.variable("$ltscale").toDouble(), 2.5);
+}
+
+void TestDocument::observersSeeEveryChange() {
+    Document doc;
+    QVector<QPair<ObjectId, bool>> seen;
+    const int handle = doc.addObserver([&](const ObjectChange &c) {
+        if (c.kind == ObjectKind::Entity)
+            seen.append({c.id, c.erased});
+    });
+    ObjectId id;
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 0}), &id));
+    QVERIFY(doc.eraseEntity(id));
+    QVERIFY(doc.undo());
+    QVERIFY(doc.undo());
+    doc.removeObserver(handle);
+    QVERIFY(doc.redo());
+    const QVector<QPair<ObjectId, bool>> expected = {{id, false}, {id, true}, {id, false}, {id, true}};
+    QCOMPARE(seen, expected);
+}
+
+void TestDocument::standardLinetypeIsAddedOnUse() {
+    Document doc;
+    QVERIFY(!doc.linetypeId("HIDDEN"));
+    ObjectId id;
+    Entity e = line({0, 0}, {1, 0});
+    e.props.linetype = "hidden";
+    QVERIFY(doc.addEntity(doc.modelSpace(), e, &id));
+    QCOMPARE(doc.entity(id)->props.linetype, QStringLiteral("HIDDEN"));
+    QVERIFY(doc.linetypeId("HIDDEN"));
+    QVERIFY(doc.undo()); // the linetype came with the entity
+    QVERIFY(!doc.linetypeId("HIDDEN"));
+}
+
+void TestDocument::extentsAndQueries() {
+    Document doc;
+    ObjectId a, b, c;
+    QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {10, 0}), &a));
+    QVERIFY(doc.addEntity(doc.modelSpace(), circle({20, 20}, 5), &b));
+    ArcGeom arc{{0, 0}, 2, 0, 90};
+    Entity arcEntity;
+    arcEntity.geom = arc;
+    QVERIFY(doc.addEntity(doc.modelSpace(), arcEntity, &c));
+    const Extents all = doc.extents(doc.modelSpace());
+    QCOMPARE(all.minX, 0.0);
+    QCOMPARE(all.minY, 0.0);
+    QCOMPARE(all.maxX, 25.0);
+    QCOMPARE(all.maxY, 25.0);
+    const Extents arcBox = doc.entityExtents(c);
+    QVERIFY(qAbs(arcBox.maxX - 2) < 1e-9 && qAbs(arcBox.maxY - 2) < 1e-9 && qAbs(arcBox.minX) < 1e-9);
+
+    QCOMPARE(doc.entitiesNear(doc.modelSpace(), {5, 0.05}, 0.1), QVector<ObjectId>{a});
+    QCOMPARE(doc.entitiesNear(doc.modelSpace(), {20, 20}, 0.1), QVector<ObjectId>{}); // centre of a circle
+    QCOMPARE(doc.entitiesNear(doc.modelSpace(), {25, 20}, 0.1), QVector<ObjectId>{b});
+    QCOMPARE(doc.entitiesInside(doc.modelSpace(), QRectF(-1, -1, 12, 4)), (QVector<ObjectId>{a, c}));
+    QCOMPARE(doc.entitiesInside(doc.modelSpace(), QRectF(-1, -1, 5, 4)), QVector<ObjectId>{c});
+    QCOMPARE(doc.entitiesCrossing(doc.modelSpace(), QRectF(-1, -1, 5, 4)), (QVector<ObjectId>{a, c}));
+    // The window inside the circle touches nothing of it.
+    QCOMPARE(doc.entitiesCrossing(doc.modelSpace(), QRectF(19, 19, 2, 2)), QVector<ObjectId>{});
+
+    // Queries follow changes.
+    QVERIFY(doc.eraseEntity(a));
+    QCOMPARE(doc.entitiesNear(doc.modelSpace(), {5, 0}, 0.1), QVector<ObjectId>{});
+    Layer zero = *doc.layerByName("0");
+    QVERIFY(doc.addLayer(namedLayer("cold")));
+    QVERIFY(doc.setCurrentLayer("cold"));
+    zero.frozen = true;
+    QVERIFY(doc.setLayer(doc.layerId("0"), zero));
+    QVERIFY(!doc.extents(doc.modelSpace()).valid); // everything left is on a frozen layer
+}
+
+void TestDocument::blockCannotInsertItself() {
+    Document doc;
+    ObjectId outer, inner;
+    QVERIFY(doc.addBlock(Block{"outer", {0, 0}, 0, {}}, &outer));
+    QVERIFY(doc.addBlock(Block{"inner", {0, 0}, 0, {}}, &inner));
+    Entity insertInner;
+    InsertGeom g;
+    g.block = "inner";
+    insertInner.geom = g;
+    QVERIFY(doc.addEntity(outer, insertInner));
+    Entity insertOuter = insertInner;
+    insertOuter.as<InsertGeom>()->block = "outer";
+    QVERIFY(!doc.addEntity(inner, insertOuter)); // would loop outer -> inner -> outer
+    QVERIFY(!doc.addEntity(outer, insertOuter));
+    QVERIFY(doc.addEntity(doc.modelSpace(), insertOuter));
+    QVERIFY(!doc.addBlock(Block{"OUTER", {0, 0}, 0, {}}));
+}
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
