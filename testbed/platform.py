@@ -21,6 +21,7 @@ import importlib
 import json
 import os
 import pkgutil
+import signal
 import sys
 import threading
 import time
@@ -32,14 +33,24 @@ sys.path.insert(0, HERE)
 
 
 class Reply:
-    """What a route returns: status, headers and body bytes."""
+    """What a route returns: status, headers and body bytes.
 
-    def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None):
+    cut_after: announce the whole body's length but send only this many bytes, then close.
+    Reply.drop(): send nothing at all and close the connection.
+    """
+
+    def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None,
+                 cut_after=None):
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode("utf-8")
         self.headers = dict(headers or {})
+        self.cut_after = cut_after
         if content_type:
             self.headers.setdefault("Content-Type", content_type)
+
+    @staticmethod
+    def drop():
+        return Reply(None, b"", None)
 
     @staticmethod
     def json(value, status=200):
@@ -83,10 +94,13 @@ class App:
         self.resetters.append(fn)
 
     def find(self, method, path):
-        for m, matcher, handler in self.routes:
-            if m not in (method, "*"):
-                continue
-            if (callable(matcher) and matcher(path)) or matcher == path:
+        # Exact paths first, so a service's predicate never shadows another service's path.
+        candidates = [(m, matcher, handler) for m, matcher, handler in self.routes if m in (method, "*")]
+        for _, matcher, handler in candidates:
+            if not callable(matcher) and matcher == path:
+                return handler
+        for _, matcher, handler in candidates:
+            if callable(matcher) and matcher(path):
                 return handler
         return None
 
@@ -133,13 +147,21 @@ def make_handler(app):
             return self.rfile.read(length) if length > 0 else b""
 
         def _send(self, reply):
+            if reply.status is None:
+                self.close_connection = True
+                return
             self.send_response(reply.status)
             for k, v in reply.headers.items():
                 self.send_header(k, v)
             self.send_header("Content-Length", str(len(reply.body)))
             self.end_headers()
             if self.command != "HEAD":
-                self.wfile.write(reply.body)
+                if reply.cut_after is None:
+                    self.wfile.write(reply.body)
+                else:
+                    self.wfile.write(reply.body[:reply.cut_after])
+                    self.wfile.flush()
+                    self.close_connection = True
 
         def _serve(self):
             request = Request(self.command, self.path, {k.lower(): v for k, v in self.headers.items()}, self._body())
@@ -250,6 +272,8 @@ def main(argv=None):
             f.write("%d\n" % port)
         os.replace(tmp, args.port_file)
     threading.Thread(target=watch_lifetime, args=(server, args.time_limit), daemon=True).start()
+    # A terminated testbed still runs the services' clean-up (atexit), e.g. removing temporary folders.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(0))
     server.serve_forever()
     return 0
 

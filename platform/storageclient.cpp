@@ -1,0 +1,272 @@
+#include "storageclient.h"
+
+#include "storagesignature.h"
+#include "storagexml.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+// Replies that are kept in memory (listings, error documents) stop growing here.
+constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+
+bool curlReady() {
+    // Once per process, before the first transfer, whichever thread comes first.
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+StorageOutcome failure(const QString &code, const QString &message) {
+    StorageOutcome outcome;
+    outcome.code = code;
+    outcome.message = message;
+    return outcome;
+}
+
+bool isValidBucketName(const QString &bucket) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9][a-z0-9-]{1,61}[a-z0-9]$"));
+    return pattern.match(bucket).hasMatch();
+}
+
+struct CurlDeleter {
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+// One request and what came back. The body of a successful download goes into `sink`; every
+// other body (listings, error documents) into `reply`.
+struct StorageClient::Exchange {
+    QByteArray verb;
+    QString bucket;
+    QString key;
+    QByteArray query;
+    QByteArray contentMd5;
+    QByteArray contentType;
+    QFile *source = nullptr;
+    QSaveFile *sink = nullptr;
+
+    CURL *curl = nullptr;
+    QByteArray reply;
+    QByteArray requestId;
+    bool sinkFailed = false;
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self) {
+        auto *exchange = static_cast<Exchange *>(self);
+        const QByteArray line = QByteArray(data, int(size * count));
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "x-oss-request-id")
+            exchange->requestId = line.mid(colon + 1).trimmed();
+        return size * count;
+    }
+
+    static size_t onWrite(char *data, size_t size, size_t count, void *self) {
+        auto *exchange = static_cast<Exchange *>(self);
+        const qint64 bytes = qint64(size * count);
+        long status = 0;
+        curl_easy_getinfo(exchange->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (exchange->sink && status >= 200 && status < 300) {
+            if (exchange->sink->write(data, bytes) != bytes) {
+                exchange->sinkFailed = true;
+                return 0; // stops the transfer
+            }
+        } else if (exchange->reply.size() + bytes <= kMaxReplyBytes) {
+            exchange->reply.append(data, int(bytes));
+        }
+        return size_t(bytes);
+    }
+
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self) {
+        auto *exchange = static_cast<Exchange *>(self);
+        const qint64 read = exchange->source->read(buffer, qint64(size * count));
+        return read < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(read);
+    }
+};
+
+StorageClient::StorageClient(const QString &endpoint, const QString &accessKeyId,
+                             const QString &accessKeySecret, const StorageClientOptions &options)
+    : m_endpoint(parseStorageEndpoint(endpoint)), m_accessKeyId(accessKeyId.toUtf8()),
+      m_accessKeySecret(accessKeySecret.toUtf8()), m_options(options) {}
+
+StorageOutcome StorageClient::perform(Exchange &exchange) const {
+    if (!m_endpoint.isValid())
+        return failure(QStringLiteral("InvalidEndpoint"),
+                       QStringLiteral("The storage endpoint is missing or malformed."));
+    if (!isValidBucketName(exchange.bucket))
+        return failure(QStringLiteral("InvalidBucketName"),
+                       QStringLiteral("The bucket name \"%1\" is not valid.").arg(exchange.bucket));
+    if (!curlReady())
+        return failure(QStringLiteral("NetworkError"), QStringLiteral("The transfer library did not start."));
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return failure(QStringLiteral("NetworkError"), QStringLiteral("The transfer library did not start."));
+    exchange.curl = curl.get();
+
+    StorageSigningInput signing;
+    signing.verb = exchange.verb;
+    signing.contentMd5 = exchange.contentMd5;
+    signing.contentType = exchange.contentType;
+    signing.date = storageHttpDate(QDateTime::currentDateTimeUtc());
+    signing.resource = '/' + exchange.bucket.toUtf8() + '/' + exchange.key.toUtf8();
+
+    QList<QByteArray> headers{"Date: " + signing.date,
+                              "Authorization: OSS " + m_accessKeyId + ':' +
+                                  storageSignature(m_accessKeySecret, signing),
+                              "Expect:"};
+    if (!exchange.contentMd5.isEmpty())
+        headers.append("Content-MD5: " + exchange.contentMd5);
+    if (!exchange.contentType.isEmpty())
+        headers.append("Content-Type: " + exchange.contentType);
+    std::unique_ptr<curl_slist, CurlDeleter> headerList;
+    for (const QByteArray &header : headers)
+        headerList.reset(curl_slist_append(headerList.release(), header.constData()));
+
+    const QByteArray url = storageUrl(m_endpoint, exchange.bucket, exchange.key, exchange.query);
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL *c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L); // a key's "." and ".." segments are part of its name
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_options.connectTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_options.stallTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    if (exchange.source) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &Exchange::onRead);
+        curl_easy_setopt(c, CURLOPT_READDATA, &exchange);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(exchange.source->size()));
+    } else if (exchange.verb != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, exchange.verb.constData());
+    }
+
+    const CURLcode result = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+
+    StorageOutcome outcome;
+    outcome.httpStatus = int(status);
+    outcome.requestId = QString::fromLatin1(exchange.requestId);
+    if (result != CURLE_OK) {
+        if (exchange.sinkFailed) {
+            outcome.code = QStringLiteral("LocalFileError");
+            outcome.message = QStringLiteral("Cannot write %1: %2")
+                                  .arg(exchange.sink->fileName(), exchange.sink->errorString());
+        } else {
+            outcome.code = QStringLiteral("NetworkError");
+            outcome.message = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));
+        }
+        return outcome;
+    }
+    if (status >= 200 && status < 300) {
+        outcome.success = true;
+        return outcome;
+    }
+    if (!parseStorageError(exchange.reply, &outcome)) {
+        outcome.code = QStringLiteral("InvalidResponse");
+        outcome.message = QStringLiteral("HTTP status %1 without a storage error document.").arg(status);
+    }
+    return outcome;
+}
+
+StorageOutcome StorageClient::putObject(const QString &bucket, const QString &key,
+                                        const QString &localPath) const {
+    if (key.isEmpty())
+        return failure(QStringLiteral("InvalidObjectName"), QStringLiteral("The object key is empty."));
+    QFile file(localPath);
+    if (!QFileInfo(localPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("LocalFileError"),
+                       QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file) || !file.seek(0))
+        return failure(QStringLiteral("LocalFileError"),
+                       QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+
+    Exchange exchange;
+    exchange.verb = "PUT";
+    exchange.bucket = bucket;
+    exchange.key = key;
+    exchange.contentMd5 = md5.result().toBase64();
+    exchange.contentType = "application/octet-stream";
+    exchange.source = &file;
+    return perform(exchange);
+}
+
+StorageOutcome StorageClient::getObject(const QString &bucket, const QString &key,
+                                        const QString &localPath) const {
+    if (key.isEmpty())
+        return failure(QStringLiteral("InvalidObjectName"), QStringLiteral("The object key is empty."));
+    if (localPath.isEmpty() || QFileInfo(localPath).isDir())
+        return failure(QStringLiteral("LocalFileError"),
+                       QStringLiteral("Cannot write \"%1\": not a file path.").arg(localPath));
+    // Nothing reaches localPath before the whole object is there: a failed or cut transfer
+    // leaves an existing file as it was and no partial file beside it.
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(QStringLiteral("LocalFileError"),
+                       QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+
+    Exchange exchange;
+    exchange.verb = "GET";
+    exchange.bucket = bucket;
+    exchange.key = key;
+    exchange.sink = &file;
+    StorageOutcome outcome = perform(exchange);
+    if (!outcome.success) {
+        file.cancelWriting();
+        return outcome;
+    }
+    if (!file.commit()) {
+        const QString requestId = outcome.requestId;
+        outcome = failure(QStringLiteral("LocalFileError"),
+                          QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+        outcome.requestId = requestId;
+    }
+    return outcome;
+}
+
+StorageOutcome StorageClient::deleteObject(const QString &bucket, const QString &key) const {
+    if (key.isEmpty())
+        return failure(QStringLiteral("InvalidObjectName"), QStringLiteral("The object key is empty."));
+    Exchange exchange;
+    exchange.verb = "DELETE";
+    exchange.bucket = bucket;
+    exchange.key = key;
+    return perform(exchange);
+}
+
+StorageListing StorageClient::listObjects(const QString &bucket, const QString &prefix, const QString &marker,
+                                          int maxKeys) const {
+    StorageListing listing;
+    Exchange exchange;
+    exchange.verb = "GET";
+    exchange.bucket = bucket;
+    exchange.query = "prefix=" + encodeStorageQueryValue(prefix) +
+                     "&marker=" + encodeStorageQueryValue(marker) +
+                     "&max-keys=" + QByteArray::number(maxKeys);
+    listing.outcome = perform(exchange);
+    if (listing.outcome.success && !parseStorageListing(exchange.reply, &listing)) {
+        listing.outcome.success = false;
+        listing.outcome.code = QStringLiteral("InvalidResponse");
+        listing.outcome.message = QStringLiteral("The listing reply is no storage listing document.");
+    }
+    return listing;
+}

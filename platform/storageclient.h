@@ -1,0 +1,43 @@
+#pragma once
+
+#include "storageaddress.h"
+#include "storagetypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct StorageClientOptions {
+    int connectTimeoutSeconds = 15;
+    // A transfer that moves less than one byte per second for this long fails.
+    int stallTimeoutSeconds = 30;
+};
+
+// A client of the object storage service over its REST protocol: every request signed with the
+// account's key pair (header signature V1), TLS verified, bounded by the time-outs above.
+// Blocking and free of any event loop: it serves any thread, pool workers included. Each call is
+// independent; one client may be used from several threads at once. The secret is never logged
+// and never put into an outcome.
+class StorageClient {
+  public:
+    StorageClient(const QString &endpoint, const QString &accessKeyId, const QString &accessKeySecret,
+                  const StorageClientOptions &options = StorageClientOptions());
+
+    // Puts the local file's bytes under `key` (sent with its Content-MD5).
+    StorageOutcome putObject(const QString &bucket, const QString &key, const QString &localPath) const;
+    // Writes the object into `localPath`: into a temporary file beside it, renamed over it only
+    // once the whole object has arrived. On failure an existing file stays as it was.
+    StorageOutcome getObject(const QString &bucket, const QString &key, const QString &localPath) const;
+    StorageOutcome deleteObject(const QString &bucket, const QString &key) const;
+    // One page of the keys that begin with `prefix` and sort after `marker`, at most `maxKeys` (1 to 1000).
+    StorageListing listObjects(const QString &bucket, const QString &prefix, const QString &marker,
+                               int maxKeys) const;
+
+  private:
+    struct Exchange;
+    StorageOutcome perform(Exchange &exchange) const;
+
+    StorageEndpoint m_endpoint;
+    QByteArray m_accessKeyId;
+    QByteArray m_accessKeySecret;
+    StorageClientOptions m_options;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// How one storage request ended. On failure `code` names the error: the service's own code
+// (NoSuchKey, SignatureDoesNotMatch, ...) or one of the client's: InvalidEndpoint,
+// InvalidBucketName, InvalidObjectName, LocalFileError, NetworkError, InvalidResponse.
+struct StorageOutcome {
+    bool success = false;
+    QString code;
+    QString message;
+    QString requestId; // the service's id of the request, when it answered
+    int httpStatus = 0;
+
+    bool isSuccess() const { return success; }
+};
+
+struct StorageObjectSummary {
+    QString key;
+    qint64 size = 0;
+};
+
+// One page of a bucket listing, in the service's (ascending key) order.
+struct StorageListing {
+    StorageOutcome outcome;
+    QList<StorageObjectSummary> objects;
+    QString nextMarker; // the marker that asks for the next page
+    bool truncated = false;
+};
