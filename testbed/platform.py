@@ -81,27 +81,30 @@ class App:
     def __init__(self, args):
         self.args = args
         self.lock = threading.RLock()
-        self.routes = []  # (method, matcher, handler); matcher is a path or a callable(path)
+        self.routes = []  # (method, matcher, handler, fallback); matcher is a path or a callable(path)
         self.resetters = []
         self.requests = []
         self.faults = {}  # path -> [mode, remaining count]
         self.base_url = ""
 
-    def route(self, method, path, handler):
-        self.routes.append((method, path, handler))
+    def route(self, method, path, handler, fallback=False):
+        """A path, or a predicate over paths. A fallback predicate is tried only after every
+        other service's routes, so a catch-all (storage's /<bucket>/<key>) hides nothing."""
+        self.routes.append((method, path, handler, fallback))
 
     def on_reset(self, fn):
         self.resetters.append(fn)
 
     def find(self, method, path):
         # Exact paths first, so a service's predicate never shadows another service's path.
-        candidates = [(m, matcher, handler) for m, matcher, handler in self.routes if m in (method, "*")]
-        for _, matcher, handler in candidates:
+        candidates = [r for r in self.routes if r[0] in (method, "*")]
+        for _, matcher, handler, _ in candidates:
             if not callable(matcher) and matcher == path:
                 return handler
-        for _, matcher, handler in candidates:
-            if callable(matcher) and matcher(path):
-                return handler
+        for wanted in (False, True):
+            for _, matcher, handler, fallback in candidates:
+                if fallback == wanted and callable(matcher) and matcher(path):
+                    return handler
         return None
 
     def take_fault(self, path):

@@ -316,8 +316,8 @@ class Storage:
 
 
 def is_storage_path(path):
-    """Paths whose first segment can name a bucket (lower case, digits, "-"). Other services' exact
-    paths win over this; a stray path of that form is answered NoSuchBucket, a 404."""
+    """Paths whose first segment can name a bucket (lower case, digits, "-"). Registered as a
+    fallback: every other service's routes win; a stray path of that form gets NoSuchBucket."""
     bucket = path[1:].partition("/")[0]
     return not path.startswith("/__testbed/") and bool(BUCKET_NAME.match(bucket))
 
@@ -326,7 +326,7 @@ def register(app):
     global _service, Reply
     Reply = sys.modules[type(app).__module__].Reply  # the core's reply type, however it was started
     _service = Storage(app)
-    app.route("*", is_storage_path, _service.serve)
+    app.route("*", is_storage_path, _service.serve, fallback=True)
     app.route("GET", "/__testbed/storage/account", lambda request: Reply.json(_service.account(app.base_url)))
     app.route("POST", "/__testbed/storage/control", _service.control)
     app.route("POST", "/__testbed/storage/object", _service.put_control)
