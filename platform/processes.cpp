@@ -1,0 +1,106 @@
+#include "processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ProcessEntry {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QString name;
+};
+
+QString wantedName(QString name) {
+    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+// The name a process runs under: its executable's file name, or for an unreadable link (a
+// process of another user, a kernel thread) the short command name.
+QString processName(const QString &procDir) {
+    const QString exe = QFileInfo(procDir + QStringLiteral("/exe")).symLinkTarget();
+    if (!exe.isEmpty())
+        return QFileInfo(exe.endsWith(QStringLiteral(" (deleted)")) ? exe.chopped(10) : exe).fileName();
+    QFile comm(procDir + QStringLiteral("/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+
+qint64 parentOf(const QString &procDir) {
+    QFile stat(procDir + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (comm) state ppid ...": the command may hold blanks and parentheses, so read after the last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+QList<ProcessEntry> ownProcesses() {
+    QList<ProcessEntry> entries;
+    const uid_t me = getuid();
+    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : ids) {
+        bool numeric = false;
+        const qint64 pid = id.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString dir = QStringLiteral("/proc/") + id;
+        struct stat info {};
+        if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != me)
+            continue;
+        entries.append({pid, parentOf(dir), processName(dir)});
+    }
+    return entries;
+}
+
+void collectTree(const QList<ProcessEntry> &all, qint64 root, QList<qint64> &out) {
+    if (out.contains(root))
+        return;
+    out.append(root);
+    for (const ProcessEntry &entry : all)
+        if (entry.parent == root)
+            collectTree(all, entry.pid, out);
+}
+
+} // namespace
+
+QList<qint64> processIdsByName(const QString &name) {
+    const QString wanted = wantedName(name);
+    QList<qint64> ids;
+    for (const ProcessEntry &entry : ownProcesses())
+        if (entry.pid != getpid() && entry.name == wanted)
+            ids.append(entry.pid);
+    return ids;
+}
+
+int countProcessesByName(const QString &name) {
+    const QString wanted = wantedName(name);
+    int count = 0;
+    for (const ProcessEntry &entry : ownProcesses())
+        count += entry.name == wanted ? 1 : 0;
+    return count;
+}
+
+int killProcessTreesByName(const QString &name) {
+    const QList<ProcessEntry> all = ownProcesses();
+    QList<qint64> victims;
+    for (qint64 root : processIdsByName(name))
+        collectTree(all, root, victims);
+    int signalled = 0;
+    for (qint64 pid : victims)
+        if (pid != getpid() && ::kill(pid_t(pid), SIGKILL) == 0)
+            ++signalled;
+    return signalled;
+}
+
+bool startDetachedProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) {
+    return QProcess::startDetached(program, arguments, workingFolder);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The running processes of this user, as the task list and the kill command would give them.
+// A process is named by its executable's file name ("TarnwickCAD"); a ".exe" ending on the
+// name asked for is ignored, so names written for another platform still match.
+
+// Ids of this user's processes with that name, this process excluded.
+QList<qint64> processIdsByName(const QString &name);
+// How many of this user's processes, this one included, run under that name.
+int countProcessesByName(const QString &name);
+// Stops every process of this user with that name, and their child processes, forcibly.
+// Never stops the calling process. Returns how many processes were signalled.
+int killProcessTreesByName(const QString &name);
+// Starts a program detached from this one, as the shell's "open" would; false when it cannot start.
+bool startDetachedProgram(const QString &program, const QStringList &arguments = {},
+                          const QString &workingFolder = QString());
