@@ -1,0 +1,159 @@
+#pragma once
+
+#include "command.h"
+#include "controldrawing.h"
+#include "controlsettings.h"
+#include "controlvariables.h"
+#include "documentfile.h"
+#include "resbufobject.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class CommandDispatcher;
+class EventGate;
+namespace cad {
+class DrawingView;
+}
+
+// The CAD control: one drawing, its view, its system variables and options, its command line.
+// Hosts reach it only through its meta-object (methods, properties, events by signature).
+//
+// Threads: OpenDwgFile, ZoomAll, SaveDwgFile and IsModifyed may run on a pool worker while the
+// GUI thread waits; events they raise are delivered on the GUI thread after the call has ended.
+// Everything else runs on the GUI thread.
+class DrawControl : public QWidget, public CommandContext {
+    Q_OBJECT
+    Q_CLASSINFO("Interface", "ZoDivoZ")
+    Q_PROPERTY(QString Iniset READ Iniset WRITE SetIniset)
+    Q_PROPERTY(bool ShowPropertyWindow READ ShowPropertyWindow WRITE SetShowPropertyWindow)
+    Q_PROPERTY(bool ShowCommandWindow MEMBER m_showCommandWindow)
+    Q_PROPERTY(bool ShowMenuBar MEMBER m_showMenuBar)
+    Q_PROPERTY(bool ShowModelBar MEMBER m_showModelBar)
+    Q_PROPERTY(bool ShowRulerWindow MEMBER m_showRulerWindow)
+    Q_PROPERTY(bool ShowStatusBar MEMBER m_showStatusBar)
+    Q_PROPERTY(bool ShowToolBars MEMBER m_showToolBars)
+    Q_PROPERTY(QVariant ViewColor READ ViewColor WRITE SetViewColor)
+    Q_PROPERTY(QVariant DrawColor READ DrawColor WRITE SetDrawColor)
+    Q_PROPERTY(QString LayerName READ LayerName WRITE SetLayerName)
+public:
+    explicit DrawControl(QWidget *parent = nullptr);
+    ~DrawControl() override;
+
+    // ---- commands
+    // A command name starts a command; while one runs, text is its input. False for an unknown name.
+    Q_INVOKABLE bool SendStringToExecute(const QString &command);
+    // True while a command runs; `name` receives its name ("" when none runs).
+    Q_INVOKABLE bool IsRuningCommand(QString &name);
+    Q_INVOKABLE void StopAllCommand();
+
+    // ---- system variables (unknown names and values out of range fail)
+    Q_INVOKABLE bool GetSysVarLong(const QString &name, int &value);
+    Q_INVOKABLE bool SetSysVarLong(const QString &name, int value);
+    Q_INVOKABLE bool GetSysVarString(const QString &name, QString &value);
+    Q_INVOKABLE bool SetSysVarString(const QString &name, const QString &value);
+
+    // ---- files (safe on a pool worker)
+    // Reads a drawing into a new document and shows it; on failure the drawing stays as it was.
+    Q_INVOKABLE bool OpenDwgFile(const QString &path);
+    Q_INVOKABLE void ZoomAll();
+    // Writes the drawing (DXF content, also under a .dwg name). Refuses to overwrite a file whose
+    // open failed; copies an existing file to "<file>.bak" before its first overwrite.
+    Q_INVOKABLE bool SaveDwgFile(const QString &path);
+    Q_INVOKABLE bool IsModifyed();
+    // The last open's or save's message: why it failed, or what an open could not keep ("" when clean).
+    Q_INVOKABLE QString LastFileMessage();
+
+    // ---- display
+    // Re-renders the drawing; true when there was a view to render.
+    Q_INVOKABLE bool Regen();
+    Q_INVOKABLE void UpdateDisplay();
+    Q_INVOKABLE void MakeCurrentOcx();
+    // Crosshair length in percent of the view (0 shows the system cross cursor); pick box in pixels.
+    Q_INVOKABLE void SetCursorCrossLong(int size);
+    Q_INVOKABLE void SetCursorPickRect(int size);
+    Q_INVOKABLE bool SetCurrentLayout(const QString &name);
+    Q_INVOKABLE QObject *GetAllLayoutName();
+    // The parameters of the last custom event, as a result buffer.
+    Q_INVOKABLE QObject *CustomEventParam();
+    Q_INVOKABLE void SetShowPropertyWindow(bool show);
+
+    // ---- named functions ("Vx_SetCmdString", "Vx_ShowWeight", "Vx_SetLayoutViewColor", ...)
+    Q_INVOKABLE bool Call(const QString &function, const QString &text);
+    Q_INVOKABLE bool Cal(const QString &function);
+    Q_INVOKABLE bool CallLongParam1(const QString &function, int value);
+    Q_INVOKABLE bool CallDoubleParam1(const QString &function, double value);
+
+    // ---- properties
+    QString Iniset() const { return m_settings.text(); }
+    void SetIniset(const QString &settings) { applySettings(settings); }
+    bool ShowPropertyWindow() const { return m_showPropertyWindow; }
+    QVariant ViewColor() const;
+    void SetViewColor(const QVariant &color);
+    QVariant DrawColor() const { return m_drawColor; }
+    void SetDrawColor(const QVariant &color);
+    QString LayerName() const;
+    void SetLayerName(const QString &name);
+
+    // ---- for the engine itself (commands, object model, named functions)
+    bool applySettings(const QString &settings);
+    const ControlSettings &settings() const { return m_settings; }
+    std::shared_ptr<ControlDrawing> drawing() const { return m_drawing; }
+    cad::DrawingView *view() const { return m_view; }
+    CommandDispatcher &commands() { return *m_commands; }
+    // Raises CustomEvent(name); CustomEventParam then hands out `params`.
+    void raiseCustomEvent(const QString &name, const QList<ResbufObject::Item> &params);
+    // The text typed so far for the running command ("Vx_SetCmdString").
+    void setLiveInput(const QString &text) { m_liveInput = text; }
+    void setLayoutBackground(const QColor &color);
+    void setShowLineweights(bool on);
+
+signals:
+    void InitComplete();
+    void CustomEvent(QString name);
+    void ObjectModifyed(qlonglong id, bool erased);
+    void VxKeyDown(int key, int &result);
+    void OpenFileComplete();
+    void CommandEnded(QString name);
+    void SetTipCoord(QString text, double x, double y, double z);
+
+private:
+    void replaceDocument(std::unique_ptr<cad::Document> document);
+    void showDocument(std::shared_ptr<cad::Document> document);
+    void watchDocument(cad::Document &document);
+    void scheduleRefresh();
+    void reportCommandLine(const QString &historyLine);
+    void onKeyPressed(QKeyEvent *event);
+    void onMouseMoved(const QPointF &world);
+    // Runs `work` on the GUI thread: now when called there, else queued in call order.
+    void onGuiThread(std::function<void()> work);
+
+    std::shared_ptr<ControlDrawing> m_drawing;
+    std::shared_ptr<cad::Document> m_shownDocument; // what the view paints (GUI thread only)
+    cad::DocumentFile m_file;                       // guarded by the drawing's mutex
+    QString m_failedOpenPath;                       // never overwritten until a later open succeeds
+    QString m_lastFileMessage;
+    int m_observer = -1;
+    bool m_refreshPending = false;
+
+    cad::DrawingView *m_view = nullptr;
+    EventGate *m_gate = nullptr;
+    std::unique_ptr<CommandDispatcher> m_commands;
+    ControlSettings m_settings;
+    ControlVariables m_variables;
+    QList<ResbufObject::Item> m_eventParams;
+    QStringList m_history;
+    QString m_liveInput;
+
+    bool m_showPropertyWindow = false;
+    bool m_showCommandWindow = false;
+    bool m_showMenuBar = false;
+    bool m_showModelBar = false;
+    bool m_showRulerWindow = false;
+    bool m_showStatusBar = false;
+    bool m_showToolBars = false;
+    QColor m_drawColor{14, 14, 14};
+};

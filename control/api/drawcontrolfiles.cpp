@@ -1,0 +1,73 @@
+// The control's file calls. They may run on a pool worker: a file is read into a new document
+// without any lock, and only the swap and the save take the drawing's mutex.
+#include "drawcontrol.h"
+
+#include "drawingview.h"
+#include "eventgate.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+bool sameFile(const QString &a, const QString &b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+} // namespace
+
+bool DrawControl::OpenDwgFile(const QString &path) {
+    EventGate::WorkerCall call(*m_gate);
+    cad::DocumentFile file;
+    {
+        std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+        file = m_file;
+    }
+    cad::ReadResult result = cad::openDocument(path, file);
+    {
+        std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+        m_file = file;
+        if (!result.ok()) {
+            m_failedOpenPath = path;
+            m_lastFileMessage = result.error;
+            return false;
+        }
+        m_failedOpenPath.clear();
+        m_lastFileMessage = result.report.summary();
+    }
+    replaceDocument(std::move(result.document));
+    m_gate->raise([this] { emit OpenFileComplete(); });
+    return true;
+}
+
+void DrawControl::ZoomAll() {
+    EventGate::WorkerCall call(*m_gate);
+    onGuiThread([this] { m_view->zoomExtents(); });
+}
+
+bool DrawControl::SaveDwgFile(const QString &path) {
+    EventGate::WorkerCall call(*m_gate);
+    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+    if (sameFile(path, m_failedOpenPath)) {
+        // The drawing shown is not that file's content: writing it there would destroy the file.
+        m_lastFileMessage = QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path);
+        return false;
+    }
+    const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, true);
+    m_lastFileMessage = status.message;
+    return status.ok;
+}
+
+bool DrawControl::IsModifyed() {
+    EventGate::WorkerCall call(*m_gate);
+    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+    return m_drawing->document->isModified();
+}
+
+QString DrawControl::LastFileMessage() {
+    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+    return m_lastFileMessage;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Creates objects of the CAD control's classes by class id: finds the module registered for the
+// class (ControlRegistry), loads it at run time and asks its factory for a new object. A module
+// stays loaded for the rest of the process once it served an object.
+namespace ModuleLoader {
+
+// A new object of the class, or null with `error` filled (not registered, module missing or
+// not loadable, no factory, class unknown to the module). A widget class is created as a child
+// of `parentWidget`; other classes have no parent and belong to the caller.
+QObject *createObject(const QString &classId, QWidget *parentWidget, QString *error = nullptr);
+
+} // namespace ModuleLoader
