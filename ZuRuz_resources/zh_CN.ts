@@ -9,6 +9,80 @@
     </message>
 </context>
 <context>
+    <name>ColorButton</name>
+    <message>
+        <source>rgb(%1,%2,%3)</source>
+        <translation>rgb(%1,%2,%3)</translation>
+    </message>
+</context>
+<context>
+    <name>ColorSettingForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>索引颜色</source>
+        <translation>索引颜色</translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation>红</translation>
+    </message>
+    <message>
+        <source>黄</source>
+        <translation>黄</translation>
+    </message>
+    <message>
+        <source>绿</source>
+        <translation>绿</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>青</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>蓝</translation>
+    </message>
+    <message>
+        <source>洋红</source>
+        <translation>洋红</translation>
+    </message>
+    <message>
+        <source>白色</source>
+        <translation>白色</translation>
+    </message>
+    <message>
+        <source>灰色</source>
+        <translation>灰色</translation>
+    </message>
+    <message>
+        <source>浅灰</source>
+        <translation>浅灰</translation>
+    </message>
+    <message>
+        <source>最近使用颜色</source>
+        <translation>最近使用颜色</translation>
+    </message>
+    <message>
+        <source>点击可获取更多按钮的选择</source>
+        <translation>点击可获取更多按钮的选择</translation>
+    </message>
+    <message>
+        <source>更多颜色</source>
+        <translation>更多颜色</translation>
+    </message>
+    <message>
+        <source>选择颜色 </source>
+        <translation>选择颜色 </translation>
+    </message>
+    <message>
+        <source>background-color:%1</source>
+        <translation>background-color:%1</translation>
+    </message>
+</context>
+<context>
     <name>CommandForm</name>
     <message>
         <source>Form</source>
@@ -20,7 +94,43 @@
     </message>
 </context>
 <context>
+    <name>FillWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>HorizontalMenuButton</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+</context>
+<context>
+    <name>IconChangedButton</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+</context>
+<context>
     <name>LeftPull</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>ProDropDownWidget</name>
     <message>
         <source>Form</source>
         <translation>Form</translation>
@@ -31,6 +141,86 @@
     <message>
         <source>Form</source>
         <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBarsBase</name>
+    <message>
+        <source>红</source>
+        <translation>红</translation>
+    </message>
+    <message>
+        <source>黄</source>
+        <translation>黄</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>蓝</translation>
+    </message>
+    <message>
+        <source>绿</source>
+        <translation>绿</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>青</translation>
+    </message>
+    <message>
+        <source>洋红</source>
+        <translation>洋红</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>白</translation>
+    </message>
+    <message>
+        <source>灰</source>
+        <translation>灰</translation>
+    </message>
+    <message>
+        <source>ByLayer</source>
+        <translation>ByLayer</translation>
+    </message>
+    <message>
+        <source>ByBlock</source>
+        <translation>ByBlock</translation>
+    </message>
+    <message>
+        <source>确 定</source>
+        <translation>确 定</translation>
+    </message>
+    <message>
+        <source>取 消</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>dwg (*.dwg)</source>
+        <translation>dwg (*.dwg)</translation>
+    </message>
+    <message>
+        <source>%1 已存在。
+要替换它吗？</source>
+        <translation>%1 已存在。
+要替换它吗？</translation>
+    </message>
+</context>
+<context>
+    <name>VerticalMenuButton</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
     </message>
 </context>
 <context>
