@@ -13,6 +13,10 @@ public:
     UserInfo(const UserInfo &other);
     UserInfo &operator=(const UserInfo &other);
 
+    // Sets the user and fetches the tenant of this cookie from the backend, blocking until the
+    // reply is in (the record keeps its previous values meanwhile). The role list is kept; a
+    // failed lookup stores an empty tenant. Defined in the cloud library, which talks to the backend.
+    void setInfo(const QString &orgId, const QString &userId, const QString &userName, const QString &cookie);
     void setRoleList(QStringList roles);
     void clear();
 

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The maker's platform on one machine: a loopback HTTP server for tests and demos.
 
-Each service lives in services/<name>.py and registers its routes with `register(app)`.
+Each service lives in services/<name>.py and registers its routes with `register(app)`;
+handlers answer with `app.Reply`, and `app.saved(name)` / `app.save(name, state)` keep a
+service's state in --data-file.
 The core here gives every service the same request log, fault injection and lifetime:
 
   POST /__testbed/fault     {"path": "/FileService/List", "mode": "hang", "count": 1}
                             modes: success_false, expired, non_json, http500, hang, close,
-                            status:<code> (an empty reply with that status)
+                            status:<code> (an empty reply with that status),
+                            reply (answers with the request's "body" text, "status" (200) and
+                            "content_type" (JSON) instead of the service)
   GET  /__testbed/requests  every request so far: method, path, query, headers, body (base64)
   POST /__testbed/reset     forget requests, faults and every service's state
 
@@ -78,13 +82,15 @@ class Request:
 class App:
     """Routes, shared state, the request log and the faults waiting to be injected."""
 
+    Reply = Reply  # services build their answers with app.Reply
+
     def __init__(self, args):
         self.args = args
         self.lock = threading.RLock()
         self.routes = []  # (method, matcher, handler, fallback); matcher is a path or a callable(path)
         self.resetters = []
         self.requests = []
-        self.faults = {}  # path -> [mode, remaining count]
+        self.faults = {}  # path -> [mode, remaining count, the whole fault request]
         self.base_url = ""
 
     def route(self, method, path, handler, fallback=False):
@@ -108,17 +114,48 @@ class App:
         return None
 
     def take_fault(self, path):
+        """The fault's mode and its request, or (None, {})."""
         with self.lock:
-            fault = self.faults.get(path) or self.faults.get("*")
+            key = path if path in self.faults else "*"
+            fault = self.faults.get(key)
             if not fault:
-                return None
-            mode, remaining = fault
+                return None, {}
+            mode, remaining, spec = fault
             if remaining is not None:
                 if remaining <= 1:
-                    self.faults.pop(path if path in self.faults else "*", None)
+                    self.faults.pop(key, None)
                 else:
                     fault[1] = remaining - 1
-            return mode
+            return mode, spec
+
+    def saved(self, name, default=None):
+        """A service's state as last saved under its name in --data-file."""
+        if not self.args.data_file or not os.path.exists(self.args.data_file):
+            return default
+        try:
+            with open(self.args.data_file, encoding="utf-8") as f:
+                return json.load(f).get(name, default)
+        except (OSError, ValueError, AttributeError) as exc:
+            sys.stderr.write("testbed: ignoring unreadable data file %s: %s\n" % (self.args.data_file, exc))
+            return default
+
+    def save(self, name, value):
+        """Keeps a service's state under its name in --data-file (atomically); no file, no-op."""
+        if not self.args.data_file:
+            return
+        with self.lock:
+            data = {}
+            if os.path.exists(self.args.data_file):
+                try:
+                    with open(self.args.data_file, encoding="utf-8") as f:
+                        data = json.load(f)
+                except (OSError, ValueError):
+                    data = {}
+            data[name] = value
+            tmp = self.args.data_file + ".tmp"
+            with open(tmp, "w", encoding="utf-8") as f:
+                json.dump(data, f, ensure_ascii=False, indent=1)
+            os.replace(tmp, self.args.data_file)
 
     def reset(self):
         with self.lock:
@@ -175,7 +212,7 @@ def make_handler(app):
                         "headers": dict(self.headers.items()),
                         "body": base64.b64encode(request.body).decode("ascii"),
                     })
-            fault = app.take_fault(request.path)
+            fault, spec = app.take_fault(request.path)
             if fault == "hang":
                 time.sleep(app.args.hang_seconds)
                 self.close_connection = True
@@ -191,6 +228,9 @@ def make_handler(app):
                 return self._send(Reply(200, b"<html>not json</html>", "text/html"))
             if fault == "http500":
                 return self._send(Reply.json({"success": False, "code": 500, "message": "server error"}, 500))
+            if fault == "reply":
+                return self._send(Reply(int(spec.get("status", 200)), spec.get("body", ""),
+                                        spec.get("content_type", "application/json; charset=utf-8")))
             if fault and fault.startswith("status:"):
                 return self._send(Reply(int(fault.split(":", 1)[1]), b""))
             handler = app.find(request.method, request.path)
@@ -213,7 +253,7 @@ def control_routes(app):
     def fault(request):
         spec = request.json()
         with app.lock:
-            app.faults[spec["path"]] = [spec["mode"], spec.get("count")]
+            app.faults[spec["path"]] = [spec["mode"], spec.get("count"), spec]
         return Reply.json({"success": True})
 
     def requests(request):

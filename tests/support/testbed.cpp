@@ -87,6 +87,17 @@ bool Testbed::fault(const QString &path, const QString &mode, int count) const {
     return ok;
 }
 
+bool Testbed::cannedReply(const QString &path, const QByteArray &body, int status, int count) const {
+    const QJsonObject spec{{QStringLiteral("path"), path},
+                           {QStringLiteral("mode"), QStringLiteral("reply")},
+                           {QStringLiteral("body"), QString::fromUtf8(body)},
+                           {QStringLiteral("status"), status},
+                           {QStringLiteral("count"), count}};
+    bool ok = false;
+    call("POST", QStringLiteral("/__testbed/fault"), QJsonDocument(spec).toJson(QJsonDocument::Compact), &ok);
+    return ok;
+}
+
 bool Testbed::reset() const {
     bool ok = false;
     call("POST", QStringLiteral("/__testbed/reset"), {}, &ok);

@@ -23,6 +23,9 @@ public:
     QJsonArray requests() const;
     // Makes the next `count` requests to `path` fail in `mode` (count 0 = until reset).
     bool fault(const QString &path, const QString &mode, int count = 1) const;
+    // Makes the next `count` requests to `path` answer exactly `body` with `status` instead of
+    // the service (replies that no service would make: odd types, broken JSON).
+    bool cannedReply(const QString &path, const QByteArray &body, int status = 200, int count = 1) const;
     bool reset() const;
     // A raw request to the testbed; the reply body, or an empty array with ok false.
     QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body = {},

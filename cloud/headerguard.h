@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A header value goes on the wire only as printable ASCII (0x20-0x7E): no CR, LF or NUL can
+// end the header early and smuggle another one into the request.
+bool isSendableHeaderValue(const QString &value);
+bool isSendableHeaderValue(const QByteArray &value);
+
+// Headers whose values are credentials and never appear in the log in clear.
+bool isSecretHeader(const QString &name);
+
+// A secret as the log shows it: its length and, when long enough to stay secret, its first four
+// characters.
+QString redactSecret(const QString &secret);
+QString redactSecret(const QByteArray &secret);
