@@ -139,9 +139,10 @@ void TestSetInfo::cookieNeverReachesTheLog() {
     QString tenant;
     DBUtils::getInstance()->getTenantId(unsafe, tenant);
 
-    QVERIFY(log.contains(QStringLiteral("SESS"))); // the redacted form shows the lines were captured
-    QVERIFY(log.contains(QStringLiteral("\"tenantId\":\"tenant-demo\"")));
-    for (const QString &line : log.captured()) {
+    const QString all = log.lines().join('\n');
+    QVERIFY(all.contains(QStringLiteral("SESS"))); // the redacted form shows the lines were captured
+    QVERIFY(all.contains(QStringLiteral("\"tenantId\":\"tenant-demo\"")));
+    for (const QString &line : log.lines()) {
         QVERIFY2(!line.contains(kCookie), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("secret-value")), qPrintable(line));
     }
