@@ -42,6 +42,10 @@ bool DBUtils::postService(const std::string &section, const std::string &method,
     return http.postJsonWithCookie(url, RequestBody::encode(body), reply, cookie.toLatin1());
 }
 
-QVariantMap DBUtils::parseReply(const QByteArray &reply) { return QJsonDocument::fromJson(reply).object().toVariantMap(); }
+QVariantMap DBUtils::parseReply(const QByteArray &reply) {
+    return QJsonDocument::fromJson(reply).object().toVariantMap();
+}
 
-QString DBUtils::newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString DBUtils::newUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}

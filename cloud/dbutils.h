@@ -19,7 +19,7 @@
 // nothing sent; "code" 999 in an unsuccessful reply shows the expired sign-in box first.
 class DBUtils : public QObject {
     Q_OBJECT
-public:
+  public:
     // The process-wide client; it reads config.txt on first use, so call it after the
     // application object exists.
     static DBUtils *getInstance();
@@ -56,7 +56,8 @@ public:
     bool checkFileExists(const QString &fileName, const QString &organId, const QString &cookie);
 
     // Labels: the new label's id, 0 when none was created.
-    int addTag(const QString &organId, const QString &tagName, const QString &tenantId, const QString &cookie);
+    int addTag(const QString &organId, const QString &tagName, const QString &tenantId,
+               const QString &cookie);
     bool deleteTag(int id, const QString &cookie);
     bool updateTag(int id, const QString &cookie, const QString &organId, const QString &tagCode,
                    const QString &tagName, const QString &tenantId);
@@ -70,6 +71,6 @@ public:
     // The signed-in user's tenant; `tenantId` is untouched on failure.
     bool getTenantId(QString cookie, QString &tenantId);
 
-private:
+  private:
     QString configText;
 };

@@ -64,7 +64,8 @@ bool DBUtils::addFile(const FileParam &record) {
     }
     HttpApi http;
     QByteArray reply;
-    return http.postJsonWithCookieMap(url, RequestBody::encode(body), reply, {{QStringLiteral("cookie"), cookie}});
+    return http.postJsonWithCookieMap(url, RequestBody::encode(body), reply,
+                                      {{QStringLiteral("cookie"), cookie}});
 }
 
 bool DBUtils::deleteFile(int id, const QString &cookie) {
@@ -72,7 +73,9 @@ bool DBUtils::deleteFile(int id, const QString &cookie) {
     return postService(kFileService, "Delete", QJsonObject{{QStringLiteral("id"), id}}, reply, cookie);
 }
 
-bool DBUtils::deleteFileRecord(int id, const QString &cookie) { return deleteFile(id, cookie); }
+bool DBUtils::deleteFileRecord(int id, const QString &cookie) {
+    return deleteFile(id, cookie);
+}
 
 bool DBUtils::updateFile(int id, const QString &approverId, const QString &approver, int status, int tagId,
                          const QString &cookie, QString filePath, QString fileName) {

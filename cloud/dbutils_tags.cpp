@@ -20,7 +20,8 @@ int DBUtils::addTag(const QString &organId, const QString &tagName, const QStrin
     QByteArray reply;
     if (!postService(kTagService, "Create", body, reply, cookie))
         return 0;
-    const QString id = readText(parseReply(reply).value(QStringLiteral("data")).toMap().value(QStringLiteral("id")));
+    const QString id =
+        readText(parseReply(reply).value(QStringLiteral("data")).toMap().value(QStringLiteral("id")));
     return id.isEmpty() ? 0 : id.toInt();
 }
 
@@ -86,6 +87,7 @@ bool DBUtils::getTenantId(QString cookie, QString &tenantId) {
     QByteArray reply;
     if (!postService("getAllInfo", "getTenantid", QJsonObject(), reply, cookie))
         return false;
-    tenantId = readText(parseReply(reply).value(QStringLiteral("data")).toMap().value(QStringLiteral("tenantId")));
+    tenantId =
+        readText(parseReply(reply).value(QStringLiteral("data")).toMap().value(QStringLiteral("tenantId")));
     return true;
 }

@@ -1,7 +1,9 @@
 #include "headerguard.h"
 
 namespace {
-bool printable(ushort code) { return code >= 0x20 && code <= 0x7E; }
+bool printable(ushort code) {
+    return code >= 0x20 && code <= 0x7E;
+}
 } // namespace
 
 bool isSendableHeaderValue(const QString &value) {

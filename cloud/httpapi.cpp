@@ -42,8 +42,12 @@ QString errorName(QNetworkReply::NetworkError e) {
 
 HttpApi::HttpApi(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this)) {}
 
-void HttpApi::setTransferTimeout(int msecs) { g_transferTimeout = msecs; }
-int HttpApi::transferTimeout() { return g_transferTimeout; }
+void HttpApi::setTransferTimeout(int msecs) {
+    g_transferTimeout = msecs;
+}
+int HttpApi::transferTimeout() {
+    return g_transferTimeout;
+}
 
 QNetworkRequest HttpApi::makeRequest(const QString &url) {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
@@ -94,7 +98,8 @@ bool HttpApi::postJsonWithCookie(const QString &url, const QByteArray &body, QBy
         qDebug().noquote() << problem;
     const QVariantMap map = object.toVariantMap();
     const bool success = readTruth(map.value(QStringLiteral("success")));
-    qDebug().noquote() << "reply object" << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))
+    qDebug().noquote() << "reply object"
+                       << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))
                        << (success ? "success" : "failure");
     if (success)
         return true;
@@ -211,4 +216,6 @@ QJsonObject HttpApi::uploadFileJson(const QString &url, const QString &filePath)
     return result;
 }
 
-void HttpApi::error(QNetworkReply::NetworkError e) { qDebug().noquote() << "network error:" << errorName(e); }
+void HttpApi::error(QNetworkReply::NetworkError e) {
+    qDebug().noquote() << "network error:" << errorName(e);
+}

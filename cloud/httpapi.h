@@ -19,7 +19,7 @@ class QNetworkRequest;
 // refused before anything is sent.
 class HttpApi : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HttpApi(QObject *parent = nullptr);
 
     // Milliseconds without any byte moving after which a request is aborted; 30 s unless changed.
@@ -29,7 +29,8 @@ public:
     // POSTs a JSON body with the sign-in cookie as the raw header "cookie". True exactly when the
     // reply is a JSON object whose "success" reads as true; "code" 999 in any other reply shows
     // the expired sign-in box once. An empty cookie returns false at once, `reply` untouched.
-    bool postJsonWithCookie(const QString &url, const QByteArray &body, QByteArray &reply, const QByteArray &cookie);
+    bool postJsonWithCookie(const QString &url, const QByteArray &body, QByteArray &reply,
+                            const QByteArray &cookie);
     // As postJsonWithCookie, with the cookie taken from `values` under "cookie".
     bool postJsonWithCookieMap(const QString &url, const QByteArray &body, QByteArray &reply,
                                QMap<QString, QString> values);
@@ -56,7 +57,7 @@ public:
     // The temporary files' path without suffix for a download of `url` into `filePath`'s folder.
     static QString downloadTempBasePath(const QString &url, const QString &filePath);
 
-signals:
+  signals:
     // Ends any wait of this object.
     void stop();
     void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
@@ -64,7 +65,7 @@ signals:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void downloadFinished();
 
-public slots:
+  public slots:
     void error(QNetworkReply::NetworkError e);
     void onDownloadFinished();
     void onDownloadReadyRead();
@@ -72,7 +73,7 @@ public slots:
     // Stops the running download and keeps its temporary files, so it can resume.
     void stopDownload();
 
-private:
+  private:
     // Waits for the reply in a local event loop and returns its whole body.
     QByteArray waitForBody(QNetworkReply *reply);
     // A request with the time-out and the secure TLS settings applied.

@@ -18,8 +18,12 @@ QString HttpApi::downloadTempBasePath(const QString &url, const QString &filePat
     return QDir(folder).absoluteFilePath(name);
 }
 
-QString HttpApi::tmpFilePath() const { return tempBasePath + QStringLiteral(".tmp"); }
-QString HttpApi::tppFilePath() const { return tempBasePath + QStringLiteral(".tpp"); }
+QString HttpApi::tmpFilePath() const {
+    return tempBasePath + QStringLiteral(".tmp");
+}
+QString HttpApi::tppFilePath() const {
+    return tempBasePath + QStringLiteral(".tpp");
+}
 
 void HttpApi::readDownloadProgress() {
     resumeOffset = 0;
@@ -75,7 +79,8 @@ void HttpApi::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
 void HttpApi::onDownloadReadyRead() {
     if (isDownloading != 1 || !downloadReply || downloadReply->error() != QNetworkReply::NoError)
         return;
-    if (resumeOffset > 0 && downloadReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+    if (resumeOffset > 0 &&
+        downloadReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
         // The server ignored the Range request and sends the whole file: appending it to the
         // partial bytes would corrupt the download, so start the file over.
         QFile::remove(tmpFilePath());
@@ -131,4 +136,6 @@ void HttpApi::stopDownload() {
     }
 }
 
-int HttpApi::replyError() const { return downloadReply ? int(downloadReply->error()) : 0; }
+int HttpApi::replyError() const {
+    return downloadReply ? int(downloadReply->error()) : 0;
+}

@@ -14,6 +14,8 @@ void addIfNotNegative(QJsonObject &body, const QString &key, int value) {
         body.insert(key, value);
 }
 
-QByteArray encode(const QJsonObject &body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
+QByteArray encode(const QJsonObject &body) {
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
 
 } // namespace RequestBody

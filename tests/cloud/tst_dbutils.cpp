@@ -26,11 +26,13 @@ struct Operation {
     QString path;
     QByteArray body;
     std::function<QString(DBUtils &, const QString &cookie)> call;
-    QString failure;        // the result when nothing useful came back
-    QString expired;        // the result after an expired sign-in
+    QString failure; // the result when nothing useful came back
+    QString expired; // the result after an expired sign-in
 };
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 FileParam record(const QString &cookie, const QString &name, const QString &path, int tagId, bool withUser) {
     FileParam file;
@@ -53,31 +55,44 @@ QList<QPair<const char *, Operation>> operations() {
                       const QString &failure, const QString &expired = QString()) {
         ops.append({name, Operation{path, body, call, failure, expired.isNull() ? failure : expired}});
     };
-    add("addFile", "/FileService/Create",
+    add(
+        "addFile", "/FileService/Create",
         R"({"fileName":"图纸一.dwg","filePath":"org-demo/demo/图纸一.dwg","fileType":"dwg","organId":"org-demo",)"
         R"("status":0,"tagId":3,"tenantId":"tenant-demo","userName":"demo"})",
         [](DBUtils &db, const QString &c) {
             return boolText(db.addFile(record(c, "图纸一.dwg", "org-demo/demo/图纸一.dwg", 3, true)));
         },
         "false");
-    add("addFile, empty path and tag -1", "/FileService/Create",
+    add(
+        "addFile, empty path and tag -1", "/FileService/Create",
         R"({"fileName":"b.dwg","filePath":"","fileType":"","organId":"","status":0,"tagId":-1,"tenantId":"","userName":""})",
         [](DBUtils &db, const QString &c) { return boolText(db.addFile(record(c, "b.dwg", "", -1, false))); },
         "false");
-    add("deleteFile", "/FileService/Delete", R"({"id":7})",
+    add(
+        "deleteFile", "/FileService/Delete", R"({"id":7})",
         [](DBUtils &db, const QString &c) { return boolText(db.deleteFile(7, c)); }, "false");
-    add("deleteFileRecord", "/FileService/Delete", R"({"id":8})",
+    add(
+        "deleteFileRecord", "/FileService/Delete", R"({"id":8})",
         [](DBUtils &db, const QString &c) { return boolText(db.deleteFileRecord(8, c)); }, "false");
-    add("updateFile, object key and label", "/FileService/Update", R"({"filePath":"k/a.dwg","id":7,"tagId":3})",
-        [](DBUtils &db, const QString &c) { return boolText(db.updateFile(7, "", "", -1, 3, c, "k/a.dwg", "")); },
+    add(
+        "updateFile, object key and label", "/FileService/Update",
+        R"({"filePath":"k/a.dwg","id":7,"tagId":3})",
+        [](DBUtils &db, const QString &c) {
+            return boolText(db.updateFile(7, "", "", -1, 3, c, "k/a.dwg", ""));
+        },
         "false");
-    add("updateFile, every field", "/FileService/Update",
+    add(
+        "updateFile, every field", "/FileService/Update",
         R"({"approver":"张三","approverId":"ap1","fileName":"n.dwg","filePath":"p","id":7,"status":1,"tagId":0})",
-        [](DBUtils &db, const QString &c) { return boolText(db.updateFile(7, "ap1", "张三", 1, 0, c, "p", "n.dwg")); },
+        [](DBUtils &db, const QString &c) {
+            return boolText(db.updateFile(7, "ap1", "张三", 1, 0, c, "p", "n.dwg"));
+        },
         "false");
-    add("updateFileTag, id 0", "/FileService/Update", R"({"tagId":5})",
+    add(
+        "updateFileTag, id 0", "/FileService/Update", R"({"tagId":5})",
         [](DBUtils &db, const QString &c) { return boolText(db.updateFileTag(0, 5, c)); }, "false");
-    add("updateFileTag, tag 0", "/FileService/Update", R"({"id":4})",
+    add(
+        "updateFileTag, tag 0", "/FileService/Update", R"({"id":4})",
         [](DBUtils &db, const QString &c) { return boolText(db.updateFileTag(4, 0, c)); }, "false");
     // A record already in `out` shows that a failure leaves it alone.
     auto listFiles = [](int tag, const QString &org, const QString &name) {
@@ -90,7 +105,8 @@ QList<QPair<const char *, Operation>> operations() {
     add("listFiles, everything", "/FileService/List", "{}", listFiles(-1, "", ""), "false 1");
     add("listFiles, filtered", "/FileService/List", R"({"fileName":"a.dwg","organId":"org-demo","tagId":0})",
         listFiles(0, kOrg, "a.dwg"), "false 1");
-    add("listFileIds", "/FileService/List", R"({"organId":"org-demo","tagId":3})",
+    add(
+        "listFileIds", "/FileService/List", R"({"organId":"org-demo","tagId":3})",
         [](DBUtils &db, const QString &c) {
             QStringList ids;
             for (int id : db.listFileIds(3, c, kOrg))
@@ -98,7 +114,8 @@ QList<QPair<const char *, Operation>> operations() {
             return ids.join(',');
         },
         "");
-    add("getFile", "/FileService/Get", R"({"id":5})",
+    add(
+        "getFile", "/FileService/Get", R"({"id":5})",
         [](DBUtils &db, const QString &c) {
             FileParam out;
             out.fileName = "keep";
@@ -106,38 +123,60 @@ QList<QPair<const char *, Operation>> operations() {
             return boolText(ok) + ' ' + out.fileName;
         },
         "false keep");
-    add("checkFileExists, no organisation", "/FileService/CheckFileExit", R"({"fileName":"a.dwg"})",
+    add(
+        "checkFileExists, no organisation", "/FileService/CheckFileExit", R"({"fileName":"a.dwg"})",
         [](DBUtils &db, const QString &c) { return boolText(db.checkFileExists("a.dwg", "", c)); }, "false");
-    add("checkFileExists", "/FileService/CheckFileExit", R"({"fileName":"a.dwg","organId":"org-demo"})",
-        [](DBUtils &db, const QString &c) { return boolText(db.checkFileExists("a.dwg", kOrg, c)); }, "false");
-    add("addTag", "/FileTagService/Create",
+    add(
+        "checkFileExists", "/FileService/CheckFileExit", R"({"fileName":"a.dwg","organId":"org-demo"})",
+        [](DBUtils &db, const QString &c) { return boolText(db.checkFileExists("a.dwg", kOrg, c)); },
+        "false");
+    add(
+        "addTag", "/FileTagService/Create",
         R"({"organId":"org-demo","tagCode":"学习","tagName":"学习","tenantId":"tenant-demo"})",
-        [](DBUtils &db, const QString &c) { return QString::number(db.addTag(kOrg, "学习", "tenant-demo", c)); },
+        [](DBUtils &db, const QString &c) {
+            return QString::number(db.addTag(kOrg, "学习", "tenant-demo", c));
+        },
         "0");
-    add("addTag, empty ids", "/FileTagService/Create", R"({"organId":"","tagCode":"x","tagName":"x","tenantId":""})",
+    add(
+        "addTag, empty ids", "/FileTagService/Create",
+        R"({"organId":"","tagCode":"x","tagName":"x","tenantId":""})",
         [](DBUtils &db, const QString &c) { return QString::number(db.addTag("", "x", "", c)); }, "0");
-    add("deleteTag", "/FileTagService/Delete", R"({"id":12})",
+    add(
+        "deleteTag", "/FileTagService/Delete", R"({"id":12})",
         [](DBUtils &db, const QString &c) { return boolText(db.deleteTag(12, c)); }, "false");
-    add("updateTag, rename", "/FileTagService/Update", R"({"id":12,"tagCode":"工作","tagName":"工作"})",
-        [](DBUtils &db, const QString &c) { return boolText(db.updateTag(12, c, "", "工作", "工作", "")); }, "false");
-    add("updateTag, every field", "/FileTagService/Update",
+    add(
+        "updateTag, rename", "/FileTagService/Update", R"({"id":12,"tagCode":"工作","tagName":"工作"})",
+        [](DBUtils &db, const QString &c) { return boolText(db.updateTag(12, c, "", "工作", "工作", "")); },
+        "false");
+    add(
+        "updateTag, every field", "/FileTagService/Update",
         R"({"id":12,"organId":"org-demo","tagCode":"c","tagName":"n","tenantId":"t"})",
-        [](DBUtils &db, const QString &c) { return boolText(db.updateTag(12, c, kOrg, "c", "n", "t")); }, "false");
-    add("listTags", "/FileTagService/List", R"({"isDelete":0,"organId":"org-demo"})",
+        [](DBUtils &db, const QString &c) { return boolText(db.updateTag(12, c, kOrg, "c", "n", "t")); },
+        "false");
+    add(
+        "listTags", "/FileTagService/List", R"({"isDelete":0,"organId":"org-demo"})",
         [](DBUtils &db, const QString &c) { return QStringList(db.listTags(kOrg, c).keys()).join(','); }, "");
-    add("checkTagNameExists, no name", "/FileTagService/List", R"({"isDelete":0,"organId":"org-demo"})",
-        [](DBUtils &db, const QString &c) { return QString::number(db.checkTagNameExists("", kOrg, c)); }, "0", "2");
-    add("checkTagNameExists", "/FileTagService/List", R"({"isDelete":0,"organId":"org-demo","tagName":"我的文件"})",
-        [](DBUtils &db, const QString &c) { return QString::number(db.checkTagNameExists("我的文件", kOrg, c)); },
+    add(
+        "checkTagNameExists, no name", "/FileTagService/List", R"({"isDelete":0,"organId":"org-demo"})",
+        [](DBUtils &db, const QString &c) { return QString::number(db.checkTagNameExists("", kOrg, c)); },
         "0", "2");
-    add("getUpdateData", "/UpdateExE/GetUpdateData", R"({"isDelete":0,"organId":"A72328463"})",
+    add(
+        "checkTagNameExists", "/FileTagService/List",
+        R"({"isDelete":0,"organId":"org-demo","tagName":"我的文件"})",
+        [](DBUtils &db, const QString &c) {
+            return QString::number(db.checkTagNameExists("我的文件", kOrg, c));
+        },
+        "0", "2");
+    add(
+        "getUpdateData", "/UpdateExE/GetUpdateData", R"({"isDelete":0,"organId":"A72328463"})",
         [](DBUtils &db, const QString &c) {
             QVariantMap out{{"keep", 1}};
             const bool ok = db.getUpdateData("A72328463", c, out);
             return boolText(ok) + ' ' + QStringList(out.keys()).join(',');
         },
         "false keep");
-    add("getTenantId", "/getAllInfo/getTenantid", "{}",
+    add(
+        "getTenantId", "/getAllInfo/getTenantid", "{}",
         [](DBUtils &db, const QString &c) {
             QString tenant = "keep";
             const bool ok = db.getTenantId(c, tenant);
@@ -153,7 +192,7 @@ Q_DECLARE_METATYPE(Operation)
 
 class TestDBUtils : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
 
@@ -181,7 +220,7 @@ private slots:
     void hangingServiceFailsAfterTheTimeout();
     void recordsSurviveATestbedRestart();
 
-private:
+  private:
     void operationTable();
     DBUtils &db() { return *DBUtils::getInstance(); }
     TestProgramDir programDir;
@@ -248,8 +287,8 @@ void TestDBUtils::noUsableCookieSendsNothing() {
 void TestDBUtils::brokenRepliesAreFailures() {
     QFETCH(Operation, op);
     DialogSeam::MessageRecorder recorder;
-    for (const QString &mode : {QStringLiteral("non_json"), QStringLiteral("http500"), QStringLiteral("close"),
-                                QStringLiteral("success_false")}) {
+    for (const QString &mode : {QStringLiteral("non_json"), QStringLiteral("http500"),
+                                QStringLiteral("close"), QStringLiteral("success_false")}) {
         // Until replaced: the network layer may retry a request whose connection was dropped.
         QVERIFY(testbed->fault(op.path, mode, 0));
         QVERIFY2(op.call(db(), kCookie) == op.failure, qPrintable(mode));
@@ -281,7 +320,7 @@ void TestDBUtils::listedRecordsAreRead() {
         "not an object",
         {"id":6,"fileName":"first"},
         {"id":6,"fileName":"second"}]})",
-                                    200, 2));
+                                 200, 2));
     QMap<int, FileParam> out{{99, FileParam()}};
     QVERIFY(db().listFiles(-1, kCookie, "", "", out));
     QCOMPARE(out.keys(), (QList<int>{5, 6, 7, 99})); // not cleared first
@@ -363,7 +402,8 @@ void TestDBUtils::updateDataNeedsAnObject() {
     QVERIFY(!db().getUpdateData("A72328463", kCookie, out));
     QCOMPARE(out.keys(), QStringList{"keep"});
     QVERIFY(testbed->cannedReply(
-        path, R"({"success":true,"result":{"data":{"VerSion":"2.0","x64OssRoot":"rel","UpdateExeName":"update"}}})"));
+        path,
+        R"({"success":true,"result":{"data":{"VerSion":"2.0","x64OssRoot":"rel","UpdateExeName":"update"}}})"));
     QVERIFY(db().getUpdateData("A72328463", kCookie, out));
     QCOMPARE(out.value("VerSion").toString(), QStringLiteral("2.0"));
     QCOMPARE(out.value("x64OssRoot").toString(), QStringLiteral("rel"));
@@ -383,7 +423,8 @@ void TestDBUtils::tenantLookupReadsData() {
 
 void TestDBUtils::urlJoinsBaseAndMethodAsTheyStand() {
     TestProgramDir otherDir;
-    const QByteArray json = R"({"FileService":{"Url":"http://h/api/","List":"/list"},"UpdateExE":{"Url":"http://u"}})";
+    const QByteArray json =
+        R"({"FileService":{"Url":"http://h/api/","List":"/list"},"UpdateExE":{"Url":"http://u"}})";
     QProcess writer;
     writer.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
@@ -401,9 +442,10 @@ void TestDBUtils::urlJoinsBaseAndMethodAsTheyStand() {
 void TestDBUtils::uuidIsPlain() {
     const QString uuid = DBUtils::newUuid();
     QCOMPARE(uuid.size(), 36);
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"))
-                .match(uuid)
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(uuid)
+            .hasMatch());
     QVERIFY(uuid != DBUtils::newUuid());
 }
 
@@ -415,11 +457,13 @@ void TestDBUtils::recordsAndLabelsRoundTrip() {
     QVERIFY(mine > 0 && study > mine);
     QCOMPARE(db().addTag(kOrg, QStringLiteral("学习"), QString(), kCookie), 0); // no duplicate names
     QCOMPARE(db().checkTagNameExists(QStringLiteral("我的文件"), kOrg, kCookie), 1);
-    QVERIFY(db().updateTag(study, kCookie, QString(), QStringLiteral("工作"), QStringLiteral("工作"), QString()));
+    QVERIFY(
+        db().updateTag(study, kCookie, QString(), QStringLiteral("工作"), QStringLiteral("工作"), QString()));
     QCOMPARE(db().listTags(kOrg, kCookie).value(QString::number(study)), QStringLiteral("工作"));
 
     QVERIFY(!db().checkFileExists(QStringLiteral("图纸.dwg"), kOrg, kCookie));
-    FileParam file = record(kCookie, QStringLiteral("图纸.dwg"), QStringLiteral("org-demo/demo/图纸.dwg"), study, true);
+    FileParam file =
+        record(kCookie, QStringLiteral("图纸.dwg"), QStringLiteral("org-demo/demo/图纸.dwg"), study, true);
     QVERIFY(db().addFile(file));
     QVERIFY(db().checkFileExists(QStringLiteral("图纸.dwg"), kOrg, kCookie));
     QMap<int, FileParam> listed;

@@ -39,12 +39,12 @@ QByteArray downloadContent() {
 
 // A one-shot HTTPS endpoint with its own certificate, answering {"success":true} to any request.
 class TlsServer : public QTcpServer {
-public:
+  public:
     QSslCertificate certificate;
     QSslKey key;
     int served = 0;
 
-protected:
+  protected:
     void incomingConnection(qintptr descriptor) override {
         auto *socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
@@ -71,7 +71,7 @@ protected:
 
 class TestHttpApi : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void postSendsCookieHeaderAndBody();
@@ -88,7 +88,7 @@ private slots:
     void failedDownloadLeavesNothingBehind();
     void stoppedDownloadResumesLater();
 
-private:
+  private:
     QString url(const QString &path) const { return testbed->baseUrl() + path; }
     std::unique_ptr<Testbed> testbed;
     QTemporaryDir dir;
@@ -142,14 +142,16 @@ void TestHttpApi::replyBodyDecidesSuccess_data() {
     QTest::newRow("absent") << QByteArray(R"({"code":200})") << 200 << false << 0;
     QTest::newRow("true with code 999") << QByteArray(R"({"success":true,"code":999})") << 200 << true << 0;
     QTest::newRow("expired") << QByteArray(R"({"success":false,"code":999})") << 200 << false << 1;
-    QTest::newRow("expired, code as text") << QByteArray(R"({"success":false,"code":"999"})") << 200 << false << 1;
+    QTest::newRow("expired, code as text")
+        << QByteArray(R"({"success":false,"code":"999"})") << 200 << false << 1;
     QTest::newRow("expired, no success") << QByteArray(R"({"code":999})") << 200 << false << 1;
     QTest::newRow("other code") << QByteArray(R"({"success":false,"code":998})") << 200 << false << 0;
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << false << 0;
     QTest::newRow("truncated JSON") << QByteArray(R"({"success":tr)") << 200 << false << 0;
     QTest::newRow("array") << QByteArray(R"([{"success":true}])") << 200 << false << 0;
     QTest::newRow("empty body") << QByteArray() << 200 << false << 0;
-    QTest::newRow("status 500, expired body") << QByteArray(R"({"success":false,"code":999})") << 500 << false << 1;
+    QTest::newRow("status 500, expired body")
+        << QByteArray(R"({"success":false,"code":999})") << 500 << false << 1;
 }
 
 void TestHttpApi::replyBodyDecidesSuccess() {
@@ -196,7 +198,8 @@ void TestHttpApi::emptyOrUnsafeCookieSendsNothing() {
     QVERIFY(!http.postJsonWithCookieMap(url(QStringLiteral("/svc/op")), "{}", reply,
                                         {{QStringLiteral("cookie"), QStringLiteral("SESSION=密钥")}}));
     if (!cookie.isEmpty()) {
-        QCOMPARE(http.getJsonWithHeaders(url(QStringLiteral("/svc/user")), {{QStringLiteral("cookie"), cookieText}}),
+        QCOMPARE(http.getJsonWithHeaders(url(QStringLiteral("/svc/user")),
+                                         {{QStringLiteral("cookie"), cookieText}}),
                  QJsonObject());
     }
     QCOMPARE(testbed->requests().size(), 0);
@@ -241,8 +244,8 @@ void TestHttpApi::getSendsHeadersAsGiven() {
     QVERIFY(testbed->cannedReply(QStringLiteral("/svc/user"), R"({"success":true,"result":{"userId":"7"}})"));
     HttpApi http;
     const QJsonObject reply = http.getJsonWithHeaders(
-        url(QStringLiteral("/svc/user?")),
-        {{QStringLiteral("cookie"), QString::fromLatin1(kCookie)}, {QStringLiteral("X-Trace"), QStringLiteral("t1")}});
+        url(QStringLiteral("/svc/user?")), {{QStringLiteral("cookie"), QString::fromLatin1(kCookie)},
+                                            {QStringLiteral("X-Trace"), QStringLiteral("t1")}});
     QCOMPARE(reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("userId")).toString(),
              QStringLiteral("7"));
     const QJsonObject request = testbed->requests().first().toObject();
@@ -315,11 +318,13 @@ void TestHttpApi::uploadSendsTheFileAsItIs() {
     const QJsonObject request = testbed->requests().first().toObject();
     QCOMPARE(requestBody(request), bytes);
     QCOMPARE(header(request, QStringLiteral("Content-Type")), QStringLiteral("application/octet-stream"));
-    QCOMPARE(header(request, QStringLiteral("Content-Disposition")), QStringLiteral("form-data;name='file';"));
+    QCOMPARE(header(request, QStringLiteral("Content-Disposition")),
+             QStringLiteral("form-data;name='file';"));
     QVERIFY(!progress.isEmpty());
 
     QJsonObject untouched{{QStringLiteral("keep"), 1}};
-    http.uploadFile(url(QStringLiteral("/svc/upload")), dir.filePath(QStringLiteral("missing.bin")), untouched);
+    http.uploadFile(url(QStringLiteral("/svc/upload")), dir.filePath(QStringLiteral("missing.bin")),
+                    untouched);
     QCOMPARE(untouched.value(QStringLiteral("keep")).toInt(), 1);
     QCOMPARE(testbed->requests().size(), 1);
 }
@@ -331,11 +336,15 @@ void TestHttpApi::downloadEndsWithTheWholeFile_data() {
     QTest::addColumn<QString>("range");     // the Range header expected on the wire
 
     QTest::newRow("fresh") << -1 << QByteArray() << false << QString();
-    QTest::newRow("resumed after 1000 bytes") << 1000 << QByteArray("1000") << false << QStringLiteral("bytes=1000-");
+    QTest::newRow("resumed after 1000 bytes")
+        << 1000 << QByteArray("1000") << false << QStringLiteral("bytes=1000-");
     QTest::newRow("bytes without a count start over") << 300 << QByteArray() << false << QString();
-    QTest::newRow("count beyond the bytes") << 500 << QByteArray("1000") << false << QStringLiteral("bytes=500-");
-    QTest::newRow("uncounted tail dropped") << 1200 << QByteArray("1000") << false << QStringLiteral("bytes=1000-");
-    QTest::newRow("server ignores the range") << 1000 << QByteArray("1000") << true << QStringLiteral("bytes=1000-");
+    QTest::newRow("count beyond the bytes")
+        << 500 << QByteArray("1000") << false << QStringLiteral("bytes=500-");
+    QTest::newRow("uncounted tail dropped")
+        << 1200 << QByteArray("1000") << false << QStringLiteral("bytes=1000-");
+    QTest::newRow("server ignores the range")
+        << 1000 << QByteArray("1000") << true << QStringLiteral("bytes=1000-");
 }
 
 void TestHttpApi::downloadEndsWithTheWholeFile() {
@@ -441,7 +450,8 @@ void TestHttpApi::stoppedDownloadResumesLater() {
     QFile result(targetPath);
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), content);
-    QCOMPARE(header(testbed->requests().last().toObject(), QStringLiteral("Range")), QStringLiteral("bytes=1000-"));
+    QCOMPARE(header(testbed->requests().last().toObject(), QStringLiteral("Range")),
+             QStringLiteral("bytes=1000-"));
 }
 
 QTEST_MAIN(TestHttpApi)

@@ -17,7 +17,7 @@ const QString kTenantPath = QStringLiteral("/getAllInfo/getTenantid");
 
 class TestSetInfo : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void storesTheTenantOfTheSession();
@@ -28,7 +28,7 @@ private slots:
     void acceptsItsOwnFields();
     void cookieNeverReachesTheLog();
 
-private:
+  private:
     TestProgramDir programDir;
     std::unique_ptr<Testbed> testbed;
 };
@@ -106,7 +106,8 @@ void TestSetInfo::recordKeepsItsValuesWhileWaiting() {
     g_userInfo.setInfo(QStringLiteral("old-org"), QStringLiteral("old-user"), QStringLiteral("old"), kCookie);
     QVERIFY(testbed->fault(kTenantPath, QStringLiteral("hang")));
     QString seenDuringWait;
-    QTimer::singleShot(100, [&seenDuringWait] { seenDuringWait = g_userInfo.getUserId() + '/' + g_userInfo.getTenantId(); });
+    QTimer::singleShot(
+        100, [&seenDuringWait] { seenDuringWait = g_userInfo.getUserId() + '/' + g_userInfo.getTenantId(); });
     g_userInfo.setInfo(QStringLiteral("new-org"), QStringLiteral("new-user"), QStringLiteral("new"), kCookie);
     QCOMPARE(seenDuringWait, QStringLiteral("old-user/tenant-demo"));
     QCOMPARE(g_userInfo.getUserId(), QStringLiteral("new-user"));
