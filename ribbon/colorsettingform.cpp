@@ -26,7 +26,8 @@ constexpr int kBlockRowTop = 30;
 const QSize kFormSize(184, 202);
 
 const char kFormStyle[] =
-    "QWidget{background:#595959;color:#FFFFFF;border:none;border-radius:2px;font:\"微软雅黑\";font-size:12px;}"
+    "QWidget{background:#595959;color:#FFFFFF;border:none;border-radius:2px;font:\"微软雅黑\";font-size:12px;"
+    "}"
     "QToolButton{background-color:transparent;border:none;font:\"微软雅黑\";font-size:12px;}"
     "QToolButton:hover{background-color:#262626;border:none;font:\"微软雅黑\";font-size:12px;}"
     "QLabel:{background-color:#262626;font:\"微软雅黑\";font-size:12px;}"
@@ -77,14 +78,28 @@ void ColorSettingForm::on_toolButton_moreColor_clicked() {
     m_colorDialog->exec();
 }
 
-void ColorSettingForm::on_toolButton_red_clicked() { emitIndexColor(kRed); }
-void ColorSettingForm::on_toolButton_yellow_clicked() { emitIndexColor(kYellow); }
+void ColorSettingForm::on_toolButton_red_clicked() {
+    emitIndexColor(kRed);
+}
+void ColorSettingForm::on_toolButton_yellow_clicked() {
+    emitIndexColor(kYellow);
+}
 void ColorSettingForm::on_toolButton_recentcolor_clicked() {}
-void ColorSettingForm::on_toolButton_green_clicked() { emitIndexColor(kGreen); }
-void ColorSettingForm::on_toolButton_cyan_clicked() { emitIndexColor(kCyan); }
-void ColorSettingForm::on_toolButton_blue_clicked() { emitIndexColor(kBlue); }
-void ColorSettingForm::on_toolButton_pink_clicked() { emitIndexColor(kMagenta); }
-void ColorSettingForm::on_toolButton_white_clicked() { emitIndexColor(kWhite); }
+void ColorSettingForm::on_toolButton_green_clicked() {
+    emitIndexColor(kGreen);
+}
+void ColorSettingForm::on_toolButton_cyan_clicked() {
+    emitIndexColor(kCyan);
+}
+void ColorSettingForm::on_toolButton_blue_clicked() {
+    emitIndexColor(kBlue);
+}
+void ColorSettingForm::on_toolButton_pink_clicked() {
+    emitIndexColor(kMagenta);
+}
+void ColorSettingForm::on_toolButton_white_clicked() {
+    emitIndexColor(kWhite);
+}
 void ColorSettingForm::on_toolButton_gray_clicked() {}
 void ColorSettingForm::on_toolButton_lightgrey_clicked() {}
 

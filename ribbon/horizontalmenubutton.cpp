@@ -72,7 +72,8 @@ void HorizontalMenuButton::SetShowText(bool show) {
     m_showText = show;
 }
 
-void HorizontalMenuButton::SetCurrentAction(const QString &text, const QString &key, const QString &iconPath) {
+void HorizontalMenuButton::SetCurrentAction(const QString &text, const QString &key,
+                                            const QString &iconPath) {
     ui->ExcuteBtn->setObjectName(key);
     ui->ExcuteBtn->setIcon(QIcon(iconPath));
     if (m_showText)

@@ -6,7 +6,8 @@ ProDropDownWidget::ProDropDownWidget(int value, QMap<int, QString> items, QWidge
     : QWidget(parent), ui(new Ui_ProDropDownWidget), m_value(value), m_items(items) {
     ui->setupUi(this);
     ui->listWidget->clear();
-    connect(ui->listWidget, &QListWidget::itemSelectionChanged, this, &ProDropDownWidget::OnItemSelectionChanged);
+    connect(ui->listWidget, &QListWidget::itemSelectionChanged, this,
+            &ProDropDownWidget::OnItemSelectionChanged);
     for (const QString &text : qAsConst(m_items))
         ui->listWidget->addItem(text);
     ui->listWidget->setCurrentRow(0);

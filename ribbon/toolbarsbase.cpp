@@ -38,7 +38,7 @@ struct IndexColor {
 };
 // The engine's colour indexes that have a colour text; grey has a name but no index.
 const IndexColor kIndexColors[] = {
-    {0, COLOR_BYBLOCK}, {1, COLOR_RED},     {2, COLOR_YELLOW}, {3, COLOR_GREEN},   {4, COLOR_CYAN},
+    {0, COLOR_BYBLOCK}, {1, COLOR_RED},     {2, COLOR_YELLOW}, {3, COLOR_GREEN},     {4, COLOR_CYAN},
     {5, COLOR_BLUE},    {6, COLOR_MAGENTA}, {7, COLOR_WHITE},  {256, COLOR_BYLAYER},
 };
 
@@ -141,7 +141,8 @@ QString ToolBarsBase::GetInputText(const QString &title, const QString &label) {
     return dialog.textValue();
 }
 
-QString ToolBarsBase::GetSaveDwgFileName(const QString &defaultPath, const QString &caption, const QString &) {
+QString ToolBarsBase::GetSaveDwgFileName(const QString &defaultPath, const QString &caption,
+                                         const QString &) {
     QString path = DialogSeam::getSaveFileName(this, caption, defaultPath, tr("dwg (*.dwg)"));
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;

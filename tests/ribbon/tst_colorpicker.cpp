@@ -43,6 +43,12 @@ QColor pixel(QWidget &widget, const QPoint &at) {
     return widget.grab().toImage().pixelColor(at);
 }
 
+// Called when a test did not find the dialog it meant to answer: never leave it waiting.
+void closeModalWindow() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
 // Answers the form's colour dialog from inside its modal loop.
 struct DialogAnswer {
     DialogAnswer(const QColor &color, bool accept) : color(color), accept(accept) {}
@@ -56,8 +62,10 @@ struct DialogAnswer {
     void arm(ColorSettingForm &form) {
         QTimer::singleShot(0, &form, [this, &form] {
             auto *dialog = form.findChild<QColorDialog *>();
-            if (!dialog || !dialog->isVisible())
+            if (!dialog || !dialog->isVisible()) {
+                closeModalWindow();
                 return;
+            }
             seen = dialog;
             shownFirst = dialog->currentColor();
             title = dialog->windowTitle();
@@ -70,6 +78,7 @@ struct DialogAnswer {
 } // namespace
 
 void TestColorPicker::everyChoiceReportsOneColour_data() {
+    // clang-format off
     QTest::addColumn<QString>("rowText"); // a "ByLayer"/"ByBlock" row, or "" for a form button
     QTest::addColumn<QString>("target");  // object name inside the row or the form; "" = the row itself
     QTest::addColumn<bool>("pressOnly");  // the report comes on the press, before any release
@@ -89,6 +98,7 @@ void TestColorPicker::everyChoiceReportsOneColour_data() {
     QTest::newRow("grey chooses nothing") << "" << "toolButton_gray" << false << Report();
     QTest::newRow("light grey chooses nothing") << "" << "toolButton_lightgrey" << false << Report();
     QTest::newRow("recent colour chooses nothing") << "" << "toolButton_recentcolor" << false << Report();
+    // clang-format on
 }
 
 void TestColorPicker::everyChoiceReportsOneColour() {
@@ -105,7 +115,8 @@ void TestColorPicker::everyChoiceReportsOneColour() {
     QWidget *widget = target.isEmpty() ? parent : parent->findChild<QWidget *>(target);
     QVERIFY(widget);
     // The free area of a row lies right of its text.
-    const QPoint at = target.isEmpty() ? QPoint(widget->width() - 20, widget->height() / 2) : widget->rect().center();
+    const QPoint at =
+        target.isEmpty() ? QPoint(widget->width() - 20, widget->height() / 2) : widget->rect().center();
 
     QTest::mousePress(widget, Qt::LeftButton, {}, at);
     QCOMPARE(spy.size(), pressOnly && !expected.isEmpty() ? 1 : 0);
@@ -116,6 +127,7 @@ void TestColorPicker::everyChoiceReportsOneColour() {
 }
 
 void TestColorPicker::freeColourFromTheDialog_data() {
+    // clang-format off
     QTest::addColumn<QColor>("color");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<Report>("expected");
@@ -127,6 +139,7 @@ void TestColorPicker::freeColourFromTheDialog_data() {
         << QColor(255, 0, 0) << true << report(false, 10, 255, 0, 0) << "background-color:rgb(255,0,0)";
     QTest::newRow("cancelled") << QColor(10, 200, 30) << false << Report()
                                << "background-color: rgb(255, 255, 255);";
+    // clang-format on
 }
 
 void TestColorPicker::freeColourFromTheDialog() {
@@ -187,11 +200,13 @@ void TestColorPicker::formShowsItsColours() {
         QColor color;
         const char *toolTip;
     } swatches[] = {
+        // clang-format off
         {"toolButton_red", QColor(255, 0, 0), "红"},          {"toolButton_yellow", QColor(255, 255, 0), "黄"},
         {"toolButton_green", QColor(0, 255, 0), "绿"},        {"toolButton_cyan", QColor(0, 255, 255), "青"},
         {"toolButton_blue", QColor(0, 0, 255), "蓝"},         {"toolButton_pink", QColor(255, 0, 255), "洋红"},
         {"toolButton_white", QColor(255, 255, 255), "白色"},  {"toolButton_gray", QColor(111, 111, 111), "灰色"},
         {"toolButton_lightgrey", QColor(207, 207, 207), "浅灰"},
+        // clang-format on
     };
     for (const auto &swatch : swatches) {
         auto *button = form.findChild<QToolButton *>(QLatin1String(swatch.name));
@@ -205,8 +220,10 @@ void TestColorPicker::formShowsItsColours() {
     QCOMPARE(more->text(), QStringLiteral("更多颜色"));
     QCOMPARE(more->toolTip(), QStringLiteral("点击可获取更多按钮的选择"));
     QVERIFY(!more->icon().isNull());
-    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("label_indexColor"))->text(), QStringLiteral("索引颜色"));
-    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("label_renentColor"))->text(), QStringLiteral("最近使用颜色"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("label_indexColor"))->text(),
+             QStringLiteral("索引颜色"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("label_renentColor"))->text(),
+             QStringLiteral("最近使用颜色"));
     QCOMPARE(row(form, QStringLiteral("ByLayer"))->geometry(), QRect(0, 4, 189, 28));
     QCOMPARE(row(form, QStringLiteral("ByBlock"))->geometry(), QRect(0, 30, 189, 28));
 }
@@ -231,6 +248,7 @@ void TestColorPicker::rowHighlightFollowsThePointer() {
 }
 
 void TestColorPicker::colorButtonShowsColourAndName_data() {
+    // clang-format off
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("name");
@@ -242,6 +260,7 @@ void TestColorPicker::colorButtonShowsColourAndName_data() {
     QTest::newRow("named colour") << "name" << "#FF0000" << "红" << "background-color:#FF0000" << "红";
     QTest::newRow("no colour text") << "name" << "" << "红" << "background-color:" << "";
     QTest::newRow("no name") << "name" << "#FF0000" << "" << "background-color:#FF0000" << "";
+    // clang-format on
 }
 
 void TestColorPicker::colorButtonShowsColourAndName() {

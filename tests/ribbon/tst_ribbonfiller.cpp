@@ -18,9 +18,11 @@ class TestRibbonFiller : public QObject {
 };
 
 void TestRibbonFiller::fillerTakesTheRestOfTheRow_data() {
+    // clang-format off
     QTest::addColumn<int>("windowWidth");
     QTest::newRow("narrow") << 700;
     QTest::newRow("wide") << 1600;
+    // clang-format on
 }
 
 // As the main window lays out the ribbon: fixed-width panels, then the filler, the row
@@ -50,11 +52,13 @@ void TestRibbonFiller::fillerTakesTheRestOfTheRow() {
 }
 
 void TestRibbonFiller::dropDownListsItemsInKeyOrder_data() {
+    // clang-format off
     QTest::addColumn<Items>("items");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<int>("currentRow");
     QTest::newRow("three") << Items{{3, "三"}, {1, "一"}, {2, "二"}} << QStringList{"一", "二", "三"} << 0;
     QTest::newRow("empty") << Items{} << QStringList{} << -1;
+    // clang-format on
 }
 
 void TestRibbonFiller::dropDownListsItemsInKeyOrder() {

@@ -112,6 +112,7 @@ QImage iconImage(const QIcon &icon) {
 } // namespace
 
 void TestSplitButtons::constructionMakesTheKeyCurrent_data() {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("executeText");
@@ -122,6 +123,7 @@ void TestSplitButtons::constructionMakesTheKeyCurrent_data() {
         << "horizontal" << "直线" << "直线" << "..." << Qt::ToolButtonTextBesideIcon;
     QTest::newRow("horizontal icon only") << "horizontal" << "" << "..." << "..." << Qt::ToolButtonIconOnly;
     QTest::newRow("vertical") << "vertical" << "直线" << "..." << "直线" << Qt::ToolButtonIconOnly;
+    // clang-format on
 }
 
 void TestSplitButtons::constructionMakesTheKeyCurrent() {
@@ -151,6 +153,7 @@ void TestSplitButtons::constructionMakesTheKeyCurrent() {
 }
 
 void TestSplitButtons::pickingAVariantOnlyMakesItCurrent_data() {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("showText");
@@ -168,6 +171,7 @@ void TestSplitButtons::pickingAVariantOnlyMakesItCurrent_data() {
         << "horizontal plain" << "直线" << true << "圆" << Qt::ToolButtonTextBesideIcon << "";
     QTest::newRow("vertical changes only icon and key")
         << "vertical" << "直线" << true << "..." << Qt::ToolButtonIconOnly << "";
+    // clang-format on
 }
 
 void TestSplitButtons::pickingAVariantOnlyMakesItCurrent() {
@@ -202,9 +206,11 @@ void TestSplitButtons::pickingAVariantOnlyMakesItCurrent() {
 }
 
 void TestSplitButtons::executeClickReportsTheKeyCurrentAtThatMoment_data() {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::newRow("horizontal") << "horizontal";
     QTest::newRow("vertical") << "vertical";
+    // clang-format on
 }
 
 void TestSplitButtons::executeClickReportsTheKeyCurrentAtThatMoment() {
@@ -214,9 +220,10 @@ void TestSplitButtons::executeClickReportsTheKeyCurrentAtThatMoment() {
     QStringList run;
     QObject receiver;
     if (auto *h = qobject_cast<HorizontalMenuButton *>(b.widget.get()))
-        connect(h, &HorizontalMenuButton::Btnclicked, &receiver, [&] { run << h->CurrentActionName(); });
+        connect(h, &HorizontalMenuButton::Btnclicked, &receiver,
+                [&run, h] { run << h->CurrentActionName(); });
     else if (auto *v = qobject_cast<VerticalMenuButton *>(b.widget.get()))
-        connect(v, &VerticalMenuButton::Btnclicked, &receiver, [&] { run << v->CurrentActionName(); });
+        connect(v, &VerticalMenuButton::Btnclicked, &receiver, [&run, v] { run << v->CurrentActionName(); });
 
     QTest::mouseClick(b.executeButton(), Qt::LeftButton);
     QVERIFY(pick(b, QStringLiteral("Arc")));
@@ -227,6 +234,7 @@ void TestSplitButtons::executeClickReportsTheKeyCurrentAtThatMoment() {
 }
 
 void TestSplitButtons::buttonSizeLaysOutTheParts_data() {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("execute");
@@ -245,6 +253,7 @@ void TestSplitButtons::buttonSizeLaysOutTheParts_data() {
     // An odd height leaves the bottom pixel row to the widget itself.
     QTest::newRow("vertical odd height") << "vertical" << QSize(70, 63) << QRect(0, 0, 70, 31)
                                          << QRect(0, 31, 70, 31) << 31;
+    // clang-format on
 }
 
 void TestSplitButtons::buttonSizeLaysOutTheParts() {

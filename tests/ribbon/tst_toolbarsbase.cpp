@@ -32,6 +32,14 @@ class TestToolBarsBase : public QObject {
     void saveDwgFileName();
 };
 
+namespace {
+// Called when a test did not find the dialog it meant to answer: never leave it waiting.
+void closeModalWindow() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+}
+} // namespace
+
 void TestToolBarsBase::instanceIsOneHiddenParentlessWidget() {
     ToolBarsBase *kit = ToolBarsBase::instance();
     QVERIFY(kit);
@@ -41,6 +49,7 @@ void TestToolBarsBase::instanceIsOneHiddenParentlessWidget() {
 }
 
 void TestToolBarsBase::colorByIndex_data() {
+    // clang-format off
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("color");
     QTest::newRow("ByBlock") << 0 << COLOR_BYBLOCK;
@@ -56,6 +65,7 @@ void TestToolBarsBase::colorByIndex_data() {
     QTest::newRow("first unnamed index") << 8 << "";
     QTest::newRow("last unnamed index") << 255 << "";
     QTest::newRow("above ByLayer") << 257 << "";
+    // clang-format on
 }
 
 void TestToolBarsBase::colorByIndex() {
@@ -65,6 +75,7 @@ void TestToolBarsBase::colorByIndex() {
 }
 
 void TestToolBarsBase::nameByColor_data() {
+    // clang-format off
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("name");
     QTest::newRow("red") << COLOR_RED << "红";
@@ -85,6 +96,7 @@ void TestToolBarsBase::nameByColor_data() {
                                     << "";
     QTest::newRow("empty") << ""
                            << "";
+    // clang-format on
 }
 
 void TestToolBarsBase::nameByColor() {
@@ -94,11 +106,13 @@ void TestToolBarsBase::nameByColor() {
 }
 
 void TestToolBarsBase::confirmAnswers_data() {
+    // clang-format off
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("confirmed");
     QTest::newRow("yes") << QMessageBox::Yes << true;
     QTest::newRow("no") << QMessageBox::No << false;
     QTest::newRow("closed without a button") << QMessageBox::NoButton << false;
+    // clang-format on
 }
 
 void TestToolBarsBase::confirmAnswers() {
@@ -106,7 +120,7 @@ void TestToolBarsBase::confirmAnswers() {
     QFETCH(bool, confirmed);
     DialogSeam::MessageRecorder recorder(answer);
     QCOMPARE(ToolBarsBase::instance()->AskConfirm(QStringLiteral("未登录状态"),
-                                                   QStringLiteral("您需要先登录才能保存到云端哦~")),
+                                                  QStringLiteral("您需要先登录才能保存到云端哦~")),
              confirmed);
     QCOMPARE(recorder.messages.size(), 1);
     const DialogSeam::MessageRequest &box = recorder.messages.first();
@@ -128,9 +142,11 @@ void TestToolBarsBase::warningOffersOkAndCancel() {
 }
 
 void TestToolBarsBase::realBoxesCarryChineseCaptions_data() {
+    // clang-format off
     QTest::addColumn<bool>("confirm");
     QTest::newRow("confirmation closed with Escape") << true;
     QTest::newRow("warning closed with Escape") << false;
+    // clang-format on
 }
 
 // No handler installed: the real box runs its modal loop, and Escape closes it.
@@ -140,8 +156,10 @@ void TestToolBarsBase::realBoxesCarryChineseCaptions() {
     bool sawBox = false;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box) {
+            closeModalWindow();
             return;
+        }
         sawBox = true;
         for (QAbstractButton *button : box->buttons())
             captions << button->text();
@@ -160,6 +178,7 @@ void TestToolBarsBase::realBoxesCarryChineseCaptions() {
 }
 
 void TestToolBarsBase::inputText_data() {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("result");
@@ -167,6 +186,7 @@ void TestToolBarsBase::inputText_data() {
     QTest::newRow("confirmed empty") << "" << true << "";
     QTest::newRow("spaces kept as entered") << "  " << true << "  ";
     QTest::newRow("cancelled") << "新标签" << false << "";
+    // clang-format on
 }
 
 void TestToolBarsBase::inputText() {
@@ -177,8 +197,10 @@ void TestToolBarsBase::inputText() {
     QStringList seen;
     QTimer::singleShot(0, kit, [&] {
         auto *dialog = kit->findChild<QInputDialog *>();
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible()) {
+            closeModalWindow();
             return;
+        }
         seen << dialog->windowTitle() << dialog->labelText() << dialog->okButtonText()
              << dialog->cancelButtonText() << dialog->textValue();
         dialog->setTextValue(typed);
@@ -190,6 +212,7 @@ void TestToolBarsBase::inputText() {
 }
 
 void TestToolBarsBase::saveDwgFileName_data() {
+    // clang-format off
     QTest::addColumn<QString>("chosen");   // relative to a temporary folder; "" cancels
     QTest::addColumn<QString>("existing"); // a file that already exists there
     QTest::addColumn<QMessageBox::StandardButton>("replace");
@@ -207,6 +230,7 @@ void TestToolBarsBase::saveDwgFileName_data() {
     QTest::newRow("dot only in the folder") << "v1.0/plan" << "" << yes << "v1.0/plan.dwg" << 0;
     QTest::newRow("suffixed name exists, replace") << "plan" << "plan.dwg" << yes << "plan.dwg" << 1;
     QTest::newRow("suffixed name exists, keep") << "plan" << "plan.dwg" << QMessageBox::No << "" << 1;
+    // clang-format on
 }
 
 void TestToolBarsBase::saveDwgFileName() {
@@ -225,15 +249,15 @@ void TestToolBarsBase::saveDwgFileName() {
         file.write("kept");
     }
     QStringList asked;
-    const auto previous =
-        DialogSeam::setSaveFileHandler([&](const QString &caption, const QString &folder, const QString &filter) {
+    const auto previous = DialogSeam::setSaveFileHandler(
+        [&](const QString &caption, const QString &folder, const QString &filter) {
             asked << caption << folder << filter;
             return chosen.isEmpty() ? QString() : dir.filePath(chosen);
         });
     DialogSeam::MessageRecorder recorder(replace);
     const QString defaultPath = dir.filePath(QStringLiteral("图纸.dwg"));
-    const QString path =
-        ToolBarsBase::instance()->GetSaveDwgFileName(defaultPath, QStringLiteral("下载到"), QStringLiteral("x"));
+    const QString path = ToolBarsBase::instance()->GetSaveDwgFileName(defaultPath, QStringLiteral("下载到"),
+                                                                      QStringLiteral("x"));
     DialogSeam::setSaveFileHandler(previous);
 
     QCOMPARE(path, result.isEmpty() ? QString() : dir.filePath(result));
