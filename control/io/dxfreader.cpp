@@ -1,10 +1,38 @@
 #include "dxfreader.h"
 
 #include "dxfformat.h"
+#include "dxfimporter.h"
+#include "dxfprescan.h"
+
+#include <dxflib/dl_dxf.h>
 
 #include <QFile>
+#include <cstdio>
+#include <exception>
 
 namespace cad {
+
+namespace {
+
+// dxflib reads from a C stream (only that path reports every group to the importer); the stream
+// reads the content in memory. Numbers are parsed with the C++ global locale, which stays "C".
+class MemoryFile {
+public:
+    explicit MemoryFile(QByteArray &data)
+        : m_file(fmemopen(data.data(), size_t(data.size()), "r")) {}
+    ~MemoryFile() {
+        if (m_file)
+            fclose(m_file);
+    }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+    FILE *get() const { return m_file; }
+
+private:
+    FILE *m_file;
+};
+
+} // namespace
 
 int ReadReport::skippedCount() const {
     int n = 0;
@@ -54,8 +82,41 @@ ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
         result.error = unreadableFormatMessage(format, data.left(512));
         return result;
     }
-    Q_UNUSED(fileName);
-    result.error = QStringLiteral("DXF reading is not built yet");
+    DxfPrescan scan = prescanDxf(data);
+    if (!scan.error.isEmpty()) {
+        result.error = scan.error;
+        return result;
+    }
+    if (scan.shortenedValues > 0)
+        result.report.repaired[QStringLiteral("过长的文字已截短")] += scan.shortenedValues;
+
+    auto doc = std::make_unique<Document>(Document::Layouts::ModelOnly);
+    doc->setUndoEnabled(false);
+    const DxfTextCodec codec = DxfTextCodec::forFile(scan.acadver, scan.codepage);
+    try {
+        DxfImporter importer(*doc, result.report, codec);
+        MemoryFile file(scan.content);
+        if (!file.get()) {
+            result.error = QStringLiteral("无法读取文件“%1”。").arg(fileName);
+            return result;
+        }
+        DL_Dxf dxf;
+        while (dxf.readDxfGroups(file.get(), &importer)) {
+        }
+        importer.finish();
+    } catch (const std::exception &e) {
+        result.error = QStringLiteral("文件“%1”已损坏，无法读取（%2）。").arg(fileName, QString::fromLocal8Bit(e.what()));
+        return result;
+    }
+    scan.content.clear();
+    QString problem;
+    if (!doc->checkIntegrity(&problem)) {
+        result.error = QStringLiteral("文件“%1”的内容不一致，无法读取（%2）。").arg(fileName, problem);
+        return result;
+    }
+    doc->setUndoEnabled(true);
+    doc->setModified(false);
+    result.document = std::move(doc);
     return result;
 }
 

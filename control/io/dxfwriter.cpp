@@ -1,23 +1,515 @@
 #include "dxfwriter.h"
 
+#include "dxfentitywriter.h"
+#include "dxfmemorywriter.h"
+#include "dxftextcodec.h"
+
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 
 namespace cad {
+
+namespace {
+
+// The code page every drawing is written in: GBK holds every Chinese character the users write;
+// whatever it lacks is written as "\U+XXXX".
+const char kCodepage[] = "ANSI_936";
+
+struct LayoutOut {
+    ObjectId id = kNoObject;
+    QString name;
+    QString blockName; // *Model_Space, *Paper_Space, *Paper_Space0, ...
+    int tabOrder = 0;
+    unsigned long layoutHandle = 0, recordHandle = 0;
+};
+
+struct BlockOut {
+    ObjectId id = kNoObject; // kNoObject for layout blocks
+    QString name;
+    unsigned long recordHandle = 0;
+    const LayoutOut *layout = nullptr;
+};
+
+class Writer {
+public:
+    explicit Writer(const Document &doc) : m_doc(doc), m_codec(DxfTextCodec::forFile("AC1015", kCodepage)) {}
+
+    QByteArray run() {
+        planLayouts();
+        planHandles();
+        DxfMemoryWriter body(m_codec);
+        writeClasses(body);
+        writeTables(body);
+        writeBlocks(body);
+        writeEntities(body);
+        writeObjects(body);
+        body.dxfEOF();
+        DxfMemoryWriter head(m_codec);
+        writeHeader(head);
+        return head.data() + body.data();
+    }
+
+private:
+    unsigned long take() { return m_next++; }
+
+    void planLayouts() {
+        int paper = 0;
+        for (ObjectId id : m_doc.layouts()) {
+            const Layout *layout = m_doc.layout(id);
+            LayoutOut out;
+            out.id = id;
+            out.name = layout->name;
+            out.tabOrder = layout->isModel() ? 0 : ++paper;
+            if (layout->isModel())
+                out.blockName = QStringLiteral("*Model_Space");
+            else if (paper == 1)
+                out.blockName = QStringLiteral("*Paper_Space");
+            else
+                out.blockName = QStringLiteral("*Paper_Space%1").arg(paper - 2);
+            m_layouts.push_back(out);
+        }
+    }
+
+    void planHandles() {
+        m_tables.clear();
+        for (const char *t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+            m_tables.insert(QLatin1String(t), take());
+        m_rootDict = take();
+        m_groupDict = take();
+        m_layoutDict = take();
+        for (LayoutOut &l : m_layouts) {
+            l.layoutHandle = take();
+            l.recordHandle = take();
+            m_blocks.push_back(BlockOut{kNoObject, l.blockName, l.recordHandle, &l});
+        }
+        for (ObjectId id : m_doc.blocks())
+            m_blocks.push_back(BlockOut{id, m_doc.nameOf(id), take(), nullptr});
+    }
+
+    unsigned long recordOf(const QString &blockName) const {
+        for (const BlockOut &b : m_blocks)
+            if (b.name == blockName)
+                return b.recordHandle;
+        return 0;
+    }
+
+    // ---------------------------------------------------------------- header
+
+    void variable(DxfMemoryWriter &w, const char *name) const { w.dxfString(9, name); }
+
+    void writeHeader(DxfMemoryWriter &w) const {
+        w.sectionHeader();
+        variable(w, "$ACADVER");
+        w.dxfString(1, "AC1015");
+        variable(w, "$ACADMAINTVER");
+        w.dxfInt(70, 6);
+        variable(w, "$DWGCODEPAGE");
+        w.dxfString(3, kCodepage);
+        variable(w, "$INSBASE");
+        w.point(10, 0, 0);
+        Extents e = m_doc.extents(m_doc.modelSpace());
+        if (!e.valid) {
+            e.add(0, 0);
+        }
+        variable(w, "$EXTMIN");
+        w.point(10, e.minX, e.minY);
+        variable(w, "$EXTMAX");
+        w.point(10, e.maxX, e.maxY);
+        variable(w, "$LTSCALE");
+        w.dxfReal(40, m_doc.variable(QStringLiteral("LTSCALE")).toDouble());
+        variable(w, "$TEXTSIZE");
+        w.dxfReal(40, m_doc.variable(QStringLiteral("TEXTSIZE")).toDouble());
+        variable(w, "$TEXTSTYLE");
+        w.dxfText(7, m_doc.variable(QStringLiteral("TEXTSTYLE")).toString());
+        variable(w, "$CLAYER");
+        w.dxfText(8, m_doc.currentLayer());
+        variable(w, "$CELTYPE");
+        w.dxfText(6, m_doc.variable(QStringLiteral("CELTYPE")).toString());
+        variable(w, "$CECOLOR");
+        w.dxfInt(62, m_doc.currentColor().index());
+        variable(w, "$PDMODE");
+        w.dxfInt(70, m_doc.variable(QStringLiteral("PDMODE")).toInt());
+        variable(w, "$PDSIZE");
+        w.dxfReal(40, m_doc.variable(QStringLiteral("PDSIZE")).toDouble());
+        variable(w, "$MEASUREMENT");
+        w.dxfInt(70, m_doc.variable(QStringLiteral("MEASUREMENT")).toInt());
+        variable(w, "$CELWEIGHT");
+        w.dxfInt(370, m_doc.variable(QStringLiteral("CELWEIGHT")).toInt());
+        variable(w, "$LWDISPLAY");
+        w.dxfInt(290, m_doc.variable(QStringLiteral("LWDISPLAY")).toInt());
+        variable(w, "$INSUNITS");
+        w.dxfInt(70, m_doc.variable(QStringLiteral("INSUNITS")).toInt());
+        variable(w, "$HANDSEED");
+        w.dxfHandle(5, m_next);
+        w.sectionEnd();
+    }
+
+    void writeClasses(DxfMemoryWriter &w) const {
+        w.sectionClasses();
+        w.sectionEnd();
+    }
+
+    // ---------------------------------------------------------------- tables
+
+    unsigned long tableHead(DxfMemoryWriter &w, const char *name, int count) {
+        const unsigned long h = m_tables.value(QLatin1String(name));
+        w.dxfString(0, "TABLE");
+        w.dxfString(2, name);
+        w.dxfHandle(5, h);
+        w.dxfHandle(330, 0);
+        w.subClass("AcDbSymbolTable");
+        w.dxfInt(70, count);
+        return h;
+    }
+
+    void recordHead(DxfMemoryWriter &w, const char *type, const char *subclass, unsigned long table,
+                    int handleCode = 5) {
+        w.dxfString(0, type);
+        w.dxfHandle(handleCode, take());
+        w.dxfHandle(330, table);
+        w.subClass("AcDbSymbolTableRecord");
+        w.subClass(subclass);
+    }
+
+    void writeTables(DxfMemoryWriter &w) {
+        w.sectionTables();
+        // Viewport: the view of the model's extents.
+        {
+            const unsigned long t = tableHead(w, "VPORT", 1);
+            recordHead(w, "VPORT", "AcDbViewportTableRecord", t);
+            w.dxfString(2, "*Active");
+            w.dxfInt(70, 0);
+            w.point(10, 0, 0);
+            w.point(11, 1, 1);
+            Extents e = m_doc.extents(m_doc.modelSpace());
+            if (!e.valid)
+                e.add(0, 0);
+            w.point(12, e.center().x(), e.center().y());
+            w.point(13, 0, 0);
+            w.point(14, 10, 10);
+            w.point(15, 10, 10);
+            w.point(16, 0, 0, 1);
+            w.point(17, 0, 0, 0);
+            w.dxfReal(40, std::max(e.height(), 1.0) * 1.1);
+            w.dxfReal(41, 1.6);
+            w.dxfReal(42, 50);
+            w.dxfReal(43, 0);
+            w.dxfReal(44, 0);
+            w.dxfReal(50, 0);
+            w.dxfReal(51, 0);
+            w.dxfInt(71, 0);
+            w.dxfInt(72, 1000);
+            w.dxfInt(73, 1);
+            w.dxfInt(74, 3);
+            w.dxfInt(75, 0);
+            w.dxfInt(76, 0);
+            w.dxfInt(77, 0);
+            w.dxfInt(78, 0);
+            w.tableEnd();
+        }
+        // Linetypes.
+        {
+            const QVector<ObjectId> ids = m_doc.linetypes();
+            const unsigned long t = tableHead(w, "LTYPE", ids.size());
+            for (ObjectId id : ids) {
+                const Linetype *lt = m_doc.linetype(id);
+                recordHead(w, "LTYPE", "AcDbLinetypeTableRecord", t);
+                w.dxfText(2, lt->name);
+                w.dxfInt(70, 0);
+                w.dxfText(3, lt->description);
+                w.dxfInt(72, 65);
+                w.dxfInt(73, lt->dashes.size());
+                w.dxfReal(40, lt->patternLength());
+                for (double d : lt->dashes) {
+                    w.dxfReal(49, d);
+                    w.dxfInt(74, 0);
+                }
+            }
+            w.tableEnd();
+        }
+        // Layers.
+        {
+            const QVector<ObjectId> ids = m_doc.layers();
+            const unsigned long t = tableHead(w, "LAYER", ids.size());
+            for (ObjectId id : ids) {
+                const Layer *l = m_doc.layer(id);
+                recordHead(w, "LAYER", "AcDbLayerTableRecord", t);
+                w.dxfText(2, l->name);
+                w.dxfInt(70, (l->frozen ? 1 : 0) | (l->locked ? 4 : 0));
+                const int index = l->color.index();
+                w.dxfInt(62, l->on ? index : -index);
+                if (l->color.isTrueColor())
+                    w.dxfInt(420, int(l->color.rgb() & 0xffffff));
+                w.dxfText(6, l->linetype);
+                if (!l->plot)
+                    w.dxfInt(290, 0);
+                w.dxfInt(370, l->lineweight);
+            }
+            w.tableEnd();
+        }
+        // Text styles.
+        {
+            const QVector<ObjectId> ids = m_doc.textStyles();
+            const unsigned long t = tableHead(w, "STYLE", ids.size());
+            for (ObjectId id : ids) {
+                const TextStyle *s = m_doc.textStyle(id);
+                recordHead(w, "STYLE", "AcDbTextStyleTableRecord", t);
+                w.dxfText(2, s->name);
+                w.dxfInt(70, s->flags & ~1);
+                w.dxfReal(40, s->fixedHeight);
+                w.dxfReal(41, s->widthFactor);
+                w.dxfReal(50, s->oblique);
+                w.dxfInt(71, s->generation);
+                w.dxfReal(42, 2.5);
+                w.dxfText(3, s->font);
+                w.dxfText(4, s->bigFont);
+            }
+            w.tableEnd();
+        }
+        tableHead(w, "VIEW", 0);
+        w.tableEnd();
+        tableHead(w, "UCS", 0);
+        w.tableEnd();
+        {
+            const unsigned long t = tableHead(w, "APPID", 1);
+            recordHead(w, "APPID", "AcDbRegAppTableRecord", t);
+            w.dxfString(2, "ACAD");
+            w.dxfInt(70, 0);
+            w.tableEnd();
+        }
+        writeDimStyles(w);
+        // Block records: the layouts' blocks first, then the drawing's blocks.
+        {
+            const unsigned long t = tableHead(w, "BLOCK_RECORD", int(m_blocks.size()));
+            for (const BlockOut &b : m_blocks) {
+                w.dxfString(0, "BLOCK_RECORD");
+                w.dxfHandle(5, b.recordHandle);
+                w.dxfHandle(330, t);
+                w.subClass("AcDbSymbolTableRecord");
+                w.subClass("AcDbBlockTableRecord");
+                w.dxfText(2, b.name);
+                w.dxfHandle(340, b.layout ? b.layout->layoutHandle : 0);
+            }
+            w.tableEnd();
+        }
+        w.sectionEnd();
+    }
+
+    void writeDimStyles(DxfMemoryWriter &w) {
+        // "Standard" and every style that dimensions and leaders name (their settings are not kept).
+        QStringList names{QStringLiteral("Standard")};
+        QSet<QString> seen{QStringLiteral("standard")};
+        auto note = [&](const QString &name) {
+            if (!name.isEmpty() && !seen.contains(name.toCaseFolded())) {
+                seen.insert(name.toCaseFolded());
+                names << name;
+            }
+        };
+        QVector<ObjectId> owners = m_doc.layouts() + m_doc.blocks();
+        for (ObjectId owner : owners) {
+            m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) {
+                if (const auto *d = e.as<DimensionGeom>())
+                    note(d->style);
+                else if (const auto *l = e.as<LeaderGeom>())
+                    note(l->style);
+            });
+        }
+        const unsigned long t = tableHead(w, "DIMSTYLE", names.size());
+        w.subClass("AcDbDimStyleTable");
+        w.dxfInt(71, 0);
+        for (const QString &name : names) {
+            recordHead(w, "DIMSTYLE", "AcDbDimStyleTableRecord", t, 105);
+            w.dxfText(2, name);
+            w.dxfInt(70, 0);
+        }
+        w.tableEnd();
+    }
+
+    // ---------------------------------------------------------------- blocks and entities
+
+    void writeBlocks(DxfMemoryWriter &w) {
+        w.sectionBlocks();
+        for (const BlockOut &b : m_blocks) {
+            const bool paper = b.layout && b.name != QLatin1String("*Model_Space");
+            const Block *block = b.id ? m_doc.block(b.id) : nullptr;
+            w.dxfString(0, "BLOCK");
+            w.dxfHandle(5, take());
+            w.dxfHandle(330, b.recordHandle);
+            w.subClass("AcDbEntity");
+            if (paper)
+                w.dxfInt(67, 1);
+            w.dxfString(8, "0");
+            w.subClass("AcDbBlockBegin");
+            w.dxfText(2, b.name);
+            const bool anonymous = b.name.startsWith(QLatin1Char('*')) && !b.layout;
+            int flags = block ? block->flags : 0;
+            if (anonymous)
+                flags |= 1;
+            if (block && hasAttributeDefinitions(b.id))
+                flags |= 2;
+            w.dxfInt(70, flags & 3);
+            const QPointF base = block ? block->basePoint : QPointF();
+            w.point(10, base.x(), base.y());
+            w.dxfText(3, b.name);
+            w.dxfString(1, "");
+            if (block && !block->description.isEmpty())
+                w.dxfText(4, block->description);
+            // Entities of user blocks and of the layouts that are not the active paper layout.
+            const bool inBlockSection = b.id || (b.layout && b.name.startsWith(QLatin1String("*Paper_Space")) &&
+                                                 b.name != QLatin1String("*Paper_Space"));
+            if (inBlockSection) {
+                DxfEntityWriter ew(w, m_next);
+                const ObjectId owner = b.id ? b.id : b.layout->id;
+                m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) { ew.write(e, b.recordHandle, paper); });
+            }
+            w.dxfString(0, "ENDBLK");
+            w.dxfHandle(5, take());
+            w.dxfHandle(330, b.recordHandle);
+            w.subClass("AcDbEntity");
+            if (paper)
+                w.dxfInt(67, 1);
+            w.dxfString(8, "0");
+            w.subClass("AcDbBlockEnd");
+        }
+        w.sectionEnd();
+    }
+
+    bool hasAttributeDefinitions(ObjectId block) const {
+        bool found = false;
+        m_doc.forEachEntity(block, [&](ObjectId, const Entity &e) {
+            found = found || e.type() == EntityType::AttributeDefinition;
+        });
+        return found;
+    }
+
+    void writeEntities(DxfMemoryWriter &w) {
+        w.sectionEntities();
+        DxfEntityWriter ew(w, m_next);
+        for (const LayoutOut &l : m_layouts) {
+            if (l.blockName != QLatin1String("*Model_Space") && l.blockName != QLatin1String("*Paper_Space"))
+                continue;
+            const bool paper = l.blockName == QLatin1String("*Paper_Space");
+            m_doc.forEachEntity(l.id, [&](ObjectId, const Entity &e) { ew.write(e, l.recordHandle, paper); });
+        }
+        w.sectionEnd();
+    }
+
+    // ---------------------------------------------------------------- objects
+
+    void dictionaryHead(DxfMemoryWriter &w, unsigned long handle, unsigned long owner) const {
+        w.dxfString(0, "DICTIONARY");
+        w.dxfHandle(5, handle);
+        w.dxfHandle(330, owner);
+        w.subClass("AcDbDictionary");
+        w.dxfInt(281, 1);
+    }
+
+    void writeObjects(DxfMemoryWriter &w) {
+        w.sectionObjects();
+        dictionaryHead(w, m_rootDict, 0);
+        w.dxfString(3, "ACAD_GROUP");
+        w.dxfHandle(350, m_groupDict);
+        w.dxfString(3, "ACAD_LAYOUT");
+        w.dxfHandle(350, m_layoutDict);
+        dictionaryHead(w, m_groupDict, m_rootDict);
+        dictionaryHead(w, m_layoutDict, m_rootDict);
+        for (const LayoutOut &l : m_layouts) {
+            w.dxfText(3, l.name);
+            w.dxfHandle(350, l.layoutHandle);
+        }
+        for (const LayoutOut &l : m_layouts)
+            writeLayout(w, l);
+        w.sectionEnd();
+    }
+
+    void writeLayout(DxfMemoryWriter &w, const LayoutOut &l) const {
+        w.dxfString(0, "LAYOUT");
+        w.dxfHandle(5, l.layoutHandle);
+        w.dxfString(102, "{ACAD_REACTORS");
+        w.dxfHandle(330, m_layoutDict);
+        w.dxfString(102, "}");
+        w.dxfHandle(330, m_layoutDict);
+        w.subClass("AcDbPlotSettings");
+        w.dxfString(1, "");
+        w.dxfString(2, "none_device");
+        w.dxfString(4, "");
+        w.dxfString(6, "");
+        for (int code = 40; code <= 47; ++code)
+            w.dxfReal(code, code == 44 ? 297.0 : (code == 45 ? 210.0 : 0.0));
+        w.dxfReal(48, 0);
+        w.dxfReal(49, 0);
+        w.dxfReal(140, 0);
+        w.dxfReal(141, 0);
+        w.dxfReal(142, 1);
+        w.dxfReal(143, 1);
+        w.dxfInt(70, l.blockName == QLatin1String("*Model_Space") ? 1712 : 688);
+        w.dxfInt(72, 1);
+        w.dxfInt(73, 0);
+        w.dxfInt(74, 5);
+        w.dxfString(7, "");
+        w.dxfInt(75, 16);
+        w.dxfInt(76, 0);
+        w.dxfInt(77, 2);
+        w.dxfInt(78, 300);
+        w.dxfReal(147, 1);
+        w.dxfReal(148, 0);
+        w.dxfReal(149, 0);
+        w.subClass("AcDbLayout");
+        w.dxfText(1, l.name);
+        w.dxfInt(70, 1);
+        w.dxfInt(71, l.tabOrder);
+        w.point(10, 0, 0);
+        w.point(11, 420, 297);
+        w.point(12, 0, 0, 0);
+        Extents e = m_doc.extents(l.id);
+        if (!e.valid)
+            e.add(0, 0);
+        w.point(14, e.minX, e.minY, 0);
+        w.point(15, e.maxX, e.maxY, 0);
+        w.dxfReal(146, 0);
+        w.point(13, 0, 0, 0);
+        w.point(16, 1, 0, 0);
+        w.point(17, 0, 1, 0);
+        w.dxfInt(76, 0);
+        w.dxfHandle(330, l.recordHandle);
+    }
+
+    const Document &m_doc;
+    DxfTextCodec m_codec;
+    unsigned long m_next = 0x20;
+    QHash<QString, unsigned long> m_tables;
+    unsigned long m_rootDict = 0, m_groupDict = 0, m_layoutDict = 0;
+    std::vector<LayoutOut> m_layouts;
+    std::vector<BlockOut> m_blocks;
+};
+
+} // namespace
 
 bool isSavableSuffix(const QString &path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("dxf") || suffix == QLatin1String("dwg");
 }
 
-QByteArray dxfContent(const Document &) {
-    return QByteArray();
+QByteArray dxfContent(const Document &doc) {
+    return Writer(doc).run();
 }
 
 Status writeDxf(const Document &doc, const QString &path) {
     if (!isSavableSuffix(path))
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
-    Q_UNUSED(doc);
-    return Status::failure(QStringLiteral("DXF writing is not built yet"));
+    const QByteArray content = dxfContent(doc);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    if (file.write(content) != content.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
+    }
+    if (!file.commit())
+        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    return Status::success();
 }
 
 } // namespace cad

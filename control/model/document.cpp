@@ -25,7 +25,7 @@ int tableIndex(ObjectKind kind) {
 
 // ---------------------------------------------------------------- construction
 
-Document::Document() : d(std::make_unique<DocumentData>()) {
+Document::Document(Layouts layouts) : d(std::make_unique<DocumentData>()) {
     d->undoEnabled = false;
     for (const DrawingVariable &v : drawingVariables())
         d->variables.insert(QString::fromLatin1(v.name), v.defaultValue);
@@ -34,10 +34,12 @@ Document::Document() : d(std::make_unique<DocumentData>()) {
     model.name = QStringLiteral("Model");
     addLayout(model, &id);
     d->model = id;
-    Layout paper;
-    paper.name = QStringLiteral("Layout1");
-    paper.tabOrder = 1;
-    addLayout(paper);
+    if (layouts == Layouts::ModelAndLayout1) {
+        Layout paper;
+        paper.name = QStringLiteral("Layout1");
+        paper.tabOrder = 1;
+        addLayout(paper);
+    }
     addLinetype({QStringLiteral("ByBlock"), QString(), {}});
     addLinetype({QStringLiteral("ByLayer"), QString(), {}});
     addLinetype(*standardLinetype(QStringLiteral("Continuous")));

@@ -48,9 +48,11 @@ class DocumentData;
 
 class Document {
 public:
+    enum class Layouts { ModelAndLayout1, ModelOnly };
     // A new drawing: layer "0" (current), linetypes ByLayer/ByBlock/Continuous, text style "Standard",
-    // layouts "Model" and "Layout1", default variables; not modified, nothing to undo.
-    Document();
+    // layouts "Model" and "Layout1" (or only "Model", for readers that add the file's own layouts),
+    // default variables; not modified, nothing to undo.
+    explicit Document(Layouts layouts = Layouts::ModelAndLayout1);
     ~Document();
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;

@@ -1,0 +1,462 @@
+#include "dxfentitywriter.h"
+
+#include "dxftextcodec.h"
+
+#include <QList>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+
+constexpr int kMTextChunk = 250; // bytes per group of a long multi-line text
+
+} // namespace
+
+unsigned long DxfEntityWriter::header(const char *type, const EntityProps &p, unsigned long owner,
+                                      bool paperSpace) {
+    const unsigned long handle = take();
+    m_w.dxfString(0, type);
+    m_w.dxfHandle(5, handle);
+    m_w.dxfHandle(330, owner);
+    m_w.subClass("AcDbEntity");
+    if (paperSpace)
+        m_w.dxfInt(67, 1);
+    m_w.dxfText(8, p.layer);
+    if (!p.linetype.isEmpty() && p.linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) != 0)
+        m_w.dxfText(6, p.linetype);
+    if (p.color.isTrueColor()) {
+        m_w.dxfInt(62, p.color.index());
+        m_w.dxfInt(420, int(p.color.rgb() & 0xffffff));
+    } else if (!p.color.isByLayer()) {
+        m_w.dxfInt(62, p.color.index());
+    }
+    if (p.lineweight != Lineweight::ByLayer)
+        m_w.dxfInt(370, p.lineweight);
+    if (p.linetypeScale != 1)
+        m_w.dxfReal(48, p.linetypeScale);
+    if (p.invisible)
+        m_w.dxfInt(60, 1);
+    return handle;
+}
+
+void DxfEntityWriter::text(const TextGeom &t, bool withValue) {
+    m_w.point(10, t.position.x(), t.position.y());
+    m_w.dxfReal(40, t.height);
+    if (withValue)
+        m_w.dxfText(1, t.text);
+    if (t.rotation != 0)
+        m_w.dxfReal(50, t.rotation);
+    if (t.widthFactor != 1)
+        m_w.dxfReal(41, t.widthFactor);
+    if (t.oblique != 0)
+        m_w.dxfReal(51, t.oblique);
+    m_w.dxfText(7, t.style);
+    if (t.generation != 0)
+        m_w.dxfInt(71, t.generation);
+    if (t.hAlign != 0)
+        m_w.dxfInt(72, t.hAlign);
+    if (t.hAlign != 0 || t.vAlign != 0)
+        m_w.point(11, t.alignPoint.x(), t.alignPoint.y());
+}
+
+void DxfEntityWriter::mtext(const MTextGeom &m) {
+    m_w.subClass("AcDbMText");
+    m_w.point(10, m.position.x(), m.position.y());
+    m_w.dxfReal(40, m.height);
+    m_w.dxfReal(41, m.width);
+    m_w.dxfInt(71, m.attachment);
+    m_w.dxfInt(72, m.drawingDirection);
+    // The text in chunks of at most 250 bytes, never splitting a character or an escape.
+    QString text = m.text;
+    text.replace(QLatin1Char('\n'), QLatin1String("\\P")).remove(QLatin1Char('\r'));
+    QByteArray chunk;
+    QList<QByteArray> chunks;
+    for (int i = 0; i < text.size(); ++i) {
+        const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = m_w.codec().encode(text.mid(i, width));
+        i += width - 1;
+        if (chunk.size() + bytes.size() > kMTextChunk) {
+            chunks.append(chunk);
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    chunks.append(chunk);
+    for (int i = 0; i + 1 < chunks.size(); ++i)
+        m_w.dxfBytes(3, chunks[i]);
+    m_w.dxfBytes(1, chunks.last());
+    m_w.dxfText(7, m.style);
+    const double a = qDegreesToRadians(m.rotation);
+    m_w.point(11, std::cos(a), std::sin(a));
+    m_w.dxfInt(73, 1);
+    m_w.dxfReal(44, m.lineSpacing);
+}
+
+void DxfEntityWriter::seqend(const EntityProps &props, unsigned long owner, bool paperSpace) {
+    m_w.dxfString(0, "SEQEND");
+    m_w.dxfHandle(5, take());
+    m_w.dxfHandle(330, owner);
+    m_w.subClass("AcDbEntity");
+    if (paperSpace)
+        m_w.dxfInt(67, 1);
+    m_w.dxfText(8, props.layer);
+}
+
+void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, unsigned long owner,
+                               bool paperSpace) {
+    if (p.lightweight) {
+        header("LWPOLYLINE", props, owner, paperSpace);
+        m_w.subClass("AcDbPolyline");
+        m_w.dxfInt(90, p.vertices.size());
+        m_w.dxfInt(70, p.closed ? 1 : 0);
+        if (p.constantWidth != 0)
+            m_w.dxfReal(43, p.constantWidth);
+        if (p.elevation != 0)
+            m_w.dxfReal(38, p.elevation);
+        for (const PolylineVertex &v : p.vertices) {
+            m_w.dxfReal(10, v.point.x());
+            m_w.dxfReal(20, v.point.y());
+            if (v.startWidth != 0 || v.endWidth != 0) {
+                m_w.dxfReal(40, v.startWidth);
+                m_w.dxfReal(41, v.endWidth);
+            }
+            if (v.bulge != 0)
+                m_w.dxfReal(42, v.bulge);
+        }
+        return;
+    }
+    const unsigned long handle = header("POLYLINE", props, owner, paperSpace);
+    m_w.subClass("AcDb2dPolyline");
+    m_w.dxfInt(66, 1);
+    m_w.point(10, 0, 0, p.elevation);
+    m_w.dxfInt(70, p.closed ? 1 : 0);
+    if (p.constantWidth != 0) {
+        m_w.dxfReal(40, p.constantWidth);
+        m_w.dxfReal(41, p.constantWidth);
+    }
+    for (const PolylineVertex &v : p.vertices) {
+        m_w.dxfString(0, "VERTEX");
+        m_w.dxfHandle(5, take());
+        m_w.dxfHandle(330, handle);
+        m_w.subClass("AcDbEntity");
+        if (paperSpace)
+            m_w.dxfInt(67, 1);
+        m_w.dxfText(8, props.layer);
+        m_w.subClass("AcDbVertex");
+        m_w.subClass("AcDb2dVertex");
+        m_w.point(10, v.point.x(), v.point.y(), p.elevation);
+        if (v.startWidth != 0 || v.endWidth != 0) {
+            m_w.dxfReal(40, v.startWidth);
+            m_w.dxfReal(41, v.endWidth);
+        }
+        if (v.bulge != 0)
+            m_w.dxfReal(42, v.bulge);
+        m_w.dxfInt(70, 0);
+    }
+    seqend(props, handle, paperSpace);
+}
+
+void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace) {
+    const unsigned long handle = header("INSERT", props, owner, paperSpace);
+    m_w.subClass("AcDbBlockReference");
+    if (!g.attributes.isEmpty())
+        m_w.dxfInt(66, 1);
+    m_w.dxfText(2, g.block);
+    m_w.point(10, g.position.x(), g.position.y());
+    if (g.scaleX != 1 || g.scaleY != 1) {
+        m_w.dxfReal(41, g.scaleX);
+        m_w.dxfReal(42, g.scaleY);
+        m_w.dxfReal(43, 1);
+    }
+    if (g.rotation != 0)
+        m_w.dxfReal(50, g.rotation);
+    if (g.columns > 1 || g.rows > 1) {
+        m_w.dxfInt(70, g.columns);
+        m_w.dxfInt(71, g.rows);
+        m_w.dxfReal(44, g.columnSpacing);
+        m_w.dxfReal(45, g.rowSpacing);
+    }
+    if (g.attributes.isEmpty())
+        return;
+    for (const Attribute &a : g.attributes) {
+        header("ATTRIB", a.props, handle, paperSpace);
+        m_w.subClass("AcDbText");
+        text(a.geom.text, true);
+        m_w.subClass("AcDbAttribute");
+        m_w.dxfText(2, a.geom.tag);
+        m_w.dxfInt(70, a.geom.flags);
+        if (a.geom.text.vAlign != 0)
+            m_w.dxfInt(74, a.geom.text.vAlign);
+    }
+    seqend(props, handle, paperSpace);
+}
+
+void DxfEntityWriter::spline(const SplineGeom &s) {
+    m_w.subClass("AcDbSpline");
+    m_w.point(210, 0, 0, 1);
+    const bool rational = s.weights.size() == s.controlPoints.size() && !s.weights.isEmpty() &&
+                          std::any_of(s.weights.begin(), s.weights.end(), [](double w) { return w != 1; });
+    m_w.dxfInt(70, (s.flags & ~4) | (rational ? 4 : 0) | 8);
+    m_w.dxfInt(71, s.degree);
+    m_w.dxfInt(72, s.knots.size());
+    m_w.dxfInt(73, s.controlPoints.size());
+    m_w.dxfInt(74, s.fitPoints.size());
+    m_w.dxfReal(42, 1e-10);
+    m_w.dxfReal(43, 1e-10);
+    if (!s.fitPoints.isEmpty())
+        m_w.dxfReal(44, 1e-10);
+    for (double k : s.knots)
+        m_w.dxfReal(40, k);
+    if (rational)
+        for (double w : s.weights)
+            m_w.dxfReal(41, w);
+    for (const QPointF &p : s.controlPoints)
+        m_w.point(10, p.x(), p.y());
+    for (const QPointF &p : s.fitPoints)
+        m_w.point(11, p.x(), p.y());
+}
+
+void DxfEntityWriter::hatch(const HatchGeom &h) {
+    m_w.subClass("AcDbHatch");
+    m_w.point(10, 0, 0);
+    m_w.point(210, 0, 0, 1);
+    m_w.dxfText(2, h.pattern);
+    m_w.dxfInt(70, h.solid ? 1 : 0);
+    m_w.dxfInt(71, 0);
+    m_w.dxfInt(91, h.loops.size());
+    for (const HatchLoop &loop : h.loops) {
+        m_w.dxfInt(92, loop.flags);
+        if (loop.isPolyline()) {
+            const bool bulges = std::any_of(loop.vertices.begin(), loop.vertices.end(),
+                                            [](const PolylineVertex &v) { return v.bulge != 0; });
+            m_w.dxfInt(72, bulges ? 1 : 0);
+            m_w.dxfInt(73, loop.closed ? 1 : 0);
+            m_w.dxfInt(93, loop.vertices.size());
+            for (const PolylineVertex &v : loop.vertices) {
+                m_w.dxfReal(10, v.point.x());
+                m_w.dxfReal(20, v.point.y());
+                if (bulges)
+                    m_w.dxfReal(42, v.bulge);
+            }
+        } else {
+            m_w.dxfInt(93, loop.edges.size());
+            for (const HatchEdge &e : loop.edges) {
+                m_w.dxfInt(72, e.type);
+                switch (e.type) {
+                case HatchEdge::Line:
+                    m_w.dxfReal(10, e.start.x());
+                    m_w.dxfReal(20, e.start.y());
+                    m_w.dxfReal(11, e.end.x());
+                    m_w.dxfReal(21, e.end.y());
+                    break;
+                case HatchEdge::Arc:
+                    m_w.dxfReal(10, e.center.x());
+                    m_w.dxfReal(20, e.center.y());
+                    m_w.dxfReal(40, e.radius);
+                    m_w.dxfReal(50, e.startAngle);
+                    m_w.dxfReal(51, e.endAngle);
+                    m_w.dxfInt(73, e.counterClockwise ? 1 : 0);
+                    break;
+                case HatchEdge::EllipseArc:
+                    m_w.dxfReal(10, e.center.x());
+                    m_w.dxfReal(20, e.center.y());
+                    m_w.dxfReal(11, e.majorAxis.x());
+                    m_w.dxfReal(21, e.majorAxis.y());
+                    m_w.dxfReal(40, e.ratio);
+                    m_w.dxfReal(50, e.startAngle);
+                    m_w.dxfReal(51, e.endAngle);
+                    m_w.dxfInt(73, e.counterClockwise ? 1 : 0);
+                    break;
+                case HatchEdge::Spline: {
+                    const SplineGeom &s = e.spline;
+                    const bool rational = s.weights.size() == s.controlPoints.size() && !s.weights.isEmpty();
+                    m_w.dxfInt(94, s.degree);
+                    m_w.dxfInt(73, rational ? 1 : 0);
+                    m_w.dxfInt(74, (s.flags & 2) ? 1 : 0);
+                    m_w.dxfInt(95, s.knots.size());
+                    m_w.dxfInt(96, s.controlPoints.size());
+                    for (double k : s.knots)
+                        m_w.dxfReal(40, k);
+                    for (int i = 0; i < s.controlPoints.size(); ++i) {
+                        m_w.dxfReal(10, s.controlPoints[i].x());
+                        m_w.dxfReal(20, s.controlPoints[i].y());
+                        if (rational)
+                            m_w.dxfReal(42, s.weights[i]);
+                    }
+                    break;
+                }
+                }
+            }
+        }
+        m_w.dxfInt(97, 0);
+    }
+    m_w.dxfInt(75, h.style);
+    m_w.dxfInt(76, h.patternType);
+    if (!h.solid) {
+        m_w.dxfReal(52, h.angle);
+        m_w.dxfReal(41, h.scale);
+        m_w.dxfInt(77, 0);
+        m_w.dxfInt(78, h.patternLines.size());
+        for (const HatchPatternLine &line : h.patternLines) {
+            m_w.dxfReal(53, line.angle);
+            m_w.dxfReal(43, line.base.x());
+            m_w.dxfReal(44, line.base.y());
+            m_w.dxfReal(45, line.offset.x());
+            m_w.dxfReal(46, line.offset.y());
+            m_w.dxfInt(79, line.dashes.size());
+            for (double d : line.dashes)
+                m_w.dxfReal(49, d);
+        }
+    }
+    m_w.dxfInt(98, 0);
+}
+
+void DxfEntityWriter::dimension(const DimensionGeom &d) {
+    m_w.subClass("AcDbDimension");
+    if (!d.block.isEmpty())
+        m_w.dxfText(2, d.block);
+    m_w.point(10, d.definition.x(), d.definition.y());
+    m_w.point(11, d.textMiddle.x(), d.textMiddle.y());
+    m_w.dxfInt(70, d.kind | d.flags);
+    m_w.dxfInt(71, d.attachment);
+    if (!d.text.isEmpty())
+        m_w.dxfText(1, d.text);
+    if (d.textRotation != 0)
+        m_w.dxfReal(53, d.textRotation);
+    m_w.dxfText(3, d.style);
+    switch (d.kind) {
+    case DimensionGeom::Linear:
+    case DimensionGeom::Aligned:
+        m_w.subClass("AcDbAlignedDimension");
+        m_w.point(13, d.point1.x(), d.point1.y());
+        m_w.point(14, d.point2.x(), d.point2.y());
+        if (d.kind == DimensionGeom::Linear) {
+            if (d.angle != 0)
+                m_w.dxfReal(50, d.angle);
+            m_w.subClass("AcDbRotatedDimension");
+        }
+        break;
+    case DimensionGeom::Angular:
+        m_w.subClass("AcDb2LineAngularDimension");
+        m_w.point(13, d.point1.x(), d.point1.y());
+        m_w.point(14, d.point2.x(), d.point2.y());
+        m_w.point(15, d.point3.x(), d.point3.y());
+        m_w.point(16, d.point4.x(), d.point4.y());
+        break;
+    case DimensionGeom::Diameter:
+    case DimensionGeom::Radius:
+        m_w.subClass(d.kind == DimensionGeom::Diameter ? "AcDbDiametricDimension" : "AcDbRadialDimension");
+        m_w.point(15, d.point3.x(), d.point3.y());
+        m_w.dxfReal(40, d.leaderLength);
+        break;
+    case DimensionGeom::Angular3P:
+        m_w.subClass("AcDb3PointAngularDimension");
+        m_w.point(13, d.point1.x(), d.point1.y());
+        m_w.point(14, d.point2.x(), d.point2.y());
+        m_w.point(15, d.point3.x(), d.point3.y());
+        break;
+    case DimensionGeom::Ordinate:
+        m_w.subClass("AcDbOrdinateDimension");
+        m_w.point(13, d.point1.x(), d.point1.y());
+        m_w.point(14, d.point2.x(), d.point2.y());
+        break;
+    }
+}
+
+void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace) {
+    const EntityProps &p = e.props;
+    std::visit(
+        [&](const auto &g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                header("LINE", p, owner, paperSpace);
+                m_w.subClass("AcDbLine");
+                m_w.point(10, g.start.x(), g.start.y());
+                m_w.point(11, g.end.x(), g.end.y());
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                header("CIRCLE", p, owner, paperSpace);
+                m_w.subClass("AcDbCircle");
+                m_w.point(10, g.center.x(), g.center.y());
+                m_w.dxfReal(40, g.radius);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                header("ARC", p, owner, paperSpace);
+                m_w.subClass("AcDbCircle");
+                m_w.point(10, g.center.x(), g.center.y());
+                m_w.dxfReal(40, g.radius);
+                m_w.subClass("AcDbArc");
+                m_w.dxfReal(50, g.startAngle);
+                m_w.dxfReal(51, g.endAngle);
+            } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                header("ELLIPSE", p, owner, paperSpace);
+                m_w.subClass("AcDbEllipse");
+                m_w.point(10, g.center.x(), g.center.y());
+                m_w.point(11, g.majorAxis.x(), g.majorAxis.y());
+                m_w.point(210, 0, 0, 1);
+                m_w.dxfReal(40, g.ratio);
+                m_w.dxfReal(41, g.startParam);
+                m_w.dxfReal(42, g.endParam);
+            } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                polyline(g, p, owner, paperSpace);
+            } else if constexpr (std::is_same_v<G, PointGeom>) {
+                header("POINT", p, owner, paperSpace);
+                m_w.subClass("AcDbPoint");
+                m_w.point(10, g.position.x(), g.position.y());
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                header("TEXT", p, owner, paperSpace);
+                m_w.subClass("AcDbText");
+                text(g, true);
+                m_w.subClass("AcDbText");
+                if (g.vAlign != 0)
+                    m_w.dxfInt(73, g.vAlign);
+            } else if constexpr (std::is_same_v<G, MTextGeom>) {
+                header("MTEXT", p, owner, paperSpace);
+                mtext(g);
+            } else if constexpr (std::is_same_v<G, SplineGeom>) {
+                header("SPLINE", p, owner, paperSpace);
+                spline(g);
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                insert(g, p, owner, paperSpace);
+            } else if constexpr (std::is_same_v<G, AttributeGeom>) {
+                header("ATTDEF", p, owner, paperSpace);
+                m_w.subClass("AcDbText");
+                text(g.text, true);
+                m_w.subClass("AcDbAttributeDefinition");
+                m_w.dxfText(3, g.prompt);
+                m_w.dxfText(2, g.tag);
+                m_w.dxfInt(70, g.flags);
+                if (g.text.vAlign != 0)
+                    m_w.dxfInt(74, g.text.vAlign);
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                header("HATCH", p, owner, paperSpace);
+                hatch(g);
+            } else if constexpr (std::is_same_v<G, DimensionGeom>) {
+                header("DIMENSION", p, owner, paperSpace);
+                dimension(g);
+            } else if constexpr (std::is_same_v<G, LeaderGeom>) {
+                header("LEADER", p, owner, paperSpace);
+                m_w.subClass("AcDbLeader");
+                m_w.dxfText(3, g.style);
+                m_w.dxfInt(71, g.arrowHead ? 1 : 0);
+                m_w.dxfInt(72, g.pathType);
+                m_w.dxfInt(73, 3);
+                m_w.dxfInt(74, 1);
+                m_w.dxfInt(75, 0);
+                m_w.dxfReal(40, g.textHeight);
+                m_w.dxfReal(41, g.textWidth);
+                m_w.dxfInt(76, g.vertices.size());
+                for (const QPointF &v : g.vertices)
+                    m_w.point(10, v.x(), v.y());
+            } else if constexpr (std::is_same_v<G, SolidGeom>) {
+                header("SOLID", p, owner, paperSpace);
+                m_w.subClass("AcDbTrace");
+                for (int i = 0; i < 4; ++i)
+                    m_w.point(10 + i, g.corners[size_t(i)].x(), g.corners[size_t(i)].y());
+            }
+        },
+        e.geom);
+}
+
+} // namespace cad

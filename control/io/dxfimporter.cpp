@@ -1,0 +1,802 @@
+#include "dxfimporter.h"
+
+#include "dxfrawentities.h"
+
+#include <QSet>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+
+// Entity kinds the engine keeps, and the objects that belong to them.
+bool isKeptEntityType(const std::string &type) {
+    static const char *const kept[] = {"LINE",  "CIRCLE", "ARC",    "ELLIPSE", "LWPOLYLINE", "POLYLINE",
+                                       "VERTEX", "SEQEND", "POINT", "TEXT",    "MTEXT",      "SPLINE",
+                                       "INSERT", "ATTRIB", "ATTDEF", "HATCH",  "DIMENSION",  "LEADER",
+                                       "SOLID",  "BLOCK",  "ENDBLK", "ENDSEC", "SECTION",    "EOF"};
+    for (const char *k : kept) {
+        if (type == k)
+            return true;
+    }
+    return false;
+}
+
+// Kinds read from their raw groups when they are complete.
+bool isRawEntityType(const std::string &type) {
+    return type == "LWPOLYLINE" || type == "HATCH" || type == "DIMENSION" || type == "ATTDEF" || type == "TEXT" ||
+           type == "MTEXT";
+}
+
+bool isPaperSpaceBlock(const QString &name) {
+    return name.startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive);
+}
+
+bool isModelSpaceBlock(const QString &name) {
+    return name.compare(QLatin1String("*Model_Space"), Qt::CaseInsensitive) == 0;
+}
+
+QString sanitizedName(const QString &name) {
+    static const QString forbidden = QStringLiteral("<>/\\\":;?*|=`");
+    QString out = name.trimmed();
+    for (QChar &c : out) {
+        if (forbidden.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("0") : out;
+}
+
+QString typeName(const Entity &e) {
+    return entityTypeName(e);
+}
+
+} // namespace
+
+DxfImporter::DxfImporter(Document &doc, ReadReport &report, const DxfTextCodec &codec)
+    : m_doc(doc), m_report(report), m_codec(codec) {}
+
+// ------------------------------------------------------------------ raw groups
+
+void DxfImporter::processCodeValuePair(unsigned int code, const std::string &value) {
+    if (code == 0) {
+        m_finished.swap(m_current);
+        m_current.reset(value);
+        objectFinished();
+        return;
+    }
+    m_current.append(int(code), value);
+    if (code == 2 && m_current.type() == "SECTION") {
+        if (value == "HEADER")
+            m_section = Section::Header;
+        else if (value == "TABLES")
+            m_section = Section::Tables;
+        else if (value == "BLOCKS")
+            m_section = Section::Blocks;
+        else if (value == "ENTITIES")
+            m_section = Section::Entities;
+        else if (value == "OBJECTS")
+            m_section = Section::Objects;
+        else
+            m_section = Section::Other;
+    }
+}
+
+void DxfImporter::objectFinished() {
+    const std::string &type = m_finished.type();
+    if (type.empty())
+        return;
+    if (type == "ENDSEC") {
+        // Every callback of the section's last object has come by now.
+        flushPending();
+        if (m_section == Section::Blocks)
+            addBufferedBlockEntities();
+        m_section = Section::None;
+        return;
+    }
+    switch (m_section) {
+    case Section::Blocks:
+    case Section::Entities:
+        if (type == "ATTRIB") {
+            AttributeGeom geom;
+            if (m_pending && m_pending->entity.type() == EntityType::Insert && attributeFromRaw(m_finished, m_codec, &geom)) {
+                Attribute a;
+                a.props = propsFromRaw(m_finished, m_codec, m_report);
+                a.geom = geom;
+                if (extrusionOf(m_finished) == Extrusion::Mirrored) {
+                    Entity tmp{a.props, a.geom};
+                    mirrorToWorld(tmp);
+                    a.geom = std::get<AttributeGeom>(tmp.geom);
+                }
+                m_pending->entity.as<InsertGeom>()->attributes.append(a);
+            } else {
+                skipped(QStringLiteral("ATTRIB"));
+            }
+            return;
+        }
+        if (type == "VERTEX")
+            return; // dxflib hands the vertex to addVertex next
+        flushPending();
+        if (type == "SEQEND" || type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC")
+            return;
+        if (!isKeptEntityType(type)) {
+            skipped(QString::fromStdString(type));
+            return;
+        }
+        if (m_finished.has(1001))
+            skipped(QStringLiteral("XDATA"));
+        if (isRawEntityType(type))
+            handleRawEntity();
+        return;
+    case Section::Tables:
+        handleTableExtras();
+        return;
+    case Section::Objects:
+        handleObjectExtras();
+        return;
+    default:
+        return;
+    }
+}
+
+void DxfImporter::handleTableExtras() {
+    if (m_finished.type() == "BLOCK_RECORD") {
+        const std::string *handle = m_finished.find(5);
+        const std::string *name = m_finished.find(2);
+        if (handle && name)
+            m_blockRecordNames.insert(QString::fromStdString(*handle).toUpper(), decode(*name));
+    } else if (m_finished.type() == "DIMSTYLE") {
+        const QString name = decode(m_finished.text(2));
+        if (name.compare(QLatin1String("Standard"), Qt::CaseInsensitive) != 0)
+            m_dimStyles.insert(name.toCaseFolded());
+    }
+}
+
+void DxfImporter::handleObjectExtras() {
+    const std::string &type = m_finished.type();
+    if (type == "LAYOUT") {
+        // Name, tab order and block record follow the AcDbLayout subclass marker (the plot settings
+        // before it use the same group codes).
+        LayoutInfo info;
+        bool inLayout = false;
+        for (size_t i = 0; i < m_finished.size(); ++i) {
+            const RawGroup &g = m_finished.at(i);
+            if (g.code == 100)
+                inLayout = g.value == "AcDbLayout";
+            else if (inLayout && g.code == 1)
+                info.name = decode(g.value);
+            else if (inLayout && g.code == 71)
+                info.tabOrder = int(RawObject::toInteger(g.value));
+            else if (inLayout && g.code == 330)
+                info.blockRecord = QString::fromStdString(g.value).toUpper();
+        }
+        if (!info.name.isEmpty())
+            m_layouts.push_back(info);
+    } else if (type == "GROUP" || type == "IMAGEDEF" || type == "MLINESTYLE") {
+        if (type != "MLINESTYLE" || decode(m_finished.text(2)).compare(QLatin1String("Standard"), Qt::CaseInsensitive))
+            skipped(QString::fromStdString(type));
+    }
+}
+
+void DxfImporter::handleRawEntity() {
+    const std::string &type = m_finished.type();
+    Entity e = baseEntity();
+    bool ok = false;
+    if (type == "LWPOLYLINE") {
+        PolylineGeom g;
+        ok = lwpolylineFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "HATCH") {
+        HatchGeom g;
+        ok = hatchFromRaw(m_finished, m_codec, &g);
+        e.geom = g;
+        if (extrusionOf(m_finished) != Extrusion::Normal)
+            repaired(QStringLiteral("图案填充的方向"));
+    } else if (type == "DIMENSION") {
+        DimensionGeom g;
+        ok = dimensionFromRaw(m_finished, m_codec, &g);
+        e.geom = g;
+    } else if (type == "ATTDEF") {
+        AttributeGeom g;
+        ok = attributeFromRaw(m_finished, m_codec, &g);
+        e.geom = g;
+    } else if (type == "TEXT") {
+        TextGeom g;
+        ok = textFromRaw(m_finished, m_codec, &g);
+        e.geom = g;
+    } else if (type == "MTEXT") {
+        MTextGeom g;
+        ok = mtextFromRaw(m_finished, m_codec, &g);
+        e.geom = g;
+    }
+    if (!ok) {
+        skipped(QStringLiteral("%1（无效数据）").arg(QString::fromStdString(type)));
+        return;
+    }
+    emitEntity(std::move(e));
+}
+
+Entity DxfImporter::baseEntity() const {
+    Entity e;
+    e.props = propsFromRaw(m_finished, m_codec, m_report);
+    return e;
+}
+
+// ------------------------------------------------------------------ sections and header
+
+void DxfImporter::setVariableString(const std::string &key, const std::string &value, int) {
+    m_header.insert(QString::fromStdString(key).toUpper(), decode(value));
+}
+
+void DxfImporter::setVariableInt(const std::string &key, int value, int) {
+    m_header.insert(QString::fromStdString(key).toUpper(), value);
+}
+
+void DxfImporter::setVariableDouble(const std::string &key, double value, int) {
+    m_header.insert(QString::fromStdString(key).toUpper(), value);
+}
+
+// ------------------------------------------------------------------ tables
+
+void DxfImporter::ensureLayer(const QString &name) {
+    if (m_doc.layerId(name))
+        return;
+    Layer layer;
+    layer.name = name;
+    if (!m_doc.addLayer(layer))
+        repaired(QStringLiteral("无效的图层"));
+}
+
+void DxfImporter::addLayer(const DL_LayerData &data) {
+    Layer layer;
+    layer.name = decode(data.name);
+    if (!isValidTableName(layer.name)) {
+        repaired(QStringLiteral("无效的图层名称"));
+        layer.name = sanitizedName(layer.name);
+    }
+    const RawObject &raw = m_finished;
+    const long colour = raw.integer(62, 7);
+    layer.on = colour >= 0; // a negative colour marks a layer that is off
+    layer.frozen = data.flags & 1;
+    layer.locked = data.flags & 4;
+    layer.plot = raw.integer(290, 1) != 0;
+    if (raw.has(420)) {
+        const long rgb = raw.integer(420, 0);
+        layer.color = CadColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+    } else {
+        layer.color = CadColor::fromIndex(int(std::abs(colour)));
+        if (!layer.color.isIndex()) {
+            layer.color = CadColor::fromIndex(7);
+            repaired(QStringLiteral("图层颜色"));
+        }
+    }
+    const QString linetype = decode(raw.text(6));
+    if (!linetype.isEmpty() && !isByLayerOrByBlock(linetype))
+        layer.linetype = linetype;
+    const long lw = raw.integer(370, Lineweight::Default);
+    if (Lineweight::isValidForLayer(int(lw))) {
+        layer.lineweight = int(lw);
+    } else {
+        repaired(QStringLiteral("图层线宽"));
+    }
+    if (!m_doc.linetypeId(layer.linetype) && !standardLinetype(layer.linetype)) {
+        repaired(QStringLiteral("线型定义缺失"));
+        layer.linetype = QStringLiteral("Continuous");
+    }
+    const bool frozen = layer.frozen;
+    layer.frozen = false; // frozen once the current layer is known (finish)
+    const ObjectId existing = m_doc.layerId(layer.name);
+    Status s;
+    if (existing && layer.name == QLatin1String("0")) {
+        s = m_doc.setLayer(existing, layer);
+    } else if (existing) {
+        skipped(QStringLiteral("重复的图层"));
+        return;
+    } else {
+        s = m_doc.addLayer(layer);
+    }
+    if (!s) {
+        repaired(QStringLiteral("无效的图层"));
+        return;
+    }
+    m_layers.emplace_back(layer, frozen);
+}
+
+void DxfImporter::addLinetypeDash(double length) {
+    m_dashes.push_back(length);
+}
+
+void DxfImporter::addLinetype(const DL_LinetypeData &data) {
+    Linetype lt;
+    lt.name = decode(data.name);
+    lt.description = decode(data.description);
+    for (double d : m_dashes)
+        lt.dashes.append(d);
+    m_dashes.clear();
+    // Shapes and texts inside a linetype are not kept: the pattern keeps its dashes and gaps.
+    for (size_t i = 0; i < m_finished.size(); ++i) {
+        if (m_finished.at(i).code == 74 && RawObject::toInteger(m_finished.at(i).value) != 0) {
+            repaired(QStringLiteral("复杂线型已简化"));
+            break;
+        }
+    }
+    if (isByLayerOrByBlock(lt.name) || m_doc.linetypeId(lt.name))
+        return; // the fixed records, or a duplicate
+    if (!m_doc.addLinetype(lt))
+        repaired(QStringLiteral("无效的线型"));
+}
+
+void DxfImporter::addTextStyle(const DL_StyleData &data) {
+    TextStyle style;
+    style.name = decode(data.name);
+    if (style.name.isEmpty())
+        return; // unnamed styles hold shape files
+    style.font = decode(data.primaryFontFile);
+    style.bigFont = decode(data.bigFontFile);
+    style.fixedHeight = data.fixedTextHeight >= 0 ? data.fixedTextHeight : 0;
+    style.widthFactor = data.widthFactor > 0 ? data.widthFactor : 1;
+    style.oblique = data.obliqueAngle;
+    style.generation = data.textGenerationFlags;
+    style.flags = data.flags;
+    const ObjectId existing = m_doc.textStyleId(style.name);
+    if (existing) {
+        style.name = m_doc.nameOf(existing);
+        if (!m_doc.setTextStyle(existing, style))
+            repaired(QStringLiteral("无效的文字样式"));
+    } else if (!m_doc.addTextStyle(style)) {
+        repaired(QStringLiteral("无效的文字样式"));
+    }
+}
+
+void DxfImporter::addBlock(const DL_BlockData &data) {
+    flushPending();
+    m_block = decode(data.name);
+    m_blockIsLayout = isModelSpaceBlock(m_block) || isPaperSpaceBlock(m_block);
+    if (m_blockIsLayout)
+        return;
+    Block block;
+    block.name = m_block;
+    block.basePoint = QPointF(data.bpx, data.bpy);
+    block.flags = data.flags;
+    block.description = decode(m_finished.text(4));
+    if (m_doc.blockId(block.name)) {
+        skipped(QStringLiteral("重复的块"));
+        m_block = QStringLiteral("*duplicate*");
+        return;
+    }
+    if (!m_doc.addBlock(block)) {
+        skipped(QStringLiteral("BLOCK（无效数据）"));
+        m_block = QStringLiteral("*invalid*");
+        return;
+    }
+    m_blockOrder.push_back(m_block);
+}
+
+void DxfImporter::endBlock() {
+    flushPending();
+    m_block.clear();
+    m_blockIsLayout = false;
+}
+
+// ------------------------------------------------------------------ entities from dxflib
+
+void DxfImporter::addPoint(const DL_PointData &data) {
+    Entity e = baseEntity();
+    e.geom = PointGeom{{data.x, data.y}};
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addLine(const DL_LineData &data) {
+    Entity e = baseEntity();
+    e.geom = LineGeom{{data.x1, data.y1}, {data.x2, data.y2}};
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addArc(const DL_ArcData &data) {
+    Entity e = baseEntity();
+    e.geom = ArcGeom{{data.cx, data.cy}, data.radius, data.angle1, data.angle2};
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addCircle(const DL_CircleData &data) {
+    Entity e = baseEntity();
+    e.geom = CircleGeom{{data.cx, data.cy}, data.radius};
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addEllipse(const DL_EllipseData &data) {
+    Entity e = baseEntity();
+    EllipseGeom g;
+    g.center = {data.cx, data.cy};
+    g.majorAxis = {data.mx, data.my};
+    g.ratio = data.ratio;
+    g.startParam = data.angle1;
+    g.endParam = data.angle2;
+    e.geom = g;
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addPolyline(const DL_PolylineData &data) {
+    if (m_finished.type() != "POLYLINE")
+        return; // lightweight polylines are read from their groups
+    Entity e = baseEntity();
+    PolylineGeom g;
+    g.lightweight = false;
+    g.closed = data.flags & 1;
+    g.elevation = m_finished.real(30, 0);
+    g.constantWidth = m_finished.real(40, 0);
+    e.geom = g;
+    emitEntity(std::move(e));
+    if (m_pending && (data.flags & (16 | 64))) // polygon and polyface meshes are 3D
+        m_pending->skipAs = QStringLiteral("POLYLINE（网格）");
+}
+
+void DxfImporter::addVertex(const DL_VertexData &data) {
+    if (m_finished.type() != "VERTEX" || !m_pending)
+        return;
+    auto *pl = m_pending->entity.as<PolylineGeom>();
+    if (!pl)
+        return;
+    PolylineVertex v;
+    v.point = {data.x, data.y};
+    v.bulge = data.bulge;
+    v.startWidth = m_finished.real(40, 0);
+    v.endWidth = m_finished.real(41, 0);
+    if (!(m_finished.integer(70, 0) & (16 | 128))) // spline frame and face records are no vertices
+        pl->vertices.append(v);
+}
+
+void DxfImporter::addSpline(const DL_SplineData &data) {
+    Entity e = baseEntity();
+    SplineGeom g;
+    g.degree = int(data.degree);
+    g.flags = data.flags;
+    e.geom = g;
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addControlPoint(const DL_ControlPointData &data) {
+    if (m_pending)
+        if (auto *s = m_pending->entity.as<SplineGeom>()) {
+            s->controlPoints.append({data.x, data.y});
+            s->weights.append(data.w);
+        }
+}
+
+void DxfImporter::addFitPoint(const DL_FitPointData &data) {
+    if (m_pending)
+        if (auto *s = m_pending->entity.as<SplineGeom>())
+            s->fitPoints.append({data.x, data.y});
+}
+
+void DxfImporter::addKnot(const DL_KnotData &data) {
+    if (m_pending)
+        if (auto *s = m_pending->entity.as<SplineGeom>())
+            s->knots.append(data.k);
+}
+
+void DxfImporter::addInsert(const DL_InsertData &data) {
+    Entity e = baseEntity();
+    InsertGeom g;
+    g.block = decode(data.name);
+    g.position = {data.ipx, data.ipy};
+    g.scaleX = data.sx;
+    g.scaleY = data.sy;
+    g.rotation = data.angle;
+    g.columns = std::max(1, data.cols);
+    g.rows = std::max(1, data.rows);
+    g.columnSpacing = data.colSp;
+    g.rowSpacing = data.rowSp;
+    e.geom = g;
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addSolid(const DL_SolidData &data) {
+    Entity e = baseEntity();
+    SolidGeom g;
+    for (int i = 0; i < 4; ++i)
+        g.corners[size_t(i)] = {data.x[i], data.y[i]};
+    e.geom = g;
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addLeader(const DL_LeaderData &data) {
+    Entity e = baseEntity();
+    LeaderGeom g;
+    g.arrowHead = data.arrowHeadFlag != 0;
+    g.pathType = data.leaderPathType;
+    g.textHeight = data.textAnnotationHeight;
+    g.textWidth = data.textAnnotationWidth;
+    const QString style = decode(m_finished.text(3));
+    if (!style.isEmpty())
+        g.style = style;
+    e.geom = g;
+    emitEntity(std::move(e));
+}
+
+void DxfImporter::addLeaderVertex(const DL_LeaderVertexData &data) {
+    if (m_pending)
+        if (auto *l = m_pending->entity.as<LeaderGeom>())
+            l->vertices.append({data.x, data.y});
+}
+
+// ------------------------------------------------------------------ placing entities
+
+void DxfImporter::emitEntity(Entity entity) {
+    // The entity waits until its object is complete: vertices, points or attributes may still come.
+    flushPending();
+    Pending p;
+    p.entity = std::move(entity);
+    const Extrusion extrusion = extrusionOf(m_finished);
+    p.mirrored = extrusion == Extrusion::Mirrored;
+    if (extrusion == Extrusion::Other)
+        repaired(QStringLiteral("三维方向已忽略"));
+    if (m_section == Section::Blocks && !m_block.isEmpty()) {
+        p.container = m_block;
+        p.inPaperSpace = isPaperSpaceBlock(m_block);
+    } else if (m_section == Section::Entities) {
+        p.inPaperSpace = m_finished.integer(67, 0) != 0;
+        if (p.inPaperSpace) {
+            const QString owner = m_blockRecordNames.value(QString::fromStdString(m_finished.text(330)).toUpper());
+            p.container = isPaperSpaceBlock(owner) ? owner : QStringLiteral("*Paper_Space");
+        }
+    } else {
+        return; // entities outside the drawing sections are not read
+    }
+    m_pending = std::move(p);
+}
+
+void DxfImporter::flushPending() {
+    if (!m_pending)
+        return;
+    Pending p = std::move(*m_pending);
+    m_pending.reset();
+    if (!p.skipAs.isEmpty()) {
+        skipped(p.skipAs);
+        return;
+    }
+    if (p.mirrored)
+        mirrorToWorld(p.entity);
+    if (p.container == QLatin1String("*duplicate*") || p.container == QLatin1String("*invalid*")) {
+        skipped(typeName(p.entity));
+        return;
+    }
+    if (isModelSpaceBlock(p.container)) {
+        m_blockEntities[QStringLiteral("*Model_Space")].push_back(std::move(p.entity));
+    } else if (p.inPaperSpace) {
+        m_paperEntities[p.container].push_back(std::move(p.entity));
+    } else if (!p.container.isEmpty()) {
+        m_blockEntities[p.container].push_back(std::move(p.entity));
+    } else {
+        addToContainer(std::move(p));
+    }
+}
+
+bool DxfImporter::prepare(Entity &e) {
+    auto fixLayer = [this](QString &layer) {
+        if (layer.isEmpty()) {
+            layer = QStringLiteral("0");
+        } else if (!isValidTableName(layer)) {
+            layer = sanitizedName(layer);
+            repaired(QStringLiteral("无效的图层名称"));
+        }
+        ensureLayer(layer);
+    };
+    auto fixLinetype = [this](QString &linetype) {
+        if (isByLayerOrByBlock(linetype) || m_doc.linetypeId(linetype) || standardLinetype(linetype))
+            return;
+        if (isValidTableName(linetype) && m_doc.addLinetype(Linetype{linetype, QString(), {}})) {
+            repaired(QStringLiteral("线型定义缺失"));
+            return;
+        }
+        linetype = QStringLiteral("ByLayer");
+        repaired(QStringLiteral("无效的线型"));
+    };
+    auto fixText = [this](TextGeom &t) {
+        if (!m_doc.textStyleId(t.style)) {
+            TextStyle style;
+            style.name = isValidTableName(t.style) ? t.style : QStringLiteral("Standard");
+            if (!m_doc.textStyleId(style.name))
+                m_doc.addTextStyle(style);
+            t.style = style.name;
+            repaired(QStringLiteral("文字样式缺失"));
+        }
+        if (!(t.height > 0) || !std::isfinite(t.height)) {
+            const TextStyle *style = m_doc.textStyle(m_doc.textStyleId(t.style));
+            t.height = style && style->fixedHeight > 0 ? style->fixedHeight : 2.5;
+            repaired(QStringLiteral("文字高度"));
+        }
+        if (!(t.widthFactor > 0))
+            t.widthFactor = 1;
+    };
+    fixLayer(e.props.layer);
+    fixLinetype(e.props.linetype);
+    if (auto *t = e.as<TextGeom>())
+        fixText(*t);
+    if (auto *a = e.as<AttributeGeom>()) {
+        fixText(a->text);
+        if (a->tag.contains(QLatin1Char(' ')))
+            a->tag.replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+    if (auto *m = e.as<MTextGeom>()) {
+        TextGeom probe;
+        probe.style = m->style;
+        probe.height = m->height;
+        fixText(probe);
+        m->style = probe.style;
+        m->height = probe.height;
+        if (!(m->lineSpacing > 0))
+            m->lineSpacing = 1;
+        if (!(m->width >= 0))
+            m->width = 0;
+    }
+    if (auto *insert = e.as<InsertGeom>()) {
+        for (Attribute &a : insert->attributes) {
+            fixLayer(a.props.layer);
+            fixLinetype(a.props.linetype);
+            fixText(a.geom.text);
+        }
+    }
+    if (auto *dim = e.as<DimensionGeom>()) {
+        if (!dim->block.isEmpty() && !m_doc.blockId(dim->block)) {
+            dim->block.clear();
+            repaired(QStringLiteral("标注的图块缺失"));
+        }
+    }
+    if (auto *leader = e.as<LeaderGeom>()) {
+        if (leader->vertices.size() < 2)
+            return false;
+    }
+    return true;
+}
+
+void DxfImporter::addToContainer(Pending pending) {
+    ObjectId owner = m_doc.modelSpace();
+    if (!pending.container.isEmpty() && !pending.inPaperSpace)
+        owner = m_doc.blockId(pending.container);
+    if (!owner)
+        return;
+    Entity &e = pending.entity;
+    const QString type = typeName(e);
+    if (!prepare(e)) {
+        skipped(QStringLiteral("%1（无效数据）").arg(type));
+        return;
+    }
+    if (const auto *insert = e.as<InsertGeom>()) {
+        if (!m_doc.blockId(insert->block) || isModelSpaceBlock(insert->block) || isPaperSpaceBlock(insert->block)) {
+            skipped(QStringLiteral("INSERT（块不存在）"));
+            return;
+        }
+    }
+    if (!m_doc.addEntity(owner, e)) {
+        skipped(QStringLiteral("%1（无效数据）").arg(type));
+        return;
+    }
+    ++m_report.entities;
+}
+
+void DxfImporter::addBufferedBlockEntities() {
+    if (m_blocksDone)
+        return;
+    m_blocksDone = true;
+    for (const QString &name : m_blockOrder) {
+        auto it = m_blockEntities.find(name);
+        if (it == m_blockEntities.end())
+            continue;
+        for (Entity &e : it->second) {
+            Pending p;
+            p.entity = std::move(e);
+            p.container = name;
+            addToContainer(std::move(p));
+        }
+        m_blockEntities.erase(it);
+    }
+    auto model = m_blockEntities.find(QStringLiteral("*Model_Space"));
+    if (model != m_blockEntities.end()) {
+        for (Entity &e : model->second) {
+            Pending p;
+            p.entity = std::move(e);
+            addToContainer(std::move(p));
+        }
+        m_blockEntities.erase(model);
+    }
+}
+
+// ------------------------------------------------------------------ the end
+
+void DxfImporter::finish() {
+    // The last object has no "0" group after it when the stream ended early.
+    flushPending();
+    addBufferedBlockEntities();
+
+    // Paper layouts, in tab order, with their entities.
+    std::stable_sort(m_layouts.begin(), m_layouts.end(),
+                     [](const LayoutInfo &a, const LayoutInfo &b) { return a.tabOrder < b.tabOrder; });
+    int tab = 1;
+    auto addLayout = [&](const QString &wanted, std::vector<Entity> *entities) {
+        QString name = wanted.isEmpty() ? QStringLiteral("Layout%1").arg(tab) : wanted;
+        for (int n = 2; m_doc.layoutId(name); ++n)
+            name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+        ObjectId id = kNoObject;
+        if (!m_doc.addLayout(Layout{name, tab++}, &id))
+            return;
+        if (!entities)
+            return;
+        for (Entity &e : *entities) {
+            if (!prepare(e)) {
+                skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
+                continue;
+            }
+            if (m_doc.addEntity(id, e))
+                ++m_report.entities;
+            else
+                skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
+        }
+    };
+    for (const LayoutInfo &info : m_layouts) {
+        if (info.name.compare(QLatin1String("Model"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString block = m_blockRecordNames.value(info.blockRecord);
+        auto it = m_paperEntities.find(block);
+        if (it == m_paperEntities.end() && m_layouts.size() <= 2) // a single layout owns *Paper_Space
+            it = m_paperEntities.find(QStringLiteral("*Paper_Space"));
+        if (it != m_paperEntities.end()) {
+            addLayout(info.name, &it->second);
+            m_paperEntities.erase(it);
+        } else {
+            addLayout(info.name, nullptr);
+        }
+    }
+    for (auto &rest : m_paperEntities)
+        addLayout(QString(), &rest.second);
+    if (m_doc.layouts().size() < 2)
+        addLayout(QStringLiteral("Layout1"), nullptr);
+
+    // Drawing variables kept by the engine.
+    static const char *const kept[] = {"LTSCALE", "LWDISPLAY", "CELTYPE", "CELWEIGHT", "TEXTSIZE",
+                                       "TEXTSTYLE", "PDMODE",  "PDSIZE",  "INSUNITS",  "MEASUREMENT"};
+    for (const char *name : kept) {
+        const QString key = QStringLiteral("$") + QLatin1String(name);
+        if (m_header.contains(key) && !m_doc.setVariable(QLatin1String(name), m_header.value(key)))
+            repaired(QStringLiteral("无效的系统变量"));
+    }
+    if (m_header.contains(QStringLiteral("$CECOLOR"))) {
+        const CadColor c = CadColor::fromIndex(m_header.value(QStringLiteral("$CECOLOR")).toInt());
+        if (!c.isValid() || !m_doc.setCurrentColor(c))
+            repaired(QStringLiteral("无效的系统变量"));
+    }
+
+    // Dimension styles keep their names but not their settings: count those that are in use.
+    QSet<QString> usedStyles;
+    auto noteStyle = [&](const Entity &e) {
+        if (const auto *dim = e.as<DimensionGeom>())
+            usedStyles.insert(dim->style.toCaseFolded());
+        else if (const auto *leader = e.as<LeaderGeom>())
+            usedStyles.insert(leader->style.toCaseFolded());
+    };
+    for (ObjectId owner : m_doc.layouts() + m_doc.blocks())
+        m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) { noteStyle(e); });
+    for (const QString &style : usedStyles) {
+        if (m_dimStyles.contains(style))
+            skipped(QStringLiteral("DIMSTYLE"));
+    }
+
+    // The current layer, then the frozen layers (the current one cannot be frozen).
+    const QString current = m_header.value(QStringLiteral("$CLAYER")).toString();
+    if (!current.isEmpty() && !m_doc.setCurrentLayer(current))
+        repaired(QStringLiteral("当前图层"));
+    for (const auto &entry : m_layers) {
+        if (!entry.second)
+            continue;
+        const ObjectId id = m_doc.layerId(entry.first.name);
+        if (!id)
+            continue;
+        Layer frozen = *m_doc.layer(id);
+        frozen.frozen = true;
+        if (!m_doc.setLayer(id, frozen))
+            repaired(QStringLiteral("当前图层不能冻结"));
+    }
+}
+
+} // namespace cad

@@ -1,0 +1,115 @@
+#pragma once
+
+// The dxflib creation interface that fills a Document. dxflib reads the stream and calls back with
+// tables, blocks and entities; every group also passes through processCodeValuePair, which keeps the
+// raw groups of the object being finished for what dxflib does not read itself.
+// Internal to the reader.
+
+#include "document.h"
+#include "dxfrawobject.h"
+#include "dxfreader.h"
+#include "dxftextcodec.h"
+
+#include <dxflib/dl_creationadapter.h>
+
+#include <QHash>
+#include <QSet>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace cad {
+
+class DxfImporter : public DL_CreationAdapter {
+public:
+    DxfImporter(Document &doc, ReadReport &report, const DxfTextCodec &codec);
+
+    // Called once dxflib has read the whole stream: settles layouts, layers and variables.
+    void finish();
+
+    void processCodeValuePair(unsigned int code, const std::string &value) override;
+    void setVariableString(const std::string &key, const std::string &value, int code) override;
+    void setVariableInt(const std::string &key, int value, int code) override;
+    void setVariableDouble(const std::string &key, double value, int code) override;
+
+    void addLayer(const DL_LayerData &data) override;
+    void addLinetype(const DL_LinetypeData &data) override;
+    void addLinetypeDash(double length) override;
+    void addTextStyle(const DL_StyleData &data) override;
+    void addBlock(const DL_BlockData &data) override;
+    void endBlock() override;
+
+    void addPoint(const DL_PointData &data) override;
+    void addLine(const DL_LineData &data) override;
+    void addArc(const DL_ArcData &data) override;
+    void addCircle(const DL_CircleData &data) override;
+    void addEllipse(const DL_EllipseData &data) override;
+    void addPolyline(const DL_PolylineData &data) override;
+    void addVertex(const DL_VertexData &data) override;
+    void addSpline(const DL_SplineData &data) override;
+    void addControlPoint(const DL_ControlPointData &data) override;
+    void addFitPoint(const DL_FitPointData &data) override;
+    void addKnot(const DL_KnotData &data) override;
+    void addInsert(const DL_InsertData &data) override;
+    void addSolid(const DL_SolidData &data) override;
+    void addLeader(const DL_LeaderData &data) override;
+    void addLeaderVertex(const DL_LeaderVertexData &data) override;
+
+private:
+    enum class Section { None, Header, Tables, Blocks, Entities, Objects, Other };
+    struct Pending {
+        Entity entity;
+        QString container; // block name, "" = model space, or a paper space block name
+        bool inPaperSpace = false;
+        bool mirrored = false; // drawn on a plane seen from below: mirror once complete
+        QString skipAs;        // not kept: counted under this name
+    };
+
+    void objectFinished(); // the raw object in m_finished is complete
+    void handleRawEntity();
+    void handleTableExtras();
+    void handleObjectExtras();
+    Entity baseEntity() const;
+    void emitEntity(Entity entity);
+    void flushPending();
+    void addToContainer(Pending pending);
+    void addBufferedBlockEntities();
+    bool prepare(Entity &entity);
+    QString decode(const std::string &bytes) const { return m_codec.decode(bytes); }
+    void skipped(const QString &what, int n = 1) { m_report.skipped[what] += n; }
+    void repaired(const QString &what) { m_report.repaired[what] += 1; }
+    void ensureLayer(const QString &name);
+
+    Document &m_doc;
+    ReadReport &m_report;
+    DxfTextCodec m_codec;
+
+    Section m_section = Section::None;
+    bool m_expectSectionName = false;
+    RawObject m_current;  // the object whose groups are arriving
+    RawObject m_finished; // the object dxflib is finishing (its callbacks come now)
+
+    // Tables.
+    std::vector<std::pair<Layer, bool>> m_layers; // value, frozen in the file
+    std::vector<double> m_dashes;
+    QHash<QString, QString> m_blockRecordNames;   // handle -> block record name
+    struct LayoutInfo {
+        QString name;
+        int tabOrder = 0;
+        QString blockRecord; // handle
+    };
+    std::vector<LayoutInfo> m_layouts;
+    QHash<QString, QVariant> m_header;
+    QSet<QString> m_dimStyles; // non-standard dimension styles defined in the file (case-folded)
+
+    // Blocks and entities.
+    QString m_block;       // the block being read, empty outside BLOCK/ENDBLK
+    bool m_blockIsLayout = false;
+    std::map<QString, std::vector<Entity>> m_blockEntities; // by block name, in file order
+    std::vector<QString> m_blockOrder;
+    std::map<QString, std::vector<Entity>> m_paperEntities; // by paper space block name
+    std::optional<Pending> m_pending; // an entity still collecting vertices/attributes/points
+    bool m_blocksDone = false;
+};
+
+} // namespace cad

@@ -1,0 +1,437 @@
+#include "dxfrawentities.h"
+
+#include "dxfreader.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+
+QPointF point(const RawObject &raw, int xCode, QPointF fallback = QPointF()) {
+    return {raw.real(xCode, fallback.x()), raw.real(xCode + 10, fallback.y())};
+}
+
+QString decoded(const RawObject &raw, int code, const DxfTextCodec &codec) {
+    const std::string *v = raw.find(code);
+    return v ? codec.decode(*v) : QString();
+}
+
+// Walks the groups of an object in order, for the parts whose meaning depends on position.
+class Cursor {
+public:
+    Cursor(const RawObject &raw, size_t start) : m_raw(raw), m_i(start) {}
+    bool atEnd() const { return m_i >= m_raw.size(); }
+    int code() const { return atEnd() ? -1 : m_raw.at(m_i).code; }
+    // Takes the next group when it has this code.
+    bool take(int code, const std::string **value = nullptr) {
+        if (atEnd() || m_raw.at(m_i).code != code)
+            return false;
+        if (value)
+            *value = &m_raw.at(m_i).value;
+        ++m_i;
+        return true;
+    }
+    double real(int code, double fallback = 0) {
+        const std::string *v = nullptr;
+        return take(code, &v) ? RawObject::toReal(*v, fallback) : fallback;
+    }
+    long integer(int code, long fallback = 0) {
+        const std::string *v = nullptr;
+        return take(code, &v) ? RawObject::toInteger(*v, fallback) : fallback;
+    }
+    // Skips groups until one with this code (which stays next); false when there is none.
+    bool seek(int code) {
+        while (!atEnd() && m_raw.at(m_i).code != code)
+            ++m_i;
+        return !atEnd();
+    }
+    void skip() { ++m_i; }
+    size_t position() const { return m_i; }
+
+private:
+    const RawObject &m_raw;
+    size_t m_i;
+};
+
+int indexOfSubclass(const RawObject &raw, const char *name) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw.at(i).code == 100 && raw.at(i).value == name)
+            return int(i);
+    }
+    return -1;
+}
+
+void countRepair(ReadReport &report, const QString &what) {
+    report.repaired[what] += 1;
+}
+
+int nearestLineweight(long value) {
+    const QVector<int> &values = Lineweight::standardValues();
+    int best = values.first();
+    for (int v : values) {
+        if (std::abs(v - value) < std::abs(best - value))
+            best = v;
+    }
+    return best;
+}
+
+bool readSpline(Cursor &c, SplineGeom *s) {
+    s->degree = int(c.integer(94, 3));
+    const bool rational = c.integer(73, 0) != 0;
+    const bool periodic = c.integer(74, 0) != 0;
+    s->flags = 8 | (rational ? 4 : 0) | (periodic ? 2 : 0);
+    const long knots = c.integer(95, 0);
+    const long controls = c.integer(96, 0);
+    if (knots < 0 || controls < 0 || knots > 100000 || controls > 100000)
+        return false;
+    for (long k = 0; k < knots; ++k) {
+        if (c.code() != 40)
+            return false;
+        s->knots.append(c.real(40));
+    }
+    for (long k = 0; k < controls; ++k) {
+        if (c.code() != 10)
+            return false;
+        const double x = c.real(10), y = c.real(20);
+        s->controlPoints.append({x, y});
+        if (rational || c.code() == 42)
+            s->weights.append(c.real(42, 1));
+    }
+    if (c.code() == 97) {
+        const long fits = c.integer(97, 0);
+        for (long k = 0; k < fits && c.code() == 11; ++k) {
+            const double x = c.real(11), y = c.real(21);
+            s->fitPoints.append({x, y});
+        }
+        c.take(12), c.take(22), c.take(13), c.take(23);
+    }
+    if (!s->weights.isEmpty() && s->weights.size() != s->controlPoints.size())
+        s->weights.clear();
+    return true;
+}
+
+bool readBoundary(Cursor &c, HatchLoop *loop) {
+    loop->flags = int(c.integer(92, 1));
+    if (loop->isPolyline()) {
+        const bool hasBulge = c.integer(72, 0) != 0;
+        loop->closed = c.integer(73, 1) != 0;
+        const long count = c.integer(93, 0);
+        if (count < 0)
+            return false;
+        for (long k = 0; k < count; ++k) {
+            if (c.code() != 10)
+                return false;
+            PolylineVertex v;
+            const double x = c.real(10), y = c.real(20);
+            v.point = {x, y};
+            if (hasBulge || c.code() == 42)
+                v.bulge = c.real(42, 0);
+            loop->vertices.append(v);
+        }
+    } else {
+        const long count = c.integer(93, 0);
+        if (count < 0)
+            return false;
+        for (long k = 0; k < count; ++k) {
+            HatchEdge e;
+            e.type = int(c.integer(72, 0));
+            switch (e.type) {
+            case HatchEdge::Line: {
+                const double x1 = c.real(10), y1 = c.real(20), x2 = c.real(11), y2 = c.real(21);
+                e.start = {x1, y1};
+                e.end = {x2, y2};
+                break;
+            }
+            case HatchEdge::Arc: {
+                const double x = c.real(10), y = c.real(20);
+                e.center = {x, y};
+                e.radius = c.real(40);
+                e.startAngle = c.real(50);
+                e.endAngle = c.real(51);
+                e.counterClockwise = c.integer(73, 1) != 0;
+                break;
+            }
+            case HatchEdge::EllipseArc: {
+                const double x = c.real(10), y = c.real(20), mx = c.real(11), my = c.real(21);
+                e.center = {x, y};
+                e.majorAxis = {mx, my};
+                e.ratio = c.real(40, 1);
+                e.startAngle = c.real(50);
+                e.endAngle = c.real(51);
+                e.counterClockwise = c.integer(73, 1) != 0;
+                break;
+            }
+            case HatchEdge::Spline:
+                if (!readSpline(c, &e.spline))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+            loop->edges.append(e);
+        }
+    }
+    // Associated source objects: not kept (the hatch keeps its own boundary).
+    const long sources = c.integer(97, 0);
+    for (long k = 0; k < sources && c.code() == 330; ++k)
+        c.skip();
+    return true;
+}
+
+} // namespace
+
+Extrusion extrusionOf(const RawObject &raw) {
+    if (!raw.has(230) && !raw.has(210) && !raw.has(220))
+        return Extrusion::Normal;
+    const double x = raw.real(210, 0), y = raw.real(220, 0), z = raw.real(230, 1);
+    if (std::abs(x) < 1e-9 && std::abs(y) < 1e-9)
+        return z < 0 ? Extrusion::Mirrored : Extrusion::Normal;
+    return Extrusion::Other;
+}
+
+EntityProps propsFromRaw(const RawObject &raw, const DxfTextCodec &codec, ReadReport &report) {
+    EntityProps p;
+    const std::string *layer = raw.find(8);
+    if (layer && !layer->empty())
+        p.layer = codec.decode(*layer);
+    if (raw.has(420)) {
+        const long rgb = raw.integer(420, 0);
+        p.color = CadColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+    } else if (raw.has(62)) {
+        const long index = raw.integer(62, 256);
+        p.color = CadColor::fromIndex(int(index));
+        if (!p.color.isValid() || index < 0 || index > 256) {
+            p.color = CadColor::byLayer();
+            countRepair(report, QStringLiteral("无效的颜色"));
+        }
+    }
+    const std::string *linetype = raw.find(6);
+    if (linetype && !linetype->empty())
+        p.linetype = codec.decode(*linetype);
+    if (raw.has(370)) {
+        const long lw = raw.integer(370, Lineweight::ByLayer);
+        if (Lineweight::isValid(int(lw))) {
+            p.lineweight = int(lw);
+        } else {
+            p.lineweight = lw < 0 ? Lineweight::ByLayer : nearestLineweight(lw);
+            countRepair(report, QStringLiteral("无效的线宽"));
+        }
+    }
+    if (raw.has(48)) {
+        const double scale = raw.real(48, 1);
+        if (scale > 0 && std::isfinite(scale))
+            p.linetypeScale = scale;
+        else
+            countRepair(report, QStringLiteral("无效的线型比例"));
+    }
+    p.invisible = raw.integer(60, 0) != 0;
+    return p;
+}
+
+bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
+    out->lightweight = true;
+    out->closed = raw.integer(70, 0) & 1;
+    out->constantWidth = raw.real(43, 0);
+    out->elevation = raw.real(38, 0);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const RawGroup &g = raw.at(i);
+        switch (g.code) {
+        case 10:
+            out->vertices.append(PolylineVertex{{RawObject::toReal(g.value), 0}, 0, 0, 0});
+            break;
+        case 20:
+            if (!out->vertices.isEmpty())
+                out->vertices.last().point.setY(RawObject::toReal(g.value));
+            break;
+        case 40:
+            if (!out->vertices.isEmpty())
+                out->vertices.last().startWidth = RawObject::toReal(g.value);
+            break;
+        case 41:
+            if (!out->vertices.isEmpty())
+                out->vertices.last().endWidth = RawObject::toReal(g.value);
+            break;
+        case 42:
+            if (!out->vertices.isEmpty())
+                out->vertices.last().bulge = RawObject::toReal(g.value);
+            break;
+        default:
+            break;
+        }
+    }
+    return !out->vertices.isEmpty();
+}
+
+bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out) {
+    const int sub = indexOfSubclass(raw, "AcDbHatch");
+    Cursor c(raw, sub < 0 ? 0 : size_t(sub));
+    // Header part up to the number of loops.
+    while (!c.atEnd() && c.code() != 91) {
+        const std::string *v = nullptr;
+        if (c.code() == 2 && c.take(2, &v))
+            out->pattern = codec.decode(*v);
+        else if (c.code() == 70)
+            out->solid = c.integer(70, 0) != 0;
+        else
+            c.skip();
+    }
+    const long loops = c.integer(91, 0);
+    if (loops < 0)
+        return false;
+    for (long k = 0; k < loops; ++k) {
+        if (c.code() != 92)
+            return false;
+        HatchLoop loop;
+        if (!readBoundary(c, &loop))
+            return false;
+        out->loops.append(loop);
+    }
+    out->style = int(c.integer(75, 0));
+    out->patternType = int(c.integer(76, 1));
+    if (!out->solid) {
+        out->angle = c.real(52, 0);
+        out->scale = c.real(41, 1);
+        c.take(77);
+        const long lines = c.integer(78, 0);
+        for (long k = 0; k < lines && c.code() == 53; ++k) {
+            HatchPatternLine line;
+            line.angle = c.real(53);
+            const double bx = c.real(43), by = c.real(44), ox = c.real(45), oy = c.real(46);
+            line.base = {bx, by};
+            line.offset = {ox, oy};
+            const long dashes = c.integer(79, 0);
+            for (long d = 0; d < dashes && c.code() == 49; ++d)
+                line.dashes.append(c.real(49));
+            out->patternLines.append(line);
+        }
+    }
+    if (!(out->scale > 0))
+        out->scale = 1;
+    return true;
+}
+
+bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, DimensionGeom *out) {
+    const long type = raw.integer(70, 0);
+    out->kind = int(type & 7);
+    out->flags = int(type & ~7);
+    out->block = decoded(raw, 2, codec);
+    const QString style = decoded(raw, 3, codec);
+    if (!style.isEmpty())
+        out->style = style;
+    out->definition = point(raw, 10);
+    out->textMiddle = point(raw, 11);
+    out->point1 = point(raw, 13);
+    out->point2 = point(raw, 14);
+    out->point3 = point(raw, 15);
+    out->point4 = point(raw, 16);
+    out->angle = raw.real(50, 0);
+    out->leaderLength = raw.real(40, 0);
+    out->textRotation = raw.real(53, 0);
+    out->attachment = int(raw.integer(71, 5));
+    out->text = decoded(raw, 1, codec);
+    return out->kind <= DimensionGeom::Ordinate;
+}
+
+bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out) {
+    out->position = point(raw, 10);
+    out->height = raw.real(40, 0);
+    out->text = decoded(raw, 1, codec);
+    out->rotation = raw.real(50, 0);
+    out->widthFactor = raw.real(41, 1);
+    out->oblique = raw.real(51, 0);
+    const QString style = decoded(raw, 7, codec);
+    if (!style.isEmpty())
+        out->style = style;
+    out->generation = int(raw.integer(71, 0));
+    out->hAlign = int(raw.integer(72, 0));
+    out->alignPoint = raw.has(11) ? point(raw, 11) : out->position;
+    out->vAlign = int(raw.integer(raw.type() == "TEXT" ? 73 : 74, 0));
+    return true;
+}
+
+bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, AttributeGeom *out) {
+    textFromRaw(raw, codec, &out->text);
+    out->tag = decoded(raw, 2, codec);
+    out->flags = int(raw.integer(70, 0));
+    if (raw.type() == "ATTDEF")
+        out->prompt = decoded(raw, 3, codec);
+    return !out->tag.isEmpty();
+}
+
+bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out) {
+    out->position = point(raw, 10);
+    out->height = raw.real(40, 0);
+    out->width = raw.real(41, 0);
+    out->attachment = int(raw.integer(71, 1));
+    out->drawingDirection = int(raw.integer(72, 1));
+    out->lineSpacing = raw.real(44, 1);
+    const QString style = decoded(raw, 7, codec);
+    if (!style.isEmpty())
+        out->style = style;
+    if (raw.has(11)) {
+        const QPointF dir = point(raw, 11);
+        out->rotation = qRadiansToDegrees(std::atan2(dir.y(), dir.x()));
+    } else {
+        out->rotation = qRadiansToDegrees(raw.real(50, 0));
+    }
+    // The text comes in chunks (3) before its last part (1); decode all bytes together so that
+    // no multi-byte character is split.
+    std::string bytes;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw.at(i).code == 3)
+            bytes += raw.at(i).value;
+    }
+    bytes += raw.text(1);
+    out->text = codec.decode(bytes);
+    if (out->attachment < 1 || out->attachment > 9)
+        out->attachment = 1;
+    return true;
+}
+
+void mirrorToWorld(Entity &entity) {
+    auto mirror = [](QPointF &p) { p.setX(-p.x()); };
+    std::visit(
+        [&](auto &g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, CircleGeom>) {
+                mirror(g.center);
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                mirror(g.center);
+                const double a0 = g.startAngle, a1 = g.endAngle;
+                g.startAngle = 180 - a1;
+                g.endAngle = 180 - a0;
+            } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                for (PolylineVertex &v : g.vertices) {
+                    mirror(v.point);
+                    v.bulge = -v.bulge;
+                }
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                mirror(g.position);
+                g.rotation = -g.rotation;
+                g.scaleX = -g.scaleX;
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                mirror(g.position);
+                mirror(g.alignPoint);
+                g.rotation = 180 - g.rotation;
+                g.generation ^= 4;
+            } else if constexpr (std::is_same_v<G, AttributeGeom>) {
+                mirror(g.text.position);
+                mirror(g.text.alignPoint);
+                g.text.rotation = 180 - g.text.rotation;
+                g.text.generation ^= 4;
+            } else if constexpr (std::is_same_v<G, SolidGeom>) {
+                for (QPointF &p : g.corners)
+                    mirror(p);
+            } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                const double t0 = g.startParam, t1 = g.endParam;
+                g.startParam = -t1;
+                g.endParam = -t0;
+            }
+        },
+        entity.geom);
+}
+
+} // namespace cad

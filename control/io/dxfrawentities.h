@@ -1,0 +1,33 @@
+#pragma once
+
+// Entity parts read from raw groups (what dxflib leaves out or reads incompletely): the common
+// properties, lightweight polylines with widths, hatches, dimensions, attributes and attribute
+// definitions, multi-line texts. A parser returns false when the groups do not describe a sound entity.
+
+#include "dxfrawobject.h"
+#include "dxftextcodec.h"
+#include "entity.h"
+
+namespace cad {
+
+struct ReadReport;
+
+// Extrusion of an object: the drawing plane's normal (210/220/230).
+enum class Extrusion { Normal, Mirrored, Other };
+Extrusion extrusionOf(const RawObject &raw);
+
+// Layer, colour (62 and 420), linetype, lineweight, linetype scale, visibility; values out of range are
+// repaired (and counted).
+EntityProps propsFromRaw(const RawObject &raw, const DxfTextCodec &codec, ReadReport &report);
+bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out);
+bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out);
+bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, DimensionGeom *out);
+// ATTRIB and ATTDEF (which keeps its prompt).
+bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, AttributeGeom *out);
+bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out);
+bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out);
+
+// Mirrors geometry drawn on a plane seen from below (extrusion 0,0,-1) into the world plane.
+void mirrorToWorld(Entity &entity);
+
+} // namespace cad

@@ -1,0 +1,37 @@
+#pragma once
+
+// Texts inside a DXF file: files before R2007 (AC1021) hold bytes in the code page named by
+// $DWGCODEPAGE ("ANSI_936" is GBK), later ones UTF-8. Both may carry "\U+XXXX" escapes (and old files
+// "\M+nXXXX" double-byte escapes), which decode() resolves. encode() writes the code page's bytes and
+// escapes what the code page cannot hold as "\U+XXXX".
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <string>
+
+class QTextCodec;
+
+namespace cad {
+
+class DxfTextCodec {
+public:
+    DxfTextCodec(); // UTF-8, no escapes needed
+    // The codec for a file's $ACADVER and $DWGCODEPAGE (either may be empty).
+    static DxfTextCodec forFile(const QString &acadver, const QString &codepage);
+
+    QString decode(const std::string &bytes) const;
+    QString decode(const char *bytes, int size) const;
+    QByteArray encode(const QString &text) const;
+    bool isUtf8() const { return m_codec == nullptr; }
+
+private:
+    QByteArray encodedChar(QChar c) const; // empty when the code page cannot hold it
+    QTextCodec *m_codec = nullptr; // null = UTF-8
+    bool m_doubleByte = false;
+};
+
+// The Qt codec name for a DXF code page name ("ANSI_936" -> "GBK"); empty when unknown.
+QByteArray codecNameForCodepage(const QString &codepage);
+
+} // namespace cad
