@@ -375,7 +375,7 @@ bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *ou
         const QPointF dir = point(raw, 11);
         out->rotation = qRadiansToDegrees(std::atan2(dir.y(), dir.x()));
     } else {
-        out->rotation = qRadiansToDegrees(raw.real(50, 0));
+        out->rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
     }
     // The text comes in chunks (3) before its last part (1); decode all bytes together so that
     // no multi-byte character is split.

@@ -1,0 +1,19 @@
+#pragma once
+
+// DXF fixtures made at test time with Debian's ezdxf, and ezdxf's view of a saved file.
+
+#include <QString>
+
+// Writes a drawing with one entity of each kind the engine keeps, layers with index and true colours,
+// off/frozen/locked layers, Chinese names and texts, a block with an attribute definition and a paper
+// layout. `version` is an ezdxf version name ("R2000", "R2010"); R2000 files are written in GBK.
+// Returns an error text, empty on success.
+QString makeAllKindsFixture(const QString &path, const QString &version);
+
+// Compares what ezdxf reads from two files (layers, layouts, blocks, every entity's properties and
+// geometry) and audits the second one. Returns the differences and audit errors, empty when none.
+QString ezdxfDifferences(const QString &original, const QString &saved);
+
+// Runs a snippet that makes a drawing with ezdxf; `doc` is created as ezdxf.new(version) and saved to
+// sys.argv[1] after the snippet ran. Returns an error text, empty on success.
+QString makeFixture(const QString &path, const QString &version, const QString &snippet);

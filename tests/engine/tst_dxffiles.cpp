@@ -1,0 +1,278 @@
+// DXF files: round trips checked by ezdxf, text encodings, bad input, and the save rules.
+#include "documentfile.h"
+#include "dxffixtures.h"
+#include "dxfformat.h"
+#include "dxfreader.h"
+#include "dxftextcodec.h"
+#include "dxfwriter.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cad;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+const ObjectId *findEntity(const Document &doc, ObjectId owner, EntityType type, ObjectId *out) {
+    *out = kNoObject;
+    doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+        if (!*out && e.type() == type)
+            *out = id;
+    });
+    return *out ? out : nullptr;
+}
+
+const QByteArray kMinimalEntities = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALLS\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n"
+                                    "  0\nENDSEC\n  0\nEOF\n";
+
+} // namespace
+
+class TestDxfFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripKeepsEverything_data();
+    void roundTripKeepsEverything();
+    void minimalFileOpens();
+    void textCodec_data();
+    void textCodec();
+    void badInputFailsClearly_data();
+    void badInputFailsClearly();
+    void overlongValuesAreShortened();
+    void unsupportedContentIsCounted();
+    void saveRules();
+    void savedDwgNameHoldsDxf();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDxfFiles::roundTripKeepsEverything_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("R2010, UTF-8, true colours") << "R2010";
+    QTest::newRow("R2000, GBK") << "R2000";
+}
+
+void TestDxfFiles::roundTripKeepsEverything() {
+    QFETCH(QString, version);
+    const QString original = m_dir.filePath(version + "-original.dxf");
+    const QString saved = m_dir.filePath(version + "-saved.dxf");
+    const QString made = makeAllKindsFixture(original, version);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+
+    ReadResult read = readDxf(original);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+    const Document &doc = *read.document;
+    QVERIFY(doc.checkIntegrity());
+    QVERIFY(!doc.isModified());
+
+    // A few values as the model holds them.
+    QVERIFY(doc.layerByName("红色层"));
+    QCOMPARE(doc.layerByName("红色层")->color, CadColor::fromIndex(1));
+    QVERIFY(!doc.layerByName("OFF")->on);
+    QVERIFY(doc.layerByName("FROZEN")->frozen);
+    QVERIFY(doc.layerByName("LOCKED")->locked);
+    QCOMPARE(doc.layerByName("WIDE")->lineweight, 50);
+    if (version == "R2010")
+        QCOMPARE(doc.layerByName("TRUE")->color, CadColor::fromRgb(12, 200, 7));
+    QCOMPARE(doc.layoutNames(), QStringList({"Model", "Layout1", "图纸2"}));
+    QCOMPARE(doc.variable("LTSCALE").toDouble(), 2.5);
+    ObjectId id;
+    QVERIFY(findEntity(doc, doc.modelSpace(), EntityType::Text, &id));
+    QCOMPARE(doc.entity(id)->as<TextGeom>()->text, QStringLiteral("中文文字 abc"));
+    QCOMPARE(doc.entity(id)->as<TextGeom>()->rotation, 30.0);
+    QVERIFY(findEntity(doc, doc.modelSpace(), EntityType::Insert, &id));
+    const InsertGeom *insert = doc.entity(id)->as<InsertGeom>();
+    QCOMPARE(insert->block, QStringLiteral("零件"));
+    QCOMPARE(insert->attributes.size(), 1);
+    QCOMPARE(insert->attributes[0].geom.text.text, QStringLiteral("值一"));
+    QCOMPARE(doc.entityCount(doc.blockId("零件")), 3);
+
+    const Status written = writeDxf(doc, saved);
+    QVERIFY2(written.ok, qPrintable(written.message));
+    QCOMPARE(sniffFormat(readAll(saved).left(64)), FileFormat::AsciiDxf);
+    QVERIFY(readAll(saved).contains("AC1015"));
+    const QString differences = ezdxfDifferences(original, saved);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+
+    // And our own reader reads back what it wrote.
+    ReadResult again = readDxf(saved);
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.report.entities, read.report.entities);
+    for (ObjectId layout : doc.layouts())
+        QCOMPARE(again.document->entityCount(again.document->layoutId(doc.nameOf(layout))), doc.entityCount(layout));
+}
+
+void TestDxfFiles::minimalFileOpens() {
+    const ReadResult read = readDxfData(kMinimalEntities, "minimal.dxf");
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QVERIFY(read.document->layerByName("WALLS")); // entities may name layers the file never defines
+    ObjectId id;
+    QVERIFY(findEntity(*read.document, read.document->modelSpace(), EntityType::Line, &id));
+    QCOMPARE(read.document->entity(id)->as<LineGeom>()->start, QPointF(1.5, 2));
+    QCOMPARE(read.document->layoutNames(), QStringList({"Model", "Layout1"}));
+}
+
+void TestDxfFiles::textCodec_data() {
+    QTest::addColumn<QString>("acadver");
+    QTest::addColumn<QString>("codepage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK before R2007") << "AC1015" << "ANSI_936" << QByteArray("\xd6\xd0\xce\xc4 A") << "中文 A";
+    QTest::newRow("UTF-8 from R2007") << "AC1021" << "ANSI_936" << QByteArray("\xe4\xb8\xad") << "中";
+    QTest::newRow("\\U+ escapes") << "AC1015" << "ANSI_1252" << QByteArray("\\U+4E2D\\U+6587x") << "中文x";
+    QTest::newRow("\\M+ double-byte escape") << "AC1015" << "ANSI_1252" << QByteArray("\\M+5D6D0") << "中";
+    QTest::newRow("a lone backslash stays") << "AC1015" << "ANSI_936" << QByteArray("a\\b\\U+12") << "a\\b\\U+12";
+    QTest::newRow("windows-1252 by default") << "AC1009" << "" << QByteArray("caf\xe9") << "café";
+}
+
+void TestDxfFiles::textCodec() {
+    QFETCH(QString, acadver);
+    QFETCH(QString, codepage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const DxfTextCodec codec = DxfTextCodec::forFile(acadver, codepage);
+    QCOMPARE(codec.decode(bytes.toStdString()), text);
+    // Whatever is written reads back the same.
+    const DxfTextCodec gbk = DxfTextCodec::forFile("AC1015", "ANSI_936");
+    QCOMPARE(gbk.decode(gbk.encode(text).toStdString()), text);
+    const QString outside = QStringLiteral("ä€😀");
+    QCOMPARE(gbk.encode(outside), QByteArray("\\U+00E4\\U+20AC\\U+D83D\\U+DE00"));
+    QCOMPARE(gbk.decode(gbk.encode(outside).toStdString()), outside);
+}
+
+void TestDxfFiles::badInputFailsClearly_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("mentions");
+    QByteArray random(4096, 0);
+    QRandomGenerator generator(42);
+    for (char &c : random)
+        c = char(generator.bounded(256));
+    QTest::newRow("empty file") << QByteArray() << "为空";
+    QTest::newRow("random bytes") << random << "";
+    QTest::newRow("a DWG file") << QByteArray("AC1032\0\0\0\0\0\x0f\x01", 13) + random << "DWG";
+    QTest::newRow("binary DXF") << QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22) + random << "二进制";
+    QTest::newRow("truncated") << kMinimalEntities.left(kMinimalEntities.size() - 12) << "截断";
+    QTest::newRow("cut inside a group") << kMinimalEntities.left(30) << "截断";
+    QTest::newRow("absurd group code") << QByteArray("  0\nSECTION\n  2\nENTITIES\n99999\nx\n  0\nEOF\n") << "组码";
+    QTest::newRow("text as group code") << QByteArray("  0\nSECTION\nLINE\n8\n  0\nEOF\n") << "组码";
+    QTest::newRow("absurd vertex count")
+        << QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n2000000000\n 10\n0\n 20\n0\n"
+                      "  0\nENDSEC\n  0\nEOF\n")
+        << "损坏";
+    QTest::newRow("negative knot count")
+        << QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n  8\n0\n 72\n-7\n  0\nENDSEC\n  0\nEOF\n") << "损坏";
+}
+
+void TestDxfFiles::badInputFailsClearly() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, mentions);
+    const QString path = m_dir.filePath(QString("bad-%1.dxf").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(writeAll(path, content));
+
+    DocumentFile file;
+    const ReadResult read = openDocument(path, file);
+    QVERIFY(!read.ok());
+    QVERIFY(!read.error.isEmpty());
+    QVERIFY2(read.error.contains(mentions), qPrintable(read.error));
+    QVERIFY(file.openFailed);
+
+    // The drawing that failed to open never replaces the file.
+    Document empty;
+    const Status saved = saveDocument(empty, path, file);
+    QVERIFY(!saved.ok);
+    QCOMPARE(readAll(path), content);
+    QVERIFY(!QFile::exists(path + ".bak"));
+}
+
+void TestDxfFiles::overlongValuesAreShortened() {
+    const QByteArray longText(5000, 'x');
+    const QByteArray content = "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\n" + longText +
+                               "\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n  0\nEOF\n";
+    const ReadResult read = readDxfData(content);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.report.entities, 2); // the groups after the long value are still in step
+    QVERIFY(!read.report.isClean());
+    QVERIFY(!read.report.summary().isEmpty());
+}
+
+void TestDxfFiles::unsupportedContentIsCounted() {
+    const QString path = m_dir.filePath("unsupported.dxf");
+    const QString made = makeFixture(path, "R2010", R"(
+msp.add_line((0, 0), (1, 1))
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1)])
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 2)])
+msp.add_xline((0, 0), (1, 0))
+)");
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const ReadResult read = readDxf(path);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.document->entityCount(read.document->modelSpace()), 1);
+    QCOMPARE(read.report.skipped.value("3DFACE"), 2);
+    QCOMPARE(read.report.skipped.value("XLINE"), 1);
+    QVERIFY(read.report.summary().contains("3DFACE"));
+}
+
+void TestDxfFiles::saveRules() {
+    const QString path = m_dir.filePath("rules.dxf");
+    QVERIFY(writeAll(path, kMinimalEntities));
+    DocumentFile file;
+    ReadResult read = openDocument(path, file);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    Document &doc = *read.document;
+    QVERIFY(doc.addLayer(Layer{"新层", true, false, false, true, CadColor::fromIndex(3), "Continuous", 25}));
+    QVERIFY(doc.isModified());
+
+    // The first overwrite keeps the original as ".bak"; later ones leave that copy alone.
+    QVERIFY(saveDocument(doc, path, file));
+    QCOMPARE(readAll(path + ".bak"), kMinimalEntities);
+    QVERIFY(!doc.isModified());
+    QVERIFY(readDxf(path).document->layerByName("新层"));
+    QVERIFY(saveDocument(doc, path, file));
+    QCOMPARE(readAll(path + ".bak"), kMinimalEntities);
+
+    // A copy elsewhere does not clear the modified flag.
+    QVERIFY(doc.setCurrentLayer("新层"));
+    QVERIFY(saveDocument(doc, m_dir.filePath("copy.dxf"), file, false));
+    QVERIFY(doc.isModified());
+    QCOMPARE(file.path, path);
+
+    // Only .dxf and .dwg names.
+    const Status refused = saveDocument(doc, m_dir.filePath("drawing.txt"), file);
+    QVERIFY(!refused.ok);
+    QVERIFY(!QFile::exists(m_dir.filePath("drawing.txt")));
+    QVERIFY(!writeDxf(doc, m_dir.filePath("noext")).ok);
+
+    // A save that cannot be written reports it and changes nothing.
+    const Status failed = saveDocument(doc, m_dir.filePath("rules.dxf/inside.dxf"), file);
+    QVERIFY(!failed.ok);
+    QVERIFY(!failed.message.isEmpty());
+    QVERIFY(doc.isModified());
+}
+
+void TestDxfFiles::savedDwgNameHoldsDxf() {
+    Document doc;
+    Entity e;
+    e.geom = CircleGeom{{1, 1}, 2};
+    QVERIFY(doc.addEntity(doc.modelSpace(), e));
+    const QString path = m_dir.filePath("drawing.DWG");
+    QVERIFY(writeDxf(doc, path));
+    QCOMPARE(sniffFormat(readAll(path).left(64)), FileFormat::AsciiDxf);
+    const ReadResult read = readDxf(path);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.report.entities, 1);
+}
+
+QTEST_GUILESS_MAIN(TestDxfFiles)
+#include "tst_dxffiles.moc"
