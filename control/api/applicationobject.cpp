@@ -10,7 +10,7 @@ ApplicationObject::ApplicationObject(QObject *parent) : QObject(parent) {}
 bool ApplicationObject::IniSet(const QString &settings) {
     const bool ok = EngineState::applicationSettings().apply(settings);
     if (DrawControl *control = EngineState::currentControl())
-        control->applySettings(settings);
+        control->applySettings(settings, true);
     return ok;
 }
 

@@ -5,11 +5,11 @@
 #include <QDebug>
 #include <QStringList>
 
-bool ControlSettings::apply(const QString &list) {
+bool ControlSettings::apply(const QString &list, bool quiet) {
     const SettingsParse parse = parseSettingsList(list);
     for (const auto &item : parse.items)
         m_items.insert(item.first.toLower(), item);
-    if (!parse.rejected.isEmpty())
+    if (!parse.rejected.isEmpty() && !quiet)
         qWarning().noquote() << "settings list: items without a name=value form were ignored:"
                              << parse.rejected.join(QLatin1Char(','));
     return parse.rejected.isEmpty();

@@ -13,8 +13,9 @@ public:
     static constexpr const char *kEnableUndo = "EnableUndo";
     static constexpr const char *kGridLines = "DrawGridLine";
 
-    // Applies a settings list; false when an item could not be read (the others still apply).
-    bool apply(const QString &list);
+    // Applies a settings list; false when an item could not be read (the others still apply),
+    // which is logged unless `quiet` (the caller has said so already).
+    bool apply(const QString &list, bool quiet = false);
     void applyAll(const ControlSettings &other);
     QString value(const QString &name) const; // "" when never set
     bool flag(const QString &name, bool fallback = false) const;

@@ -104,7 +104,7 @@ void DrawControl::scheduleRefresh() {
     });
 }
 
-bool DrawControl::applySettings(const QString &settings) { return m_settings.apply(settings); }
+bool DrawControl::applySettings(const QString &settings, bool quiet) { return m_settings.apply(settings, quiet); }
 
 void DrawControl::raiseCustomEvent(const QString &name, const QList<ResbufObject::Item> &params) {
     m_gate->raise([this, name, params] {

@@ -99,7 +99,7 @@ public:
     void SetLayerName(const QString &name);
 
     // ---- for the engine itself (commands, object model, named functions)
-    bool applySettings(const QString &settings);
+    bool applySettings(const QString &settings, bool quiet = false);
     const ControlSettings &settings() const { return m_settings; }
     std::shared_ptr<ControlDrawing> drawing() const { return m_drawing; }
     cad::DrawingView *view() const { return m_view; }

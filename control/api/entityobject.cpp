@@ -31,7 +31,7 @@ QVariant EntityObject::Lineweight() const {
     return read([](const cad::Entity &e) { return QVariant(e.props.lineweight); });
 }
 
-bool EntityObject::SetLineweight(const QVariant &lineweight) {
+bool EntityObject::writeLineweight(const QVariant &lineweight) {
     bool ok = false;
     const int value = lineweight.toInt(&ok);
     if (!ok || !cad::Lineweight::isValid(value))
@@ -46,7 +46,7 @@ QVariant EntityObject::LineType() const {
     return read([](const cad::Entity &e) { return QVariant(e.props.linetype); });
 }
 
-bool EntityObject::SetLineType(const QVariant &name) {
+bool EntityObject::writeLineType(const QVariant &name) {
     const QString linetype = name.toString().trimmed();
     if (linetype.isEmpty())
         return false;
@@ -62,7 +62,7 @@ QVariant EntityObject::colorIndex() const {
     return read([](const cad::Entity &e) { return QVariant(e.props.color.index()); });
 }
 
-bool EntityObject::SetcolorIndex(const QVariant &index) {
+bool EntityObject::writecolorIndex(const QVariant &index) {
     bool ok = false;
     const cad::CadColor color = cad::CadColor::fromIndex(index.toInt(&ok));
     if (!ok || !color.isValid())
@@ -108,7 +108,7 @@ QVariant EntityObject::Layer() const {
     return read([](const cad::Entity &e) { return QVariant(e.props.layer); });
 }
 
-bool EntityObject::SetLayer(const QVariant &name) {
+bool EntityObject::writeLayer(const QVariant &name) {
     const QString layer = name.toString();
     return change([&layer](cad::Document &doc, cad::Entity &e) {
         const cad::Layer *record = doc.layerByName(layer);

@@ -13,26 +13,30 @@ class EntityObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawEntity")
     Q_PROPERTY(QVariant ObjectID READ ObjectID)
-    Q_PROPERTY(QVariant Lineweight READ Lineweight WRITE SetLineweight)
-    Q_PROPERTY(QVariant LineType READ LineType WRITE SetLineType)
-    Q_PROPERTY(QVariant colorIndex READ colorIndex WRITE SetcolorIndex)
+    Q_PROPERTY(QVariant Lineweight READ Lineweight WRITE writeLineweight)
+    Q_PROPERTY(QVariant LineType READ LineType WRITE writeLineType)
+    Q_PROPERTY(QVariant colorIndex READ colorIndex WRITE writecolorIndex)
     Q_PROPERTY(QVariant TrueColor READ TrueColor WRITE SetTrueColor)
-    Q_PROPERTY(QVariant Layer READ Layer WRITE SetLayer)
+    Q_PROPERTY(QVariant Layer READ Layer WRITE writeLayer)
 public:
     EntityObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent = nullptr);
 
     QVariant ObjectID() const;
     QVariant Lineweight() const;
-    Q_INVOKABLE bool SetLineweight(const QVariant &lineweight);
+    Q_INVOKABLE bool SetLineweight(int lineweight) { return writeLineweight(lineweight); }
+    bool writeLineweight(const QVariant &lineweight);
     QVariant LineType() const;
-    Q_INVOKABLE bool SetLineType(const QVariant &name);
+    Q_INVOKABLE bool SetLineType(const QString &name) { return writeLineType(name); }
+    bool writeLineType(const QVariant &name);
     QVariant colorIndex() const;
-    Q_INVOKABLE bool SetcolorIndex(const QVariant &index);
+    Q_INVOKABLE bool SetcolorIndex(int index) { return writecolorIndex(index); }
+    bool writecolorIndex(const QVariant &index);
     // A colour object bound to this entity: SetRGB on it recolours the entity.
     QVariant TrueColor() const;
     Q_INVOKABLE bool SetTrueColor(const QVariant &color);
     QVariant Layer() const;
-    Q_INVOKABLE bool SetLayer(const QVariant &name);
+    Q_INVOKABLE bool SetLayer(const QString &name) { return writeLayer(name); }
+    bool writeLayer(const QVariant &name);
 
 private:
     QVariant read(const std::function<QVariant(const cad::Entity &)> &get) const;

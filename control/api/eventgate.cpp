@@ -2,28 +2,40 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 EventGate::EventGate(QObject *owner) : QObject(owner) {}
 
 void EventGate::raise(std::function<void()> emitter) {
-    if (QThread::currentThread() == thread() && m_workerCalls == 0) {
-        emitter();
-        return;
+    const bool onOwnThread = QThread::currentThread() == thread();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!onOwnThread || m_workerCalls > 0 || !m_pending.isEmpty()) {
+            // Held back, and behind the events held already so they keep their order.
+            if (m_pending.isEmpty())
+                m_heldSince.start();
+            m_pending.append(std::move(emitter));
+            if (onOwnThread)
+                QTimer::singleShot(5, this, [this] { deliver(); });
+            return;
+        }
     }
-    QMutexLocker lock(&m_mutex);
-    m_pending.append(std::move(emitter));
+    emitter();
 }
 
 void EventGate::deliver() {
-    if (m_workerCalls > 0) {
-        // Another worker call is still running: wait for it to end first.
-        QTimer::singleShot(5, this, [this] { deliver(); });
-        return;
-    }
+    const int kMaxHoldMs = 1000;
     QList<std::function<void()>> pending;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_pending.isEmpty())
+            return;
+        const bool taskRunning = QThreadPool::globalInstance()->activeThreadCount() > 0;
+        if (m_workerCalls > 0 || (taskRunning && m_heldSince.elapsed() < kMaxHoldMs)) {
+            QTimer::singleShot(5, this, [this] { deliver(); });
+            return;
+        }
         pending.swap(m_pending);
     }
     for (const auto &emitter : pending)

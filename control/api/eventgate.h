@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -7,8 +8,9 @@
 #include <functional>
 
 // Delivers a control's events on its own (GUI) thread. An event raised during a call that runs on
-// a pool worker (opening, saving) is held back and delivered after the call has ended, and not
-// while another worker call of the same control is still running.
+// a pool worker (opening, saving) is held back until that call has ended and the worker's task
+// with it: hosts run several calls in one task (open, then zoom) and expect the events after it.
+// The end of the task shows as an idle global thread pool; an event is held at most a second.
 class EventGate : public QObject {
 public:
     explicit EventGate(QObject *owner);
@@ -32,5 +34,6 @@ private:
 
     QMutex m_mutex;
     QList<std::function<void()>> m_pending;
+    QElapsedTimer m_heldSince; // since the oldest pending event was raised
     std::atomic<int> m_workerCalls{0};
 };

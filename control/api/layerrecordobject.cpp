@@ -33,7 +33,7 @@ QVariant LayerRecordObject::IsOff() const {
     return read([](const cad::Layer &l) { return QVariant(!l.on); });
 }
 
-bool LayerRecordObject::SetIsOff(const QVariant &off) {
+bool LayerRecordObject::writeIsOff(const QVariant &off) {
     const bool value = off.toBool();
     return change([value](cad::Layer &l) { l.on = !value; });
 }
@@ -42,7 +42,7 @@ QVariant LayerRecordObject::IsFrozen() const {
     return read([](const cad::Layer &l) { return QVariant(l.frozen); });
 }
 
-bool LayerRecordObject::SetIsFrozen(const QVariant &frozen) {
+bool LayerRecordObject::writeIsFrozen(const QVariant &frozen) {
     const bool value = frozen.toBool();
     return change([value](cad::Layer &l) { l.frozen = value; });
 }
@@ -51,7 +51,7 @@ QVariant LayerRecordObject::IsLocked() const {
     return read([](const cad::Layer &l) { return QVariant(l.locked); });
 }
 
-bool LayerRecordObject::SetIsLocked(const QVariant &locked) {
+bool LayerRecordObject::writeIsLocked(const QVariant &locked) {
     const bool value = locked.toBool();
     return change([value](cad::Layer &l) { l.locked = value; });
 }

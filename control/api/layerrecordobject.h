@@ -14,9 +14,9 @@ class LayerRecordObject : public QObject {
     Q_CLASSINFO("Interface", "IVxDrawLayerTableRecord")
     Q_PROPERTY(QVariant ObjectID READ ObjectID)
     Q_PROPERTY(QVariant Name READ Name)
-    Q_PROPERTY(QVariant IsOff READ IsOff WRITE SetIsOff)
-    Q_PROPERTY(QVariant IsFrozen READ IsFrozen WRITE SetIsFrozen)
-    Q_PROPERTY(QVariant IsLocked READ IsLocked WRITE SetIsLocked)
+    Q_PROPERTY(QVariant IsOff READ IsOff WRITE writeIsOff)
+    Q_PROPERTY(QVariant IsFrozen READ IsFrozen WRITE writeIsFrozen)
+    Q_PROPERTY(QVariant IsLocked READ IsLocked WRITE writeIsLocked)
     Q_PROPERTY(QVariant Color READ Color WRITE SetColor)
 public:
     LayerRecordObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent = nullptr);
@@ -24,11 +24,14 @@ public:
     QVariant ObjectID() const;
     QVariant Name() const;
     QVariant IsOff() const;
-    Q_INVOKABLE bool SetIsOff(const QVariant &off);
+    Q_INVOKABLE bool SetIsOff(bool value) { return writeIsOff(value); }
+    bool writeIsOff(const QVariant &off);
     QVariant IsFrozen() const;
-    Q_INVOKABLE bool SetIsFrozen(const QVariant &frozen);
+    Q_INVOKABLE bool SetIsFrozen(bool value) { return writeIsFrozen(value); }
+    bool writeIsFrozen(const QVariant &frozen);
     QVariant IsLocked() const;
-    Q_INVOKABLE bool SetIsLocked(const QVariant &locked);
+    Q_INVOKABLE bool SetIsLocked(bool value) { return writeIsLocked(value); }
+    bool writeIsLocked(const QVariant &locked);
     // A colour object bound to this layer.
     QVariant Color() const;
     // Takes the colour of a colour object; a layer takes an index colour 1..255 or a true colour.

@@ -29,7 +29,15 @@ QByteArray parameterType(QByteArray text) {
         if (!isTypeWord(match.captured(2).toLatin1()) && !core.trimmed().isEmpty())
             text = prefix.trimmed();
     }
-    return QMetaObject::normalizedType(text.constData());
+    QByteArray type = QMetaObject::normalizedType(text.constData());
+    // Built-in types under their one meta-type name, as the engine's signatures spell them
+    // ("qint64" is "qlonglong").
+    const bool reference = type.endsWith('&');
+    const QByteArray bare = reference ? type.left(type.size() - 1) : type;
+    const int id = QMetaType::type(bare.constData());
+    if (id != QMetaType::UnknownType && id < QMetaType::User)
+        type = QByteArray(QMetaType::typeName(id)) + (reference ? "&" : "");
+    return type;
 }
 
 // The type that holds the value of a parameter: "int&" -> "int", "QString" -> "QString".

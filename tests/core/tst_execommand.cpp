@@ -77,6 +77,7 @@ void TestExeCommand::constructionSwitchesThePropertyWindowOnAndConnectsEvents() 
     QAxWidget control(QLatin1String(ControlRegistry::kControlClassId));
     AxCallRecorder recorder;
     LogCapture log;
+    log.clear(); // lines of earlier captures are still held
     ExeCommand exec(&control);
     QCOMPARE(recorder.members(), QList<QByteArray>{"SetShowPropertyWindow(bool)"});
     QVERIFY(recorder.calls().first().resolved);
