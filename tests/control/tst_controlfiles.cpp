@@ -1,0 +1,202 @@
+#include "drawingfixture.h"
+#include "enginemodule.h"
+#include "ezdxf.h"
+#include "zodivozlib.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace ZoDivoZLib;
+
+// Opening and saving through the control, on a pool worker as the drawing view does it, and what
+// the control does with files it cannot read.
+class TestControlFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openOnAWorkerDeliversEventsAfterTheCall();
+    void unreadableFilesFailClearlyAndAreNeverOverwritten_data();
+    void unreadableFilesFailClearlyAndAreNeverOverwritten();
+    void firstOverwriteKeepsTheOriginalAsBak();
+    void saveToAnotherSuffixIsRefused();
+    void modifiedFollowsChangesAndSaves();
+    void contentTheEngineCannotKeepIsReported();
+
+private:
+    // Runs `work` on the global pool while this thread processes events other than user input,
+    // as the drawing view waits for its open and save tasks.
+    template <class Work> auto runOnWorker(Work work);
+    QString message() { return m_control->dynamicCall("LastFileMessage()").toString(); }
+
+    std::unique_ptr<EngineModule> m_module;
+    QString m_layered;
+    std::unique_ptr<QAxWidget> m_control;
+};
+
+template <class Work> auto TestControlFiles::runOnWorker(Work work) {
+    QFuture<decltype(work())> future = QtConcurrent::run(work);
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    return future.result();
+}
+
+void TestControlFiles::initTestCase() {
+    m_module = std::make_unique<EngineModule>();
+    QVERIFY2(m_module->isValid(), qPrintable(m_module->error()));
+    m_layered = m_module->tempPath(QStringLiteral("layered.dxf"));
+    const QString error = DrawingFixture::writeLayered(m_layered);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestControlFiles::init() {
+    m_control = std::make_unique<QAxWidget>(ZoDivoZ::classId());
+    ZoDivoZ(m_control.get()).SetIniset(QStringLiteral("ObjectModifyEvent=Y"));
+}
+
+void TestControlFiles::cleanup() { m_control.reset(); }
+
+void TestControlFiles::openOnAWorkerDeliversEventsAfterTheCall() {
+    QAtomicInt callEnded = 0;
+    QList<bool> endedWhenDelivered;
+    QList<bool> onGuiThread;
+    connect(m_control.get(), &QAxWidget::OpenFileComplete, this, [&] {
+        endedWhenDelivered << (callEnded.loadAcquire() == 1);
+        onGuiThread << (QThread::currentThread() == thread());
+    });
+    QAxWidget *control = m_control.get();
+    const bool opened = runOnWorker([control, &callEnded, this] {
+        ZoDivoZ proxy(control);
+        const bool ok = proxy.OpenDwgFile(m_layered);
+        proxy.ZoomAll();
+        QThread::msleep(50); // time for an event that escaped early to be delivered meanwhile
+        callEnded.storeRelease(1);
+        return ok;
+    });
+    QVERIFY(opened);
+    QTRY_COMPARE(endedWhenDelivered.size(), 1);
+    // Delivered on the GUI thread, and not while the worker's task still ran.
+    QCOMPARE(endedWhenDelivered, QList<bool>{true});
+    QCOMPARE(onGuiThread, QList<bool>{true});
+    QVERIFY(message().isEmpty());
+    const bool modified = runOnWorker([control] { return ZoDivoZ(control).IsModifyed(); });
+    QVERIFY(!modified);
+    IVxDrawResbuf *layouts = ZoDivoZ(control).GetAllLayoutName();
+    QCOMPARE(layouts->AtString(0), QStringLiteral("Model"));
+}
+
+void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("messagePart"); // the message names what was wrong
+    QTest::newRow("empty file") << QByteArray() << QString();
+    QTest::newRow("DWG") << QByteArray("AC1015\0\0\0\0\0\0\x01\x02", 14) + QByteArray(200, '\x7f') << "AC1015";
+    QTest::newRow("binary DXF") << QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22) + QByteArray(100, '\x01') << QString();
+    QTest::newRow("random bytes") << QByteArray("\x13\x88\xfe\x00\xa5\x5a\x01\xff", 8).repeated(64) << QString();
+    QTest::newRow("truncated DXF") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC10") << QString();
+}
+
+void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, messagePart);
+    const QString path = m_module->tempPath(QStringLiteral("bad-%1.dwg").arg(QTest::currentDataTag()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QSignalSpy opened(m_control.get(), &QAxWidget::OpenFileComplete);
+    ZoDivoZ control(m_control.get());
+    QVERIFY(!control.OpenDwgFile(path));
+    QVERIFY(!message().isEmpty());
+    if (!messagePart.isEmpty())
+        QVERIFY2(message().contains(messagePart), qPrintable(message()));
+    // The empty drawing now shown must never replace the file it failed to open.
+    QVERIFY(!control.SaveDwgFile(path));
+    QVERIFY(!message().isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
+    // Saving it elsewhere is fine, and does not lift the protection.
+    const QString elsewhere = m_module->tempPath(QStringLiteral("elsewhere-%1.dxf").arg(QTest::currentDataTag()));
+    QVERIFY2(control.SaveDwgFile(elsewhere), qPrintable(message()));
+    QVERIFY(!control.SaveDwgFile(path));
+    QCoreApplication::processEvents();
+    QCOMPARE(opened.count(), 0);
+}
+
+void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
+    const QString path = m_module->tempPath(QStringLiteral("bak.dxf"));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".bak"));
+    QVERIFY(QFile::copy(m_layered, path));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    ZoDivoZ control(m_control.get());
+    QVERIFY(control.OpenDwgFile(path));
+    QVERIFY2(control.SaveDwgFile(path), qPrintable(message()));
+    QFile bak(path + QStringLiteral(".bak"));
+    QVERIFY(bak.open(QIODevice::ReadOnly));
+    QCOMPARE(bak.readAll(), before);
+    bak.close();
+    // A second save keeps the backup of the original, not of the first save.
+    QVERIFY(control.SaveDwgFile(path));
+    QVERIFY(bak.open(QIODevice::ReadOnly));
+    QCOMPARE(bak.readAll(), before);
+    // The saved file opens again.
+    QAxWidget again(ZoDivoZ::classId());
+    QVERIFY2(ZoDivoZ(&again).OpenDwgFile(path), qPrintable(again.dynamicCall("LastFileMessage()").toString()));
+}
+
+void TestControlFiles::saveToAnotherSuffixIsRefused() {
+    const QString path = m_module->tempPath(QStringLiteral("drawing.txt"));
+    QVERIFY(!ZoDivoZ(m_control.get()).SaveDwgFile(path));
+    QVERIFY(!message().isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestControlFiles::modifiedFollowsChangesAndSaves() {
+    ZoDivoZ control(m_control.get());
+    control.MakeCurrentOcx();
+    QVERIFY(control.OpenDwgFile(m_layered));
+    QVERIFY(!control.IsModifyed());
+    QSignalSpy modified(m_control.get(), &QAxWidget::ObjectModifyed);
+    VxDrawApplication app;
+    IVxDrawLayerTableRecord *walls = app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
+    walls->SetIsOff(true);
+    QVERIFY(control.IsModifyed());
+    QCOMPARE(modified.count(), 1);
+    QCOMPARE(modified.first().at(0).toLongLong(), walls->ObjectID());
+    QCOMPARE(modified.first().at(1).toBool(), false);
+    const QString copy = m_module->tempPath(QStringLiteral("modified.dxf"));
+    QVERIFY(control.SaveDwgFile(copy));
+    QVERIFY(!control.IsModifyed());
+}
+
+void TestControlFiles::contentTheEngineCannotKeepIsReported() {
+    const QString path = m_module->tempPath(QStringLiteral("unkept.dxf"));
+    bool ok = false;
+    QString error;
+    runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((0, 0), (1, 1))
+msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 0)])
+doc.saveas(sys.argv[1])
+)"),
+              {path}, &ok, &error);
+    QVERIFY2(ok, qPrintable(error));
+    ZoDivoZ control(m_control.get());
+    QVERIFY(control.OpenDwgFile(path));
+    QVERIFY2(message().contains(QLatin1String("3DFACE")), qPrintable(message()));
+}
+
+QTEST_MAIN(TestControlFiles)
+#include "tst_controlfiles.moc"
