@@ -42,4 +42,6 @@ void requestRoleInfoOn(MultiParleyWrapClient &client) {
     }
 }
 
-void UserInfo::requestRoleInfo() { requestRoleInfoOn(g_roleInfoClient); }
+void UserInfo::requestRoleInfo() {
+    requestRoleInfoOn(g_roleInfoClient);
+}

@@ -14,12 +14,13 @@ function(tw_add_test)
     set(T_TIMEOUT 300)
   endif()
   if(T_XVFB)
-    set(qpa xcb)
+    # WebEngine under Xvfb: no GPU, and no sandbox, which cannot start as root.
+    set(display "QT_QPA_PLATFORM=xcb;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1")
   else()
-    set(qpa offscreen)
+    set(display "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${qpa};TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_PYTHON=/usr/bin/python3;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;LC_ALL=C.UTF-8")
+    ENVIRONMENT "${display};TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_PYTHON=/usr/bin/python3;LC_ALL=C.UTF-8;TARNWICK_QWEBCHANNEL_JS=${CMAKE_BINARY_DIR}/testbed/qwebchannel.js")
 endfunction()

@@ -126,8 +126,8 @@ bool MultiParleyWrapClient::Register() {
         return false;
     std::uint8_t type = 0;
     std::size_t length = 0;
-    if (!sendFrame(fd, parleywire::Register, m_channel.data(), m_channel.size()) || !readHead(fd, type, length) ||
-        type != parleywire::Registered || length != 0) {
+    if (!sendFrame(fd, parleywire::Register, m_channel.data(), m_channel.size()) ||
+        !readHead(fd, type, length) || type != parleywire::Registered || length != 0) {
         ::close(fd);
         return false;
     }
@@ -141,7 +141,9 @@ bool MultiParleyWrapClient::Register() {
     return true;
 }
 
-bool MultiParleyWrapClient::IsServerOnline() { return m_online; }
+bool MultiParleyWrapClient::IsServerOnline() {
+    return m_online;
+}
 
 bool MultiParleyWrapClient::RouteDataToCECPClient(char *data, int length) {
     if (length < 0 || static_cast<std::size_t>(length) > m_maxMessage || (!data && length > 0))

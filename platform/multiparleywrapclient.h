@@ -16,7 +16,7 @@
 // byte that the length does not count). The destructor closes the connection and joins the
 // reader, so no callback runs after it. Every operation may be called from any thread.
 class MultiParleyWrapClient {
-public:
+  public:
     // (channel name, message data, message length in bytes) -> ignored by the layer.
     using Callback = std::function<int(char *, char *, int)>;
 
@@ -38,7 +38,7 @@ public:
     // or when the send fails.
     bool RouteDataToCECPClient(char *data, int length);
 
-private:
+  private:
     void disconnect();
     void readLoop(int fd);
 

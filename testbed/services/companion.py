@@ -161,7 +161,7 @@ class Companion:
 
 
 def register(app):
-    Reply = sys.modules[type(app).__module__].Reply  # the core's reply type, however it was started
+    Reply = app.Reply
     companion = Companion()
     companion.start()
 

@@ -11,7 +11,7 @@
 // client, as the program's one static client is set up once per run.
 class TestRoleRequest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void rolesFromReply_data();
@@ -24,7 +24,7 @@ private slots:
     void noCompanionMeansNoWait();
     void failedSetUpSendsNothing();
 
-private:
+  private:
     ParleySocketDir m_socketDir;
     std::unique_ptr<Testbed> m_testbed;
 };
@@ -74,7 +74,8 @@ void TestRoleRequest::answeredRequestFillsRoles_data() {
     QTest::newRow("two names") << "a,b" << 0.0 << QStringList{"a", "b"};
     QTest::newRow("at-sign and empty item") << "x@r1,,r2" << 0.0 << QStringList{"@r1", "", "r2"};
     QTest::newRow("empty answer ends the wait") << "" << 0.0 << QStringList{""};
-    QTest::newRow("answer during the first sleep") << "late,but,seen" << 0.05 << QStringList{"late", "but", "seen"};
+    QTest::newRow("answer during the first sleep")
+        << "late,but,seen" << 0.05 << QStringList{"late", "but", "seen"};
 }
 
 void TestRoleRequest::answeredRequestFillsRoles() {

@@ -40,7 +40,7 @@ struct Inbox {
 
 class TestParley : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void setUpOnlyOnceAndWithSaneArguments_data();
@@ -53,7 +53,7 @@ private slots:
     void destroyedClientLeavesTheServer();
     void noServerMeansNoRegistration();
 
-private:
+  private:
     ParleySocketDir m_socketDir;
     std::unique_ptr<Testbed> m_testbed;
 };
@@ -64,7 +64,9 @@ void TestParley::initTestCase() {
     QVERIFY(companionState(*m_testbed).value(QStringLiteral("online")).toBool());
 }
 
-void TestParley::init() { QVERIFY(m_testbed->reset()); }
+void TestParley::init() {
+    QVERIFY(m_testbed->reset());
+}
 
 void TestParley::setUpOnlyOnceAndWithSaneArguments_data() {
     QTest::addColumn<QByteArray>("name");
@@ -159,7 +161,8 @@ void TestParley::replyGoesOnlyToTheAskingClient() {
     QCOMPARE(received.size(), 2);
     for (const QJsonValue &message : received) {
         QCOMPARE(message[QStringLiteral("channel")].toString(), QString::fromLatin1(kChannel));
-        QCOMPARE(QByteArray::fromBase64(message[QStringLiteral("data")].toString().toLatin1()), QByteArray("402"));
+        QCOMPARE(QByteArray::fromBase64(message[QStringLiteral("data")].toString().toLatin1()),
+                 QByteArray("402"));
     }
 }
 
@@ -179,7 +182,9 @@ void TestParley::oversizedMessageEndsConnectionAndRegisterRenewsIt() {
 }
 
 void TestParley::destroyedClientLeavesTheServer() {
-    const auto clients = [this] { return companionState(*m_testbed).value(QStringLiteral("clients")).toArray().size(); };
+    const auto clients = [this] {
+        return companionState(*m_testbed).value(QStringLiteral("clients")).toArray().size();
+    };
     QTRY_COMPARE(clients(), 0);
     {
         Inbox inbox;

@@ -27,7 +27,7 @@ bool configureCompanion(const Testbed &testbed, const QJsonObject &settings) {
 int sendFromCompanion(const Testbed &testbed, const QString &channel, const QByteArray &data) {
     const QJsonObject spec{{QStringLiteral("channel"), channel},
                            {QStringLiteral("data"), QString::fromLatin1(data.toBase64())}};
-    const QByteArray reply = testbed.call("POST", QStringLiteral("/__testbed/companion/send"),
-                                          QJsonDocument(spec).toJson());
+    const QByteArray reply =
+        testbed.call("POST", QStringLiteral("/__testbed/companion/send"), QJsonDocument(spec).toJson());
     return QJsonDocument::fromJson(reply).object().value(QStringLiteral("sent")).toInt(-1);
 }

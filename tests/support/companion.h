@@ -10,12 +10,12 @@
 // while it lives, for this process and for a testbed started after it, so parallel test
 // binaries each talk to their own companion client.
 class ParleySocketDir {
-public:
+  public:
     ParleySocketDir();
     ~ParleySocketDir();
     QString socketPath() const { return m_dir.filePath(QStringLiteral("parley.sock")); }
 
-private:
+  private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace Ui {
+class LoginInterfaceWidget;
+}
+
+// The window in which the user signs in: the platform's sign-in page in a web view, with the
+// sign-in bridge published to it as "LoginInterfaceBar". While it is shown the main window is
+// hidden; a sign-in or closing the window brings the main window back.
+//
+// The page runs in an off-the-record profile, so nothing of it is kept on disk between runs,
+// and only the sign-in page's origin can be shown in it (SignInPage).
+class LoginInterfaceWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit LoginInterfaceWidget(QWidget *parent = nullptr);
+    ~LoginInterfaceWidget() override;
+
+    // Shows and raises the window and asks the main window to hide; the page is not reloaded.
+    void showDlg();
+    void hideDlg();
+
+  public slots:
+    void ShowMainFormSlot();
+
+  protected:
+    // Signs out (the saved sign-in, if any, is read again) and brings the main window back.
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    Ui::LoginInterfaceWidget *ui;
+    QWebEngineView *m_webView = nullptr;
+};
