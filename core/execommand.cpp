@@ -29,7 +29,9 @@ bool ExeCommand::ExecuteCommandById(int code) {
     return command->togglesVariable ? ToggleSysVar(name) : SendStringToExecute(name);
 }
 
-bool ExeCommand::ExecuteCommandString(const QString &command) { return SendStringToExecute(command); }
+bool ExeCommand::ExecuteCommandString(const QString &command) {
+    return SendStringToExecute(command);
+}
 
 bool ExeCommand::SendStringToExecute(const QString &command) {
     if (command == QLatin1String("U"))

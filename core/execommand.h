@@ -16,7 +16,7 @@ extern QString g_lastCommand;
 // Every call blocks until the control returns; every failure is a false result and nothing else.
 class ExeCommand : public QObject {
     Q_OBJECT
-public:
+  public:
     // `control` is the widget hosting the control (not owned; it must outlive the executor).
     explicit ExeCommand(QWidget *control);
 
@@ -34,11 +34,11 @@ public:
     // A call of the control by signature; by-reference values come back in `args`.
     QVariant dynamicCall(const char *signature, QList<QVariant> &args);
 
-public slots:
+  public slots:
     void SetTipCoord(QString sCoordTxt, double dX, double dY, double dZ);
     void OpenFileComplete();
 
-private:
+  private:
     QWidget *m_control;
     QAxBase *m_container;
 };

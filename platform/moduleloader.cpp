@@ -42,7 +42,8 @@ QObject *createObject(const QString &classId, QWidget *parentWidget, QString *er
     const QString module = ControlRegistry::serverFor(classId);
     if (module.isEmpty()) {
         if (error)
-            *error = QStringLiteral("class %1 is not registered in %2").arg(classId, ControlRegistry::registryPath());
+            *error = QStringLiteral("class %1 is not registered in %2")
+                         .arg(classId, ControlRegistry::registryPath());
         return nullptr;
     }
     CreateFn create = factoryOf(module, error);

@@ -6,7 +6,7 @@
 class ApplicationObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawApplication")
-public:
+  public:
     explicit ApplicationObject(QObject *parent = nullptr);
 
     // A settings list ("EnableUndo=Y,..."): kept for controls created later and applied to the

@@ -5,11 +5,19 @@ ColorObject::ColorObject(QObject *parent) : QObject(parent) {}
 ColorObject::ColorObject(Reader reader, Writer writer, QObject *parent)
     : QObject(parent), m_reader(std::move(reader)), m_writer(std::move(writer)) {}
 
-std::optional<cad::CadColor> ColorObject::value() const { return m_reader ? m_reader() : m_own; }
+std::optional<cad::CadColor> ColorObject::value() const {
+    return m_reader ? m_reader() : m_own;
+}
 
-int ColorObject::GetRed() const { return value() ? value()->red() : -1; }
-int ColorObject::GetGreen() const { return value() ? value()->green() : -1; }
-int ColorObject::GetBlue() const { return value() ? value()->blue() : -1; }
+int ColorObject::GetRed() const {
+    return value() ? value()->red() : -1;
+}
+int ColorObject::GetGreen() const {
+    return value() ? value()->green() : -1;
+}
+int ColorObject::GetBlue() const {
+    return value() ? value()->blue() : -1;
+}
 
 QVariant ColorObject::colorIndex() const {
     const auto color = value();

@@ -13,7 +13,7 @@ class ColorObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawVcCmColor")
     Q_PROPERTY(QVariant colorIndex READ colorIndex WRITE setColorIndex)
-public:
+  public:
     using Reader = std::function<std::optional<cad::CadColor>()>; // nullopt: the owner is gone
     using Writer = std::function<bool(const cad::CadColor &)>;
 
@@ -32,7 +32,7 @@ public:
     // Components 0..255; anything else is refused and changes nothing.
     Q_INVOKABLE bool SetRGB(int red, int green, int blue);
 
-private:
+  private:
     bool write(const cad::CadColor &color);
     cad::CadColor m_own;
     Reader m_reader;

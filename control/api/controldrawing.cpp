@@ -16,4 +16,6 @@ DrawingRef::DrawingRef(const std::shared_ptr<ControlDrawing> &drawing) : m_drawi
     }
 }
 
-DrawingAccess DrawingRef::access() const { return DrawingAccess(m_drawing.lock(), m_generation); }
+DrawingAccess DrawingRef::access() const {
+    return DrawingAccess(m_drawing.lock(), m_generation);
+}

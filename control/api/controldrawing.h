@@ -15,13 +15,13 @@
 struct ControlDrawing {
     QRecursiveMutex mutex;
     std::shared_ptr<cad::Document> document;
-    quint64 generation = 0;             // bumped whenever the document is replaced
-    QVector<cad::ObjectId> selection;   // the pick-first selection, in the order it was made
+    quint64 generation = 0;           // bumped whenever the document is replaced
+    QVector<cad::ObjectId> selection; // the pick-first selection, in the order it was made
 };
 
 // Locked access to one generation of a control's drawing; empty when it is gone.
 class DrawingAccess {
-public:
+  public:
     DrawingAccess() = default;
     DrawingAccess(std::shared_ptr<ControlDrawing> drawing, quint64 generation);
     explicit operator bool() const { return m_document != nullptr; }
@@ -29,7 +29,7 @@ public:
     cad::Document &document() const { return *m_document; }
     ControlDrawing &state() const { return *m_drawing; }
 
-private:
+  private:
     std::shared_ptr<ControlDrawing> m_drawing;
     std::unique_lock<QRecursiveMutex> m_lock;
     cad::Document *m_document = nullptr;
@@ -37,13 +37,13 @@ private:
 
 // What an object of the control keeps: its drawing, weakly, and the generation it was made for.
 class DrawingRef {
-public:
+  public:
     DrawingRef() = default;
     explicit DrawingRef(const std::shared_ptr<ControlDrawing> &drawing);
     DrawingAccess access() const;
     std::shared_ptr<ControlDrawing> shared() const { return m_drawing.lock(); }
 
-private:
+  private:
     std::weak_ptr<ControlDrawing> m_drawing;
     quint64 m_generation = 0;
 };

@@ -20,7 +20,9 @@ void ControlSettings::applyAll(const ControlSettings &other) {
         m_items.insert(it.key(), it.value());
 }
 
-QString ControlSettings::value(const QString &name) const { return m_items.value(name.toLower()).second; }
+QString ControlSettings::value(const QString &name) const {
+    return m_items.value(name.toLower()).second;
+}
 
 bool ControlSettings::flag(const QString &name, bool fallback) const {
     const auto it = m_items.find(name.toLower());

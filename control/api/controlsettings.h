@@ -6,7 +6,7 @@
 // The options of one control, set by settings lists ("ObjectModifyEvent=Y,EnableUndo=Y").
 // Every item is kept; the engine acts on the flags it knows (see the k... names below).
 class ControlSettings {
-public:
+  public:
     static constexpr const char *kObjectModifyEvent = "ObjectModifyEvent";
     static constexpr const char *kCommandLineInfo = "ENABLECOMMADLINEINFO";
     static constexpr const char *kFixedCoordinates = "FixedPosDrawCoord";
@@ -22,6 +22,6 @@ public:
     // The settings as a list again, in name order.
     QString text() const;
 
-private:
+  private:
     QMap<QString, QPair<QString, QString>> m_items; // lower-case name -> (name as written, value)
 };

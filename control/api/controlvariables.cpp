@@ -11,8 +11,8 @@ struct ControlVariableSpec {
 // intersection (39), object tracking on; grid, ortho, polar tracking and lineweights off. Dynamic
 // input starts off: the view flips it on once when it is created.
 const ControlVariableSpec kVariables[] = {
-    {"GRIDMODE", 0, 0, 1},  {"ORTHOMODE", 0, 0, 1}, {"OSMODE", 39, 0, 16383},
-    {"Vx_SetPoloarTracee", 0, 0, 1}, {"DYNTRACE", 1, 0, 1}, {"DYNINPUT", 0, 0, 3},
+    {"GRIDMODE", 0, 0, 1},           {"ORTHOMODE", 0, 0, 1}, {"OSMODE", 39, 0, 16383},
+    {"Vx_SetPoloarTracee", 0, 0, 1}, {"DYNTRACE", 1, 0, 1},  {"DYNINPUT", 0, 0, 3},
 };
 
 const ControlVariableSpec *find(const QString &name) {
@@ -29,7 +29,9 @@ ControlVariables::ControlVariables() {
         m_values.insert(QString::fromLatin1(spec.name).toUpper(), spec.defaultValue);
 }
 
-bool ControlVariables::isControlVariable(const QString &name) { return find(name) != nullptr; }
+bool ControlVariables::isControlVariable(const QString &name) {
+    return find(name) != nullptr;
+}
 
 QStringList ControlVariables::names() {
     QStringList list;

@@ -4,7 +4,8 @@
 #include "layerrecordobject.h"
 #include "layertableobject.h"
 
-DatabaseObject::DatabaseObject(const DrawingRef &drawing, QObject *parent) : QObject(parent), m_drawing(drawing) {}
+DatabaseObject::DatabaseObject(const DrawingRef &drawing, QObject *parent)
+    : QObject(parent), m_drawing(drawing) {}
 
 QObject *DatabaseObject::GetLayerTable() {
     return m_drawing.access() ? new LayerTableObject(m_drawing) : nullptr;

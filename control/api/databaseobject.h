@@ -8,7 +8,7 @@
 class DatabaseObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawDatabase")
-public:
+  public:
     explicit DatabaseObject(const DrawingRef &drawing, QObject *parent = nullptr);
 
     Q_INVOKABLE QObject *GetLayerTable();
@@ -17,6 +17,6 @@ public:
     // Makes a layer current; refused for a missing or frozen layer.
     Q_INVOKABLE bool SetCurrentlyLayerName(const QString &name);
 
-private:
+  private:
     DrawingRef m_drawing;
 };

@@ -24,11 +24,12 @@ QColor colorFrom(const QVariant &value) {
 }
 } // namespace
 
-DrawControl::DrawControl(QWidget *parent)
-    : QWidget(parent), m_drawing(std::make_shared<ControlDrawing>()) {
+DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make_shared<ControlDrawing>()) {
     m_gate = new EventGate(this);
     m_commands = std::make_unique<CommandDispatcher>(*this);
-    m_commands->onEnded = [this](const QString &name) { m_gate->raise([this, name] { emit CommandEnded(name); }); };
+    m_commands->onEnded = [this](const QString &name) {
+        m_gate->raise([this, name] { emit CommandEnded(name); });
+    };
     m_settings.applyAll(EngineState::applicationSettings());
 
     m_view = new cad::DrawingView(this);
@@ -104,7 +105,9 @@ void DrawControl::scheduleRefresh() {
     });
 }
 
-bool DrawControl::applySettings(const QString &settings, bool quiet) { return m_settings.apply(settings, quiet); }
+bool DrawControl::applySettings(const QString &settings, bool quiet) {
+    return m_settings.apply(settings, quiet);
+}
 
 void DrawControl::raiseCustomEvent(const QString &name, const QList<ResbufObject::Item> &params) {
     m_gate->raise([this, name, params] {
@@ -125,10 +128,8 @@ void DrawControl::onKeyPressed(QKeyEvent *event) {
 }
 
 void DrawControl::onMouseMoved(const QPointF &world) {
-    const QString text = QStringLiteral("%1,%2,%3")
-                             .arg(world.x(), 0, 'f', 4)
-                             .arg(world.y(), 0, 'f', 4)
-                             .arg(0.0, 0, 'f', 4);
+    const QString text =
+        QStringLiteral("%1,%2,%3").arg(world.x(), 0, 'f', 4).arg(world.y(), 0, 'f', 4).arg(0.0, 0, 'f', 4);
     m_gate->raise([this, text, world] { emit SetTipCoord(text, world.x(), world.y(), 0.0); });
 }
 
@@ -139,26 +140,42 @@ bool DrawControl::Regen() {
     return true;
 }
 
-void DrawControl::UpdateDisplay() { m_view->refresh(); }
+void DrawControl::UpdateDisplay() {
+    m_view->refresh();
+}
 
-void DrawControl::MakeCurrentOcx() { EngineState::makeCurrent(this); }
+void DrawControl::MakeCurrentOcx() {
+    EngineState::makeCurrent(this);
+}
 
-void DrawControl::SetCursorCrossLong(int size) { m_view->setCrosshairSize(qBound(0, size, 100)); }
+void DrawControl::SetCursorCrossLong(int size) {
+    m_view->setCrosshairSize(qBound(0, size, 100));
+}
 
-void DrawControl::SetCursorPickRect(int size) { m_view->setPickBoxSize(qBound(0, size, 100)); }
+void DrawControl::SetCursorPickRect(int size) {
+    m_view->setPickBoxSize(qBound(0, size, 100));
+}
 
-bool DrawControl::SetCurrentLayout(const QString &name) { return m_view->setCurrentLayout(name); }
+bool DrawControl::SetCurrentLayout(const QString &name) {
+    return m_view->setCurrentLayout(name);
+}
 
 QObject *DrawControl::GetAllLayoutName() {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
     return new ResbufObject(ResbufObject::texts(m_drawing->document->layoutNames()));
 }
 
-QObject *DrawControl::CustomEventParam() { return new ResbufObject(m_eventParams); }
+QObject *DrawControl::CustomEventParam() {
+    return new ResbufObject(m_eventParams);
+}
 
-void DrawControl::SetShowPropertyWindow(bool show) { m_showPropertyWindow = show; }
+void DrawControl::SetShowPropertyWindow(bool show) {
+    m_showPropertyWindow = show;
+}
 
-QVariant DrawControl::ViewColor() const { return m_view->modelBackground(); }
+QVariant DrawControl::ViewColor() const {
+    return m_view->modelBackground();
+}
 
 void DrawControl::SetViewColor(const QVariant &color) {
     const QColor value = colorFrom(color);
@@ -179,9 +196,13 @@ void DrawControl::SetDrawColor(const QVariant &color) {
     m_view->setModelBackground(value);
 }
 
-void DrawControl::setLayoutBackground(const QColor &color) { m_view->setLayoutBackground(color); }
+void DrawControl::setLayoutBackground(const QColor &color) {
+    m_view->setLayoutBackground(color);
+}
 
-void DrawControl::setShowLineweights(bool on) { m_view->setShowLineweights(on); }
+void DrawControl::setShowLineweights(bool on) {
+    m_view->setShowLineweights(on);
+}
 
 QString DrawControl::LayerName() const {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);

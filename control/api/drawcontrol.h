@@ -39,7 +39,7 @@ class DrawControl : public QWidget, public CommandContext {
     Q_PROPERTY(QVariant ViewColor READ ViewColor WRITE SetViewColor)
     Q_PROPERTY(QVariant DrawColor READ DrawColor WRITE SetDrawColor)
     Q_PROPERTY(QString LayerName READ LayerName WRITE SetLayerName)
-public:
+  public:
     explicit DrawControl(QWidget *parent = nullptr);
     ~DrawControl() override;
 
@@ -111,7 +111,7 @@ public:
     void setLayoutBackground(const QColor &color);
     void setShowLineweights(bool on);
 
-signals:
+  signals:
     void InitComplete();
     void CustomEvent(QString name);
     void ObjectModifyed(qlonglong id, bool erased);
@@ -120,7 +120,7 @@ signals:
     void CommandEnded(QString name);
     void SetTipCoord(QString text, double x, double y, double z);
 
-private:
+  private:
     void replaceDocument(std::unique_ptr<cad::Document> document);
     void showDocument(std::shared_ptr<cad::Document> document);
     void watchDocument(cad::Document &document);

@@ -54,9 +54,13 @@ void DrawControl::reportCommandLine(const QString &historyLine) {
                      ResbufObject::texts({m_liveInput, recent.join(QLatin1Char('\n')), prompt}));
 }
 
-bool DrawControl::IsRuningCommand(QString &name) { return m_commands->isRunning(&name); }
+bool DrawControl::IsRuningCommand(QString &name) {
+    return m_commands->isRunning(&name);
+}
 
-void DrawControl::StopAllCommand() { m_commands->stopAll(); }
+void DrawControl::StopAllCommand() {
+    m_commands->stopAll();
+}
 
 bool DrawControl::GetSysVarLong(const QString &name, int &value) {
     if (ControlVariables::isControlVariable(name))

@@ -53,7 +53,8 @@ bool DrawControl::SaveDwgFile(const QString &path) {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
     if (sameFile(path, m_failedOpenPath)) {
         // The drawing shown is not that file's content: writing it there would destroy the file.
-        m_lastFileMessage = QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path);
+        m_lastFileMessage =
+            QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path);
         return false;
     }
     const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, true);

@@ -14,9 +14,13 @@ QPointer<DrawControl> &current() {
 }
 } // namespace
 
-DrawControl *currentControl() { return current().data(); }
+DrawControl *currentControl() {
+    return current().data();
+}
 
-void makeCurrent(DrawControl *control) { current() = control; }
+void makeCurrent(DrawControl *control) {
+    current() = control;
+}
 
 ControlSettings &applicationSettings() {
     static ControlSettings settings;

@@ -18,7 +18,7 @@ class EntityObject : public QObject {
     Q_PROPERTY(QVariant colorIndex READ colorIndex WRITE writecolorIndex)
     Q_PROPERTY(QVariant TrueColor READ TrueColor WRITE SetTrueColor)
     Q_PROPERTY(QVariant Layer READ Layer WRITE writeLayer)
-public:
+  public:
     EntityObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent = nullptr);
 
     QVariant ObjectID() const;
@@ -38,7 +38,7 @@ public:
     Q_INVOKABLE bool SetLayer(const QString &name) { return writeLayer(name); }
     bool writeLayer(const QVariant &name);
 
-private:
+  private:
     QVariant read(const std::function<QVariant(const cad::Entity &)> &get) const;
     bool change(const std::function<bool(cad::Document &, cad::Entity &)> &edit);
 

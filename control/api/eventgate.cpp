@@ -52,5 +52,6 @@ EventGate::WorkerCall::~WorkerCall() {
     if (!m_offThread)
         return;
     --m_gate.m_workerCalls;
-    QMetaObject::invokeMethod(&m_gate, [gate = &m_gate] { gate->deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_gate, [gate = &m_gate] { gate->deliver(); }, Qt::QueuedConnection);
 }

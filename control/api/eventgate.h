@@ -12,7 +12,7 @@
 // with it: hosts run several calls in one task (open, then zoom) and expect the events after it.
 // The end of the task shows as an idle global thread pool; an event is held at most a second.
 class EventGate : public QObject {
-public:
+  public:
     explicit EventGate(QObject *owner);
 
     // Runs `emitter` now on the owner's thread, or later when called from another thread.
@@ -20,16 +20,16 @@ public:
 
     // Marks a call that may run on a worker; events it raises wait until it has ended.
     class WorkerCall {
-    public:
+      public:
         explicit WorkerCall(EventGate &gate);
         ~WorkerCall();
 
-    private:
+      private:
         EventGate &m_gate;
         bool m_offThread;
     };
 
-private:
+  private:
     void deliver();
 
     QMutex m_mutex;

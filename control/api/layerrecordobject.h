@@ -18,7 +18,7 @@ class LayerRecordObject : public QObject {
     Q_PROPERTY(QVariant IsFrozen READ IsFrozen WRITE writeIsFrozen)
     Q_PROPERTY(QVariant IsLocked READ IsLocked WRITE writeIsLocked)
     Q_PROPERTY(QVariant Color READ Color WRITE SetColor)
-public:
+  public:
     LayerRecordObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent = nullptr);
 
     QVariant ObjectID() const;
@@ -38,7 +38,7 @@ public:
     Q_INVOKABLE bool SetColor(const QVariant &color);
     Q_INVOKABLE bool Erase();
 
-private:
+  private:
     QVariant read(const std::function<QVariant(const cad::Layer &)> &get) const;
     bool change(const std::function<void(cad::Layer &)> &edit);
 

@@ -9,7 +9,7 @@
 class LayerTableObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawLayerTable")
-public:
+  public:
     explicit LayerTableObject(const DrawingRef &drawing, QObject *parent = nullptr);
 
     // The record of the layer (names compare without regard to case), or null. Removed layers are
@@ -17,7 +17,7 @@ public:
     Q_INVOKABLE QObject *GetAt(const QString &name, bool includeErased = false);
     Q_INVOKABLE QObject *NewIterator();
 
-private:
+  private:
     DrawingRef m_drawing;
 };
 
@@ -25,7 +25,7 @@ private:
 class LayerTableIteratorObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawLayerTableIterator")
-public:
+  public:
     explicit LayerTableIteratorObject(const DrawingRef &drawing, QObject *parent = nullptr);
 
     Q_INVOKABLE bool Done();
@@ -34,7 +34,7 @@ public:
     // One step forward (or back); with skipDeleted, layers removed meanwhile are passed over.
     Q_INVOKABLE void Step(bool forward = true, bool skipDeleted = true);
 
-private:
+  private:
     bool isLive(int position) const;
 
     DrawingRef m_drawing;

@@ -13,7 +13,9 @@
 
 extern "C" Q_DECL_EXPORT QObject *DllCreateObject(const char *classId, QWidget *parentWidget) {
     const QString id = QString::fromLatin1(classId);
-    const auto is = [&id](const char *known) { return id.compare(QLatin1String(known), Qt::CaseInsensitive) == 0; };
+    const auto is = [&id](const char *known) {
+        return id.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
+    };
     if (is(EngineClassIds::kControl))
         return new DrawControl(parentWidget);
     if (is(EngineClassIds::kApplication))

@@ -30,7 +30,8 @@ bool setLayoutViewColor(DrawControl &control, const QVariant &argument) {
     const qlonglong packed = argument.toLongLong(&ok);
     if (!ok)
         return false;
-    control.setLayoutBackground(QColor(int((packed >> 16) & 0xff), int((packed >> 8) & 0xff), int(packed & 0xff)));
+    control.setLayoutBackground(
+        QColor(int((packed >> 16) & 0xff), int((packed >> 8) & 0xff), int(packed & 0xff)));
     return true;
 }
 
@@ -57,8 +58,12 @@ bool runNamedFunction(DrawControl &control, const QString &name, const QVariant 
     return false;
 }
 
-bool DrawControl::Call(const QString &function, const QString &text) { return runNamedFunction(*this, function, text); }
-bool DrawControl::Cal(const QString &function) { return runNamedFunction(*this, function, QVariant()); }
+bool DrawControl::Call(const QString &function, const QString &text) {
+    return runNamedFunction(*this, function, text);
+}
+bool DrawControl::Cal(const QString &function) {
+    return runNamedFunction(*this, function, QVariant());
+}
 bool DrawControl::CallLongParam1(const QString &function, int value) {
     return runNamedFunction(*this, function, value);
 }

@@ -10,7 +10,7 @@
 class ResbufObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawResbuf")
-public:
+  public:
     struct Item {
         int typeCode = 1;
         QVariant value;
@@ -32,7 +32,7 @@ public:
     Q_INVOKABLE bool AddStringEx(const QString &text, int typeCode);
     Q_INVOKABLE bool AddLong(int value, int typeCode);
 
-private:
+  private:
     QVariant at(int index) const;
     QList<Item> m_items;
 };

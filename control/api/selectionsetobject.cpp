@@ -66,11 +66,17 @@ bool SelectionSetObject::fill(const QVariant &filterArgument, bool fromSelection
     return true;
 }
 
-bool SelectionSetObject::CurrentSelect(const QVariant &filter) { return fill(filter, true); }
+bool SelectionSetObject::CurrentSelect(const QVariant &filter) {
+    return fill(filter, true);
+}
 
-bool SelectionSetObject::AllSelect(const QVariant &filter) { return fill(filter, false); }
+bool SelectionSetObject::AllSelect(const QVariant &filter) {
+    return fill(filter, false);
+}
 
-int SelectionSetObject::Count() const { return m_ids.size(); }
+int SelectionSetObject::Count() const {
+    return m_ids.size();
+}
 
 QObject *SelectionSetObject::Item(const qint64 &index) {
     if (index < 0 || index >= m_ids.size() || !m_drawing.access())

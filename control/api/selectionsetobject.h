@@ -13,7 +13,7 @@
 class SelectionSetObject : public QObject {
     Q_OBJECT
     Q_CLASSINFO("Interface", "IVxDrawSelectionSet")
-public:
+  public:
     explicit SelectionSetObject(QObject *parent = nullptr);
 
     Q_INVOKABLE bool CurrentSelect(const QVariant &filter = QVariant());
@@ -21,7 +21,7 @@ public:
     Q_INVOKABLE int Count() const;
     Q_INVOKABLE QObject *Item(const qint64 &index);
 
-private:
+  private:
     bool fill(const QVariant &filter, bool fromSelection);
 
     DrawingRef m_drawing;

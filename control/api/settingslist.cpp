@@ -20,9 +20,11 @@ SettingsParse parseSettingsList(const QString &text) {
 
 bool settingFlag(const QString &value, bool fallback) {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("y") || v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes"))
+    if (v == QLatin1String("y") || v == QLatin1String("1") || v == QLatin1String("true") ||
+        v == QLatin1String("yes"))
         return true;
-    if (v == QLatin1String("n") || v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("no"))
+    if (v == QLatin1String("n") || v == QLatin1String("0") || v == QLatin1String("false") ||
+        v == QLatin1String("no"))
         return false;
     return fallback;
 }

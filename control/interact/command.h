@@ -5,14 +5,14 @@
 // What a running command may ask of the control that runs it (the drawing, the view, the
 // command line). Commands are written against this interface, never against the control class.
 class CommandContext {
-public:
+  public:
     virtual ~CommandContext() = default;
 };
 
 // A command running in the control: a small state machine fed with what the user types.
 // start() sets the first prompt, or does all the work of a command that needs no input.
 class Command {
-public:
+  public:
     explicit Command(const QString &name) : m_name(name) {}
     virtual ~Command() = default;
     QString name() const { return m_name; }
@@ -30,11 +30,11 @@ public:
     bool isFinished() const { return m_finished; }
     QString prompt() const { return m_prompt; }
 
-protected:
+  protected:
     void finish() { m_finished = true; }
     void setPrompt(const QString &prompt) { m_prompt = prompt; }
 
-private:
+  private:
     QString m_name;
     QString m_prompt;
     bool m_finished = false;

@@ -5,7 +5,7 @@
 namespace {
 // A command of the vocabulary whose work this engine does not do yet: it ends as soon as it starts.
 class ImmediateCommand : public Command {
-public:
+  public:
     using Command::Command;
     void start() override { finish(); }
 };

@@ -11,7 +11,7 @@
 // name that starts a command (cancelling a running one). Commands come from factories registered
 // by name; a name of the engine's vocabulary without a factory is accepted and ends at once.
 class CommandDispatcher {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Command>(CommandContext &)>;
 
     enum class Result { Started, Input, UnknownCommand, Nothing };
@@ -30,7 +30,7 @@ public:
     // Called with the vocabulary's spelling of the name whenever a command ends or is cancelled.
     std::function<void(const QString &name)> onEnded;
 
-private:
+  private:
     void endIfFinished();
 
     CommandContext &m_context;

@@ -11,9 +11,9 @@
 struct AxCall {
     enum Kind { Create, Call, PropertyGet, PropertySet, SubObject };
     Kind kind = Call;
-    QString object;       // the class id of a created object, else the interface name
-    QByteArray member;    // normalised: "Regen()", "GetSysVarLong(QString,int&)", "Iniset"
-    QVariantList args;    // after the call: by-reference arguments hold what came back
+    QString object;    // the class id of a created object, else the interface name
+    QByteArray member; // normalised: "Regen()", "GetSysVarLong(QString,int&)", "Iniset"
+    QVariantList args; // after the call: by-reference arguments hold what came back
     QVariant result;
     bool resolved = false; // false when the control has no such member
     QByteArray resolvedAs; // the control's member that served it, e.g. "GetSysVarLong(QString,int&)"
@@ -25,7 +25,7 @@ void reportAxCall(const AxCall &call);
 // Records every call while it lives (several recorders may overlap; each sees all calls).
 // Thread-safe: calls made on a pool worker are recorded too.
 class AxCallRecorder {
-public:
+  public:
     AxCallRecorder();
     ~AxCallRecorder();
     AxCallRecorder(const AxCallRecorder &) = delete;
@@ -36,7 +36,7 @@ public:
     QList<QByteArray> members() const;
     void clear();
 
-private:
+  private:
     friend void reportAxCall(const AxCall &call);
     mutable QList<AxCall> m_calls;
 };

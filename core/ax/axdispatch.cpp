@@ -12,8 +12,8 @@ namespace AxDispatch {
 namespace {
 
 bool isTypeWord(const QByteArray &word) {
-    static const QList<QByteArray> words = {"unsigned", "signed", "long", "short", "int",
-                                            "char", "double", "float", "bool", "void"};
+    static const QList<QByteArray> words = {"unsigned", "signed", "long",  "short", "int",
+                                            "char",     "double", "float", "bool",  "void"};
     return words.contains(word);
 }
 
@@ -49,7 +49,9 @@ QByteArray valueTypeName(QByteArray type) {
     return type;
 }
 
-bool isOutParameter(const QByteArray &type) { return type.endsWith('&') && !type.startsWith("const "); }
+bool isOutParameter(const QByteArray &type) {
+    return type.endsWith('&') && !type.startsWith("const ");
+}
 
 bool isCallable(const QMetaMethod &m) {
     return m.access() == QMetaMethod::Public &&

@@ -25,8 +25,8 @@ Signature parseSignature(const QByteArray &text);
 struct Outcome {
     enum Kind { NotFound, BadArguments, Invoked, PropertyRead, PropertyWritten };
     Kind kind = NotFound;
-    QVariant value;         // the return value or the property read
-    QByteArray resolvedAs;  // the member that served the call, e.g. "GetSysVarLong(QString,int&)"
+    QVariant value;        // the return value or the property read
+    QByteArray resolvedAs; // the member that served the call, e.g. "GetSysVarLong(QString,int&)"
     bool ok() const { return kind == Invoked || kind == PropertyRead || kind == PropertyWritten; }
 };
 

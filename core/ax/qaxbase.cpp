@@ -56,7 +56,9 @@ QList<QVariant> unwrapped(const QList<QVariant> &vars) {
 
 } // namespace
 
-QObject *axEngineObject(const QAxBase *wrapper) { return wrapper ? wrapper->m_engine.data() : nullptr; }
+QObject *axEngineObject(const QAxBase *wrapper) {
+    return wrapper ? wrapper->m_engine.data() : nullptr;
+}
 
 QAxBase::QAxBase() = default;
 
@@ -101,7 +103,8 @@ void QAxBase::adopt(QObject *engineObject) {
     QObject *self = qObject();
     // A parentless object is ours: it lives as long as this wrapper. Objects the engine keeps
     // (they have a parent there) stay the engine's.
-    if (!engineObject->parent() && engineObject->thread() == self->thread() && !engineObject->isWidgetType()) {
+    if (!engineObject->parent() && engineObject->thread() == self->thread() &&
+        !engineObject->isWidgetType()) {
         engineObject->setParent(self);
         m_owns = true;
     }
@@ -125,7 +128,8 @@ QString QAxBase::interfaceName() const {
         return m_classId;
     const QMetaObject *meta = engine->metaObject();
     const int info = meta->indexOfClassInfo("Interface");
-    return info >= 0 ? QString::fromLatin1(meta->classInfo(info).value()) : QString::fromLatin1(meta->className());
+    return info >= 0 ? QString::fromLatin1(meta->classInfo(info).value())
+                     : QString::fromLatin1(meta->className());
 }
 
 QVariant QAxBase::dynamicCall(const char *function, const QVariant &var1, const QVariant &var2,
@@ -135,7 +139,9 @@ QVariant QAxBase::dynamicCall(const char *function, const QVariant &var1, const 
     return call(function, vars, true);
 }
 
-QVariant QAxBase::dynamicCall(const char *function, QList<QVariant> &vars) { return call(function, vars, true); }
+QVariant QAxBase::dynamicCall(const char *function, QList<QVariant> &vars) {
+    return call(function, vars, true);
+}
 
 QVariant QAxBase::call(const char *function, QList<QVariant> &vars, bool wrapObjects) {
     QList<QVariant> args = unwrapped(vars);
@@ -157,7 +163,7 @@ QVariant QAxBase::call(const char *function, QList<QVariant> &vars, bool wrapObj
     reportAxCall(record);
     if (!outcome.ok()) {
         qWarning().noquote() << "QAxBase::dynamicCall:" << function
-                             << (m_engine.isNull()          ? "called on an object that was not created"
+                             << (m_engine.isNull() ? "called on an object that was not created"
                                  : outcome.kind == AxDispatch::Outcome::BadArguments ? "arguments do not fit"
                                                                                      : "no such member")
                              << "of" << interfaceName();
@@ -189,7 +195,9 @@ QAxObject *QAxBase::querySubObject(const char *name, QList<QVariant> &vars) {
     return qobject_cast<QAxObject *>(qvariant_cast<QObject *>(result));
 }
 
-QVariant QAxBase::asVariant() const { return QVariant::fromValue(static_cast<QObject *>(qObject())); }
+QVariant QAxBase::asVariant() const {
+    return QVariant::fromValue(static_cast<QObject *>(qObject()));
+}
 
 QVariant QAxBase::controlProperty(const char *name) const {
     auto *self = const_cast<QAxBase *>(this);
@@ -258,7 +266,8 @@ QString QAxBase::generateDocumentation() {
     for (int i = ownPart(meta)->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         properties.append(QStringLiteral("<li>%1 %2%3</li>")
-                              .arg(QString::fromLatin1(p.typeName()).toHtmlEscaped(), QString::fromLatin1(p.name()),
+                              .arg(QString::fromLatin1(p.typeName()).toHtmlEscaped(),
+                                   QString::fromLatin1(p.name()),
                                    p.isWritable() ? QString() : QStringLiteral(" (read only)")));
     }
     html += QStringLiteral("<h2>Methods</h2>\n<ul>\n%1\n</ul>\n").arg(methods.join('\n'));

@@ -21,7 +21,7 @@ class ZoDivoZ;
 // Failures never crash: an unknown member, arguments that do not fit, or a call on an object
 // that was never created each log one warning and give an invalid QVariant (or null).
 class QAxBase {
-public:
+  public:
     virtual ~QAxBase();
 
     // Creates the control object of this class id; false (with a warning) when it cannot be made.
@@ -59,7 +59,7 @@ public:
     QVariant controlProperty(const char *name) const;
     bool setControlProperty(const char *name, const QVariant &value);
 
-protected:
+  protected:
     QAxBase();
     virtual QObject *qObject() const = 0;
     // Widgets host the control's widget; other wrappers create parentless objects.
@@ -71,7 +71,7 @@ protected:
     // For QObject::setProperty on a wrapper: forward dynamic properties to the control.
     void forwardDynamicProperty(const QByteArray &name);
 
-private:
+  private:
     QVariant call(const char *function, QList<QVariant> &vars, bool wrapObjects);
     // For the typed proxies: the engine object a member yields, for them to wrap in their type.
     QObject *callForObject(const char *function, QList<QVariant> &vars);

@@ -4,9 +4,13 @@
 
 QAxObject::QAxObject(QObject *parent) : QObject(parent) {}
 
-QAxObject::QAxObject(const QString &classId, QObject *parent) : QObject(parent) { setControl(classId); }
+QAxObject::QAxObject(const QString &classId, QObject *parent) : QObject(parent) {
+    setControl(classId);
+}
 
-QAxObject::~QAxObject() { clear(); }
+QAxObject::~QAxObject() {
+    clear();
+}
 
 QVariant QAxObject::property(const char *name) const {
     if (metaObject()->indexOfProperty(name) >= 0)

@@ -8,7 +8,7 @@
 // objects) or handed out by another object as a sub-object.
 class QAxObject : public QObject, public QAxBase {
     Q_OBJECT
-public:
+  public:
     explicit QAxObject(QObject *parent = nullptr);
     explicit QAxObject(const QString &classId, QObject *parent = nullptr);
     ~QAxObject() override;
@@ -17,7 +17,7 @@ public:
     QVariant property(const char *name) const;
     bool setProperty(const char *name, const QVariant &value);
 
-protected:
+  protected:
     QObject *qObject() const override { return const_cast<QAxObject *>(this); }
     bool event(QEvent *event) override;
 

@@ -9,11 +9,14 @@ QAxWidget::QAxWidget(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, f
     layout->setSpacing(0);
 }
 
-QAxWidget::QAxWidget(const QString &classId, QWidget *parent, Qt::WindowFlags flags) : QAxWidget(parent, flags) {
+QAxWidget::QAxWidget(const QString &classId, QWidget *parent, Qt::WindowFlags flags)
+    : QAxWidget(parent, flags) {
     setControl(classId);
 }
 
-QAxWidget::~QAxWidget() { clear(); }
+QAxWidget::~QAxWidget() {
+    clear();
+}
 
 QVariant QAxWidget::property(const char *name) const {
     if (metaObject()->indexOfProperty(name) >= 0)

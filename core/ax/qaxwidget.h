@@ -9,7 +9,7 @@
 // (SIGNAL(CustomEvent(QString))) and by name (on_axWidget_CustomEvent).
 class QAxWidget : public QWidget, public QAxBase {
     Q_OBJECT
-public:
+  public:
     explicit QAxWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     explicit QAxWidget(const QString &classId, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~QAxWidget() override;
@@ -21,7 +21,7 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
+  signals:
     // The events of the CAD control, in the control's own signatures.
     void InitComplete();
     void CustomEvent(QString name);
@@ -31,7 +31,7 @@ signals:
     void CommandEnded(QString name);
     void SetTipCoord(QString text, double x, double y, double z);
 
-protected:
+  protected:
     QObject *qObject() const override { return const_cast<QAxWidget *>(this); }
     QWidget *hostWidget() override { return this; }
     void controlChanged() override;

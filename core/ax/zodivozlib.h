@@ -24,7 +24,7 @@ class IVxDrawVcCmColor;
 
 // Common base of the non-visual proxies.
 class VxObject : public QAxObject {
-public:
+  public:
     using QAxObject::QAxObject;
 
     // A typed proxy of the same engine object as `object` (a child of it), e.g. the entity that
@@ -37,7 +37,7 @@ public:
         return typed;
     }
 
-protected:
+  protected:
     // Calls a member that yields an object and wraps it as T, a child of this proxy.
     template <class T> T *subObject(const char *function, QList<QVariant> args = {}) {
         QObject *engine = callForObject(function, args);
@@ -52,7 +52,7 @@ protected:
 // The control, seen through the widget that hosts it (a drawing view's `axWidget`). This proxy
 // does not own the widget; it is cheap to make one per use: ZoDivoZ(view->GetAxWidget()).
 class ZoDivoZ {
-public:
+  public:
     static QString classId();
     explicit ZoDivoZ(QAxWidget *control) : m_control(control) {}
     QAxWidget *widget() const { return m_control; }
@@ -94,13 +94,13 @@ public:
     QString LayerName() const;
     void SetLayerName(const QString &name);
 
-private:
+  private:
     template <class T> T *subObject(const char *function);
     QAxWidget *m_control;
 };
 
 class IVxDrawResbuf : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     int Count();
     int AtLong(int index);
@@ -112,13 +112,13 @@ public:
 };
 
 class VxDrawResbuf : public IVxDrawResbuf {
-public:
+  public:
     static QString classId();
     explicit VxDrawResbuf(QObject *parent = nullptr);
 };
 
 class IVxDrawVcCmColor : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     // -1 each for an index colour (ByLayer, ByBlock or 1-255).
     int GetRed();
@@ -130,13 +130,13 @@ public:
 };
 
 class VxDrawVcCmColor : public IVxDrawVcCmColor {
-public:
+  public:
     static QString classId();
     explicit VxDrawVcCmColor(QObject *parent = nullptr);
 };
 
 class IVxDrawEntity : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     qlonglong ObjectID();
     int Lineweight();
@@ -152,7 +152,7 @@ public:
 };
 
 class IVxDrawSelectionSet : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     // The current drawing's selected objects, filtered (an empty result buffer excludes nothing).
     bool CurrentSelect(IVxDrawResbuf *filter);
@@ -162,13 +162,13 @@ public:
 };
 
 class VxDrawSelectionSet : public IVxDrawSelectionSet {
-public:
+  public:
     static QString classId();
     explicit VxDrawSelectionSet(QObject *parent = nullptr);
 };
 
 class IVxDrawLayerTableRecord : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     qlonglong ObjectID();
     QString Name();
@@ -184,7 +184,7 @@ public:
 };
 
 class IVxDrawLayerTableIterator : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     bool Done();
     IVxDrawLayerTableRecord *GetRecord();
@@ -192,14 +192,14 @@ public:
 };
 
 class IVxDrawLayerTable : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     IVxDrawLayerTableRecord *GetAt(const QString &name, bool includeErased);
     IVxDrawLayerTableIterator *NewIterator();
 };
 
 class IVxDrawDatabase : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     IVxDrawLayerTable *GetLayerTable();
     // The object with that id (a layer record or an entity); a plain proxy to cast as needed.
@@ -208,7 +208,7 @@ public:
 };
 
 class IVxDrawApplication : public VxObject {
-public:
+  public:
     using VxObject::VxObject;
     // Applies a settings list "Name=Y,Other=N" to the current control and to controls made later.
     bool IniSet(const QString &settings);
@@ -217,7 +217,7 @@ public:
 };
 
 class VxDrawApplication : public IVxDrawApplication {
-public:
+  public:
     static QString classId();
     explicit VxDrawApplication(QObject *parent = nullptr);
 };

@@ -12,7 +12,7 @@
 // sub-objects travel. Calls go to the real engine module.
 class TestAxContainer : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void signaturesAreNormalised_data();
     void signaturesAreNormalised();
@@ -25,7 +25,7 @@ private slots:
     void subObjectsAreWrappedAndOwnedByTheCaller();
     void documentationListsTheInterface();
 
-private:
+  private:
     std::unique_ptr<EngineModule> m_module;
 };
 
@@ -38,18 +38,20 @@ void TestAxContainer::signaturesAreNormalised_data() {
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QByteArray>("normalised");
     QTest::newRow("blank before parentheses") << QByteArray("Regen ()") << QByteArray("Regen()");
-    QTest::newRow("blanks between parameters") << QByteArray("GetSysVarLong(QString, int&)")
-                                               << QByteArray("GetSysVarLong(QString,int&)");
+    QTest::newRow("blanks between parameters")
+        << QByteArray("GetSysVarLong(QString, int&)") << QByteArray("GetSysVarLong(QString,int&)");
     QTest::newRow("const reference") << QByteArray("SendStringToExecute(const QString&)")
                                      << QByteArray("SendStringToExecute(QString)");
     QTest::newRow("parameter name") << QByteArray("ObjectIdToObject(qlonglong lId)")
                                     << QByteArray("ObjectIdToObject(qlonglong)");
-    QTest::newRow("names and references") << QByteArray("F(const QString &name, int &value)")
-                                          << QByteArray("F(QString,int&)");
+    QTest::newRow("names and references")
+        << QByteArray("F(const QString &name, int &value)") << QByteArray("F(QString,int&)");
     QTest::newRow("two-word type") << QByteArray("F(unsigned int)") << QByteArray("F(uint)");
     QTest::newRow("two-word type and name") << QByteArray("F(unsigned int count)") << QByteArray("F(uint)");
-    QTest::newRow("template") << QByteArray("F(QMap<QString, int> map)") << QByteArray("F(QMap<QString,int>)");
-    QTest::newRow("typedef of a built-in type") << QByteArray("Item(const qint64&)") << QByteArray("Item(qlonglong)");
+    QTest::newRow("template") << QByteArray("F(QMap<QString, int> map)")
+                              << QByteArray("F(QMap<QString,int>)");
+    QTest::newRow("typedef of a built-in type")
+        << QByteArray("Item(const qint64&)") << QByteArray("Item(qlonglong)");
     QTest::newRow("bare name") << QByteArray(" Count ") << QByteArray("Count");
 }
 
@@ -68,13 +70,14 @@ void TestAxContainer::callsResolveExactlyOrByName_data() {
                            << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
     QTest::newRow("by name") << QByteArray("SetSysVarLong") << QVariantList{"GRIDMODE", 1}
                              << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
-    QTest::newRow("other spelling of a type") << QByteArray("SetSysVarLong(QString, long)")
-                                              << QVariantList{"GRIDMODE", 1}
-                                              << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
-    QTest::newRow("arguments converted") << QByteArray("SetSysVarLong(QString, int)") << QVariantList{"GRIDMODE", "1"}
-                                         << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
-    QTest::newRow("property by bare name") << QByteArray("Iniset") << QVariantList{}
-                                           << QByteArray("Iniset") << QVariant();
+    QTest::newRow("other spelling of a type")
+        << QByteArray("SetSysVarLong(QString, long)") << QVariantList{"GRIDMODE", 1}
+        << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
+    QTest::newRow("arguments converted")
+        << QByteArray("SetSysVarLong(QString, int)") << QVariantList{"GRIDMODE", "1"}
+        << QByteArray("SetSysVarLong(QString,int)") << QVariant(true);
+    QTest::newRow("property by bare name")
+        << QByteArray("Iniset") << QVariantList{} << QByteArray("Iniset") << QVariant();
 }
 
 void TestAxContainer::callsResolveExactlyOrByName() {
@@ -98,8 +101,9 @@ void TestAxContainer::failuresWarnOnceAndGiveInvalid_data() {
     QTest::newRow("unknown method") << QByteArray("NoSuchMethod(int)") << QVariantList{1};
     QTest::newRow("unknown bare name") << QByteArray("NoSuchThing") << QVariantList{};
     QTest::newRow("too many arguments") << QByteArray("Regen()") << QVariantList{1, 2};
-    QTest::newRow("argument that does not convert") << QByteArray("SetSysVarLong(QString, int)")
-                                                    << QVariantList{"GRIDMODE", QVariant::fromValue(QPoint(1, 2))};
+    QTest::newRow("argument that does not convert")
+        << QByteArray("SetSysVarLong(QString, int)")
+        << QVariantList{"GRIDMODE", QVariant::fromValue(QPoint(1, 2))};
 }
 
 void TestAxContainer::failuresWarnOnceAndGiveInvalid() {

@@ -13,14 +13,14 @@ using namespace ZoDivoZLib;
 // spelling the program uses, resolved against the real engine through the container.
 class TestConformance : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
     void programUseResolves_data();
     void programUseResolves();
 
-private:
+  private:
     QAxBase *object(const QString &name);
     QVariantList resolvedArgs(const QVariantList &args);
     void checkEvent(const QByteArray &signature);
@@ -41,10 +41,10 @@ private:
 // connects them) and by signature text.
 class EventSink : public QWidget {
     Q_OBJECT
-public:
+  public:
     QMap<QByteArray, int> byName, bySignature;
     QStringList customEvents;
-public slots:
+  public slots:
     void on_axWidget_InitComplete() { ++byName["InitComplete()"]; }
     void on_axWidget_CustomEvent(QString name) {
         ++byName["CustomEvent(QString)"];
@@ -66,7 +66,9 @@ public slots:
     void vxKeyDown(int, int &) { ++bySignature["VxKeyDown(int,int&)"]; }
     void openFileComplete() { ++bySignature["OpenFileComplete()"]; }
     void commandEnded(QString) { ++bySignature["CommandEnded(QString)"]; }
-    void setTipCoord(QString, double, double, double) { ++bySignature["SetTipCoord(QString,double,double,double)"]; }
+    void setTipCoord(QString, double, double, double) {
+        ++bySignature["SetTipCoord(QString,double,double,double)"];
+    }
 };
 
 void TestConformance::initTestCase() {
@@ -86,7 +88,8 @@ void TestConformance::init() {
     QMetaObject::connectSlotsByName(sink);
     QVERIFY(connect(m_control, SIGNAL(InitComplete()), sink, SLOT(initComplete())));
     QVERIFY(connect(m_control, SIGNAL(CustomEvent(QString)), sink, SLOT(customEvent(QString))));
-    QVERIFY(connect(m_control, SIGNAL(ObjectModifyed(qlonglong, bool)), sink, SLOT(objectModifyed(qlonglong, bool))));
+    QVERIFY(connect(m_control, SIGNAL(ObjectModifyed(qlonglong, bool)), sink,
+                    SLOT(objectModifyed(qlonglong, bool))));
     QVERIFY(connect(m_control, SIGNAL(VxKeyDown(int, int &)), sink, SLOT(vxKeyDown(int, int &))));
     QVERIFY(connect(m_control, SIGNAL(OpenFileComplete()), sink, SLOT(openFileComplete())));
     QVERIFY(connect(m_control, SIGNAL(CommandEnded(QString)), sink, SLOT(commandEnded(QString))));
@@ -132,7 +135,9 @@ void TestConformance::cleanup() {
     m_host.reset();
 }
 
-QAxBase *TestConformance::object(const QString &name) { return m_objects.value(name); }
+QAxBase *TestConformance::object(const QString &name) {
+    return m_objects.value(name);
+}
 
 // "{color}", "{filter}", "{emptyFilter}", "{layerId}" and "{drawing}" stand for values of the fixture.
 QVariantList TestConformance::resolvedArgs(const QVariantList &args) {
@@ -158,14 +163,14 @@ QVariantList TestConformance::resolvedArgs(const QVariantList &args) {
 }
 
 void TestConformance::programUseResolves_data() {
-    QTest::addColumn<QString>("on");       // the object of the fixture
-    QTest::addColumn<QString>("kind");     // call, object, get, set, event, custom
+    QTest::addColumn<QString>("on");        // the object of the fixture
+    QTest::addColumn<QString>("kind");      // call, object, get, set, event, custom
     QTest::addColumn<QByteArray>("member"); // as the program writes it
     QTest::addColumn<QVariantList>("args");
     QTest::addColumn<QVariant>("expected"); // invalid: any answer
 
-    auto row = [](const char *tag, const char *on, const char *kind, const char *member, QVariantList args = {},
-                  QVariant expected = QVariant()) {
+    auto row = [](const char *tag, const char *on, const char *kind, const char *member,
+                  QVariantList args = {}, QVariant expected = QVariant()) {
         QTest::newRow(tag) << on << kind << QByteArray(member) << args << expected;
     };
     // The control: calls by signature and the typed proxy's members.
@@ -187,9 +192,11 @@ void TestConformance::programUseResolves_data() {
     row("SetCursorCrossLong", "control", "call", "SetCursorCrossLong(int)", {40});
     row("SetCursorPickRect", "control", "call", "SetCursorPickRect(int)", {5});
     row("SetCurrentLayout", "control", "call", "SetCurrentLayout(QString)", {"Layout1"}, true);
-    row("Call Vx_SetCmdString", "control", "call", "Call(QString, QString)", {"Vx_SetCmdString", "10,20"}, true);
+    row("Call Vx_SetCmdString", "control", "call", "Call(QString, QString)", {"Vx_SetCmdString", "10,20"},
+        true);
     row("Cal Vx_ShowWeight", "control", "call", "Cal(QString)", {"Vx_ShowWeight"}, true);
-    row("CallLongParam1 Vx_ShowWeight", "control", "call", "CallLongParam1(QString, int)", {"Vx_ShowWeight", 0}, true);
+    row("CallLongParam1 Vx_ShowWeight", "control", "call", "CallLongParam1(QString, int)",
+        {"Vx_ShowWeight", 0}, true);
     row("CallLongParam1 Vx_SetLayoutViewColor", "control", "call", "CallLongParam1(QString, int)",
         {"Vx_SetLayoutViewColor", 0xFFFFFF}, true);
     row("CallDoubleParam1 Vx_ShowDrawSetDialog", "control", "call", "CallDoubleParam1(QString, double)",

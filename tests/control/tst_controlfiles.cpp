@@ -17,7 +17,7 @@ using namespace ZoDivoZLib;
 // the control does with files it cannot read.
 class TestControlFiles : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -29,7 +29,7 @@ private slots:
     void modifiedFollowsChangesAndSaves();
     void contentTheEngineCannotKeepIsReported();
 
-private:
+  private:
     // Runs `work` on the global pool while this thread processes events other than user input,
     // as the drawing view waits for its open and save tasks.
     template <class Work> auto runOnWorker(Work work);
@@ -60,7 +60,9 @@ void TestControlFiles::init() {
     ZoDivoZ(m_control.get()).SetIniset(QStringLiteral("ObjectModifyEvent=Y"));
 }
 
-void TestControlFiles::cleanup() { m_control.reset(); }
+void TestControlFiles::cleanup() {
+    m_control.reset();
+}
 
 void TestControlFiles::openOnAWorkerDeliversEventsAfterTheCall() {
     QAtomicInt callEnded = 0;
@@ -95,10 +97,14 @@ void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("messagePart"); // the message names what was wrong
     QTest::newRow("empty file") << QByteArray() << QString();
-    QTest::newRow("DWG") << QByteArray("AC1015\0\0\0\0\0\0\x01\x02", 14) + QByteArray(200, '\x7f') << "AC1015";
-    QTest::newRow("binary DXF") << QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22) + QByteArray(100, '\x01') << QString();
-    QTest::newRow("random bytes") << QByteArray("\x13\x88\xfe\x00\xa5\x5a\x01\xff", 8).repeated(64) << QString();
-    QTest::newRow("truncated DXF") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC10") << QString();
+    QTest::newRow("DWG") << QByteArray("AC1015\0\0\0\0\0\0\x01\x02", 14) + QByteArray(200, '\x7f')
+                         << "AC1015";
+    QTest::newRow("binary DXF") << QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22) + QByteArray(100, '\x01')
+                                << QString();
+    QTest::newRow("random bytes") << QByteArray("\x13\x88\xfe\x00\xa5\x5a\x01\xff", 8).repeated(64)
+                                  << QString();
+    QTest::newRow("truncated DXF") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC10")
+                                   << QString();
 }
 
 void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten() {
@@ -122,7 +128,8 @@ void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten() {
     QCOMPARE(file.readAll(), content);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bak")));
     // Saving it elsewhere is fine, and does not lift the protection.
-    const QString elsewhere = m_module->tempPath(QStringLiteral("elsewhere-%1.dxf").arg(QTest::currentDataTag()));
+    const QString elsewhere =
+        m_module->tempPath(QStringLiteral("elsewhere-%1.dxf").arg(QTest::currentDataTag()));
     QVERIFY2(control.SaveDwgFile(elsewhere), qPrintable(message()));
     QVERIFY(!control.SaveDwgFile(path));
     QCoreApplication::processEvents();
@@ -140,7 +147,10 @@ void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
     original.close();
     ZoDivoZ control(m_control.get());
     QVERIFY(control.OpenDwgFile(path));
-    QVERIFY2(control.SaveDwgFile(path), qPrintable(message()));
+    // Saved on a worker, as the drawing view saves.
+    QAxWidget *widget = m_control.get();
+    const bool saved = runOnWorker([widget, path] { return ZoDivoZ(widget).SaveDwgFile(path); });
+    QVERIFY2(saved, qPrintable(message()));
     QFile bak(path + QStringLiteral(".bak"));
     QVERIFY(bak.open(QIODevice::ReadOnly));
     QCOMPARE(bak.readAll(), before);
@@ -151,7 +161,8 @@ void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
     QCOMPARE(bak.readAll(), before);
     // The saved file opens again.
     QAxWidget again(ZoDivoZ::classId());
-    QVERIFY2(ZoDivoZ(&again).OpenDwgFile(path), qPrintable(again.dynamicCall("LastFileMessage()").toString()));
+    QVERIFY2(ZoDivoZ(&again).OpenDwgFile(path),
+             qPrintable(again.dynamicCall("LastFileMessage()").toString()));
 }
 
 void TestControlFiles::saveToAnotherSuffixIsRefused() {
@@ -168,7 +179,8 @@ void TestControlFiles::modifiedFollowsChangesAndSaves() {
     QVERIFY(!control.IsModifyed());
     QSignalSpy modified(m_control.get(), &QAxWidget::ObjectModifyed);
     VxDrawApplication app;
-    IVxDrawLayerTableRecord *walls = app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
+    IVxDrawLayerTableRecord *walls =
+        app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
     walls->SetIsOff(true);
     QVERIFY(control.IsModifyed());
     QCOMPARE(modified.count(), 1);

@@ -10,7 +10,7 @@ using namespace ZoDivoZLib;
 // the layer panel do.
 class TestControlVariables : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -21,7 +21,7 @@ private slots:
     void eachControlKeepsItsOwnAids();
     void currentLayerFollowsCLAYER();
 
-private:
+  private:
     std::unique_ptr<EngineModule> m_module;
     QString m_layered;
     std::unique_ptr<QAxWidget> m_control;
@@ -40,7 +40,9 @@ void TestControlVariables::init() {
     QVERIFY(ZoDivoZ(m_control.get()).OpenDwgFile(m_layered));
 }
 
-void TestControlVariables::cleanup() { m_control.reset(); }
+void TestControlVariables::cleanup() {
+    m_control.reset();
+}
 
 void TestControlVariables::integerVariables_data() {
     QTest::addColumn<QString>("name");
@@ -85,19 +87,55 @@ void TestControlVariables::textVariables_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("initial"); // "-" = cannot be read
     QTest::addColumn<QString>("write");
-    QTest::addColumn<QString>("after");   // "-" = the write is refused
-    QTest::newRow("current layer") << "CLAYER" << "0" << "Walls" << "Walls";
-    QTest::newRow("current layer, other case") << "CLAYER" << "0" << "walls" << "Walls";
-    QTest::newRow("frozen layer cannot be current") << "CLAYER" << "0" << "Frozen" << "-";
-    QTest::newRow("missing layer") << "CLAYER" << "0" << "NoSuchLayer" << "-";
-    QTest::newRow("Chinese layer") << "CLAYER" << "0" << "图层一" << "图层一";
-    QTest::newRow("current linetype") << "CELTYPE" << "ByLayer" << "HIDDEN" << "HIDDEN";
-    QTest::newRow("linetype scale") << "LTSCALE" << "1" << "2.5" << "2.5";
-    QTest::newRow("negative linetype scale") << "LTSCALE" << "1" << "-1" << "-";
-    QTest::newRow("linetype scale not a number") << "LTSCALE" << "1" << "abc" << "-";
-    QTest::newRow("integer as text") << "OSMODE" << "39" << "7" << "7";
-    QTest::newRow("integer not a number") << "OSMODE" << "39" << "x" << "-";
-    QTest::newRow("unknown") << "NOSUCHVAR" << "-" << "1" << "-";
+    QTest::addColumn<QString>("after"); // "-" = the write is refused
+    QTest::newRow("current layer") << "CLAYER"
+                                   << "0"
+                                   << "Walls"
+                                   << "Walls";
+    QTest::newRow("current layer, other case") << "CLAYER"
+                                               << "0"
+                                               << "walls"
+                                               << "Walls";
+    QTest::newRow("frozen layer cannot be current") << "CLAYER"
+                                                    << "0"
+                                                    << "Frozen"
+                                                    << "-";
+    QTest::newRow("missing layer") << "CLAYER"
+                                   << "0"
+                                   << "NoSuchLayer"
+                                   << "-";
+    QTest::newRow("Chinese layer") << "CLAYER"
+                                   << "0"
+                                   << "图层一"
+                                   << "图层一";
+    QTest::newRow("current linetype") << "CELTYPE"
+                                      << "ByLayer"
+                                      << "HIDDEN"
+                                      << "HIDDEN";
+    QTest::newRow("linetype scale") << "LTSCALE"
+                                    << "1"
+                                    << "2.5"
+                                    << "2.5";
+    QTest::newRow("negative linetype scale") << "LTSCALE"
+                                             << "1"
+                                             << "-1"
+                                             << "-";
+    QTest::newRow("linetype scale not a number") << "LTSCALE"
+                                                 << "1"
+                                                 << "abc"
+                                                 << "-";
+    QTest::newRow("integer as text") << "OSMODE"
+                                     << "39"
+                                     << "7"
+                                     << "7";
+    QTest::newRow("integer not a number") << "OSMODE"
+                                          << "39"
+                                          << "x"
+                                          << "-";
+    QTest::newRow("unknown") << "NOSUCHVAR"
+                             << "-"
+                             << "1"
+                             << "-";
 }
 
 void TestControlVariables::textVariables() {
@@ -134,7 +172,8 @@ void TestControlVariables::currentLayerFollowsCLAYER() {
     // The current layer cannot be frozen afterwards.
     VxDrawApplication app;
     control.MakeCurrentOcx();
-    IVxDrawLayerTableRecord *walls = app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
+    IVxDrawLayerTableRecord *walls =
+        app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
     walls->SetIsFrozen(true);
     QCOMPARE(walls->IsFrozen(), false);
 }

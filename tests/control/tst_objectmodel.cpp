@@ -12,7 +12,7 @@ using namespace ZoDivoZLib;
 // use it: through the container and the typed proxies, against the real engine.
 class TestObjectModel : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -35,7 +35,7 @@ private slots:
     void applicationActsOnTheCurrentControl();
     void applicationSettingsReachLaterControls();
 
-private:
+  private:
     IVxDrawDatabase *database(VxDrawApplication &app) { return app.WorkingDatabase(); }
     IVxDrawLayerTableRecord *layer(VxDrawApplication &app, const QString &name);
     IVxDrawEntity *firstEntityOn(VxDrawSelectionSet &set, const QString &layer);
@@ -61,10 +61,13 @@ void TestObjectModel::init() {
     m_control = std::make_unique<QAxWidget>(ZoDivoZ::classId());
     ZoDivoZ control(m_control.get());
     control.MakeCurrentOcx();
-    QVERIFY2(control.OpenDwgFile(m_layered), qPrintable(m_control->dynamicCall("LastFileMessage()").toString()));
+    QVERIFY2(control.OpenDwgFile(m_layered),
+             qPrintable(m_control->dynamicCall("LastFileMessage()").toString()));
 }
 
-void TestObjectModel::cleanup() { m_control.reset(); }
+void TestObjectModel::cleanup() {
+    m_control.reset();
+}
 
 IVxDrawLayerTableRecord *TestObjectModel::layer(VxDrawApplication &app, const QString &name) {
     IVxDrawDatabase *db = app.WorkingDatabase();
@@ -91,7 +94,8 @@ void TestObjectModel::layerWalkFollowsTheTableOrder() {
         names << record->Name();
         it->Step(true, true);
     }
-    QCOMPARE(names, (QStringList{"0", "Defpoints", "Walls", "Hidden", "Frozen", "Locked", "VxDimLayer", "图层一"}));
+    QCOMPARE(names,
+             (QStringList{"0", "Defpoints", "Walls", "Hidden", "Frozen", "Locked", "VxDimLayer", "图层一"}));
 }
 
 void TestObjectModel::layerRecordsReportTheirState_data() {
@@ -132,11 +136,16 @@ void TestObjectModel::layerRecordsReportTheirState() {
 void TestObjectModel::layerLookUpByName_data() {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("found"); // "" = none
-    QTest::newRow("exact") << "Walls" << "Walls";
-    QTest::newRow("other case") << "WALLS" << "Walls";
-    QTest::newRow("Chinese") << "图层一" << "图层一";
-    QTest::newRow("missing") << "NoSuchLayer" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("exact") << "Walls"
+                           << "Walls";
+    QTest::newRow("other case") << "WALLS"
+                                << "Walls";
+    QTest::newRow("Chinese") << "图层一"
+                             << "图层一";
+    QTest::newRow("missing") << "NoSuchLayer"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestObjectModel::layerLookUpByName() {

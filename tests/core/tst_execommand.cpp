@@ -12,7 +12,7 @@
 // container's call observer.
 class TestExeCommand : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -36,7 +36,7 @@ private slots:
     void setCmdStringCallsTheNamedFunction();
     void dynamicCallWritesReferenceArgumentsBack();
 
-private:
+  private:
     int sysVar(const QString &name);
     QList<AxCall> sent() const { return m_recorder->calls(); }
 
@@ -139,7 +139,8 @@ void TestExeCommand::undoIsRefusedOnlyAsCapitalU() {
     QFETCH(QString, command);
     QFETCH(bool, reachesControl);
     g_lastCommand = QStringLiteral("Vx_Circle");
-    const bool result = command.isEmpty() ? m_exec->ExecuteCommandById(24) : m_exec->ExecuteCommandString(command);
+    const bool result =
+        command.isEmpty() ? m_exec->ExecuteCommandById(24) : m_exec->ExecuteCommandString(command);
     if (!reachesControl) {
         QVERIFY(!result);
         QVERIFY(sent().isEmpty());
@@ -253,7 +254,8 @@ void TestExeCommand::setCmdStringCallsTheNamedFunction() {
     m_exec->SetCmdString(QStringLiteral("100,200"));
     QCOMPARE(sent().size(), 1);
     QCOMPARE(sent().first().member, QByteArray("Call(QString,QString)"));
-    QCOMPARE(sent().first().args, (QVariantList{QStringLiteral("Vx_SetCmdString"), QStringLiteral("100,200")}));
+    QCOMPARE(sent().first().args,
+             (QVariantList{QStringLiteral("Vx_SetCmdString"), QStringLiteral("100,200")}));
     QCOMPARE(sent().first().result.toBool(), true);
 }
 

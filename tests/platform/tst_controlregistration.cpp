@@ -15,7 +15,7 @@
 // control: the real module of this build, a registry file per test in a temporary folder.
 class TestControlRegistration : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void moduleFolderComparison_data();
@@ -29,7 +29,7 @@ private slots:
     void objectsAreCreatedByClassId();
     void unregisteredClassCreatesNothing();
 
-private:
+  private:
     void writeRegistry(const QString &modulePath);
     QString programFolder() const { return QCoreApplication::applicationDirPath(); }
     QString modulePath() const { return programFolder() + QStringLiteral("/LumbraX.ocx"); }
@@ -39,10 +39,13 @@ private:
 
 void TestControlRegistration::init() {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv(ControlRegistry::kRegistryEnv, QFile::encodeName(m_dir->filePath(QStringLiteral("registry.json"))));
+    qputenv(ControlRegistry::kRegistryEnv,
+            QFile::encodeName(m_dir->filePath(QStringLiteral("registry.json"))));
 }
 
-void TestControlRegistration::cleanup() { qunsetenv(ControlRegistry::kRegistryEnv); }
+void TestControlRegistration::cleanup() {
+    qunsetenv(ControlRegistry::kRegistryEnv);
+}
 
 void TestControlRegistration::writeRegistry(const QString &path) {
     QJsonObject entry{{QStringLiteral("InprocServer32"), path}};
@@ -56,16 +59,23 @@ void TestControlRegistration::moduleFolderComparison_data() {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("liesIn");
-    QTest::newRow("same folder") << "/opt/app/LumbraX.ocx" << "/opt/app" << true;
-    QTest::newRow("trailing slash") << "/opt/app/LumbraX.ocx" << "/opt/app/" << true;
-    QTest::newRow("other case and slashes")
-        << "c:/program files/app/LumbraX.ocx" << "C:\\Program Files\\App" << true;
-    QTest::newRow("backslashes in the entry") << "C:\\Program Files\\App\\LumbraX.ocx" << "c:/program files/app" << true;
-    QTest::newRow("another folder") << "/opt/other/LumbraX.ocx" << "/opt/app" << false;
+    QTest::newRow("same folder") << "/opt/app/LumbraX.ocx"
+                                 << "/opt/app" << true;
+    QTest::newRow("trailing slash") << "/opt/app/LumbraX.ocx"
+                                    << "/opt/app/" << true;
+    QTest::newRow("other case and slashes") << "c:/program files/app/LumbraX.ocx"
+                                            << "C:\\Program Files\\App" << true;
+    QTest::newRow("backslashes in the entry") << "C:\\Program Files\\App\\LumbraX.ocx"
+                                              << "c:/program files/app" << true;
+    QTest::newRow("another folder") << "/opt/other/LumbraX.ocx"
+                                    << "/opt/app" << false;
     // A folder whose name merely starts like the program folder is another folder.
-    QTest::newRow("longer folder name") << "/opt/app2/LumbraX.ocx" << "/opt/app" << false;
-    QTest::newRow("sub-folder") << "/opt/app/sub/LumbraX.ocx" << "/opt/app" << false;
-    QTest::newRow("empty entry") << "" << "/opt/app" << false;
+    QTest::newRow("longer folder name") << "/opt/app2/LumbraX.ocx"
+                                        << "/opt/app" << false;
+    QTest::newRow("sub-folder") << "/opt/app/sub/LumbraX.ocx"
+                                << "/opt/app" << false;
+    QTest::newRow("empty entry") << ""
+                                 << "/opt/app" << false;
 }
 
 void TestControlRegistration::moduleFolderComparison() {
@@ -152,7 +162,8 @@ void TestControlRegistration::objectsAreCreatedByClassId() {
     QVERIFY2(application, qPrintable(error));
     QVERIFY(!application->parent());
     QWidget host;
-    QObject *control = ModuleLoader::createObject(QLatin1String(ControlRegistry::kControlClassId), &host, &error);
+    QObject *control =
+        ModuleLoader::createObject(QLatin1String(ControlRegistry::kControlClassId), &host, &error);
     QVERIFY2(control, qPrintable(error));
     QVERIFY(control->isWidgetType());
     QCOMPARE(control->parent(), &host);
@@ -163,7 +174,8 @@ void TestControlRegistration::unregisteredClassCreatesNothing() {
     QVERIFY(!ModuleLoader::createObject(QLatin1String(ControlRegistry::kControlClassId), nullptr, &error));
     QVERIFY(error.contains(QLatin1String("not registered")));
     QVERIFY(ControlRegistration::registerModule(modulePath()));
-    QVERIFY(!ModuleLoader::createObject(QStringLiteral("{00000000-0000-0000-0000-00000000dead}"), nullptr, &error));
+    QVERIFY(!ModuleLoader::createObject(QStringLiteral("{00000000-0000-0000-0000-00000000dead}"), nullptr,
+                                        &error));
 }
 
 QTEST_MAIN(TestControlRegistration)

@@ -7,7 +7,7 @@
 // registry file of its own, in a temporary folder, for one test binary. TARNWICK_CONTROL_REGISTRY
 // points at that file while the object lives, so tests never touch the user's registry.
 class EngineModule {
-public:
+  public:
     EngineModule();
     ~EngineModule();
     bool isValid() const { return m_registered; }
@@ -16,7 +16,7 @@ public:
     QString registryPath() const { return m_dir.filePath(QStringLiteral("controlregistry.json")); }
     QString tempPath(const QString &name) const { return m_dir.filePath(name); }
 
-private:
+  private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
     QString m_modulePath;
