@@ -37,6 +37,7 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
     connect(m_view, &cad::DrawingView::keyPressed, this, &DrawControl::onKeyPressed);
     connect(m_view, &cad::DrawingView::worldMouseMoved, this,
             [this](const QPointF &world) { onMouseMoved(world); });
@@ -83,6 +84,29 @@ void DrawControl::showDocument(std::shared_ptr<cad::Document> document) {
     m_shownDocument = std::move(document); // the previous one may go now that nothing paints it
     m_view->setShowLineweights(m_shownDocument->variable(QStringLiteral("LWDISPLAY")).toInt() != 0);
     m_view->refresh();
+}
+
+// Painting reads the document, and its caches fill as it goes, while a save on a pool worker may
+// be reading it too. The view paints only while holding the drawing's lock; when a worker holds
+// it, the GUI thread does not wait (the busy ring must keep turning): it skips the paint and the
+// view is repainted when the save is done.
+bool DrawControl::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_view || event->type() != QEvent::Paint)
+        return QWidget::eventFilter(watched, event);
+    std::unique_lock<QRecursiveMutex> lock(m_drawing->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        m_paintSkipped = true;
+        return true;
+    }
+    static_cast<QObject *>(m_view)->event(event);
+    return true;
+}
+
+void DrawControl::repaintSkipped() {
+    if (m_paintSkipped) {
+        m_paintSkipped = false;
+        m_view->update();
+    }
 }
 
 void DrawControl::watchDocument(cad::Document &document) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
 class CommandDispatcher;
@@ -120,11 +121,15 @@ class DrawControl : public QWidget, public CommandContext {
     void CommandEnded(QString name);
     void SetTipCoord(QString text, double x, double y, double z);
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void replaceDocument(std::unique_ptr<cad::Document> document);
     void showDocument(std::shared_ptr<cad::Document> document);
     void watchDocument(cad::Document &document);
     void scheduleRefresh();
+    void repaintSkipped();
     void reportCommandLine(const QString &historyLine);
     void onKeyPressed(QKeyEvent *event);
     void onMouseMoved(const QPointF &world);
@@ -138,6 +143,7 @@ class DrawControl : public QWidget, public CommandContext {
     QString m_lastFileMessage;
     int m_observer = -1;
     bool m_refreshPending = false;
+    std::atomic<bool> m_paintSkipped{false};
 
     cad::DrawingView *m_view = nullptr;
     EventGate *m_gate = nullptr;

@@ -50,6 +50,12 @@ void DrawControl::ZoomAll() {
 
 bool DrawControl::SaveDwgFile(const QString &path) {
     EventGate::WorkerCall call(*m_gate);
+    struct RepaintAfter {
+        DrawControl *control;
+        ~RepaintAfter() {
+            control->onGuiThread([c = control] { c->repaintSkipped(); });
+        }
+    } repaintAfter{this};
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
     if (sameFile(path, m_failedOpenPath)) {
         // The drawing shown is not that file's content: writing it there would destroy the file.
