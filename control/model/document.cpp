@@ -882,6 +882,15 @@ bool Document::checkIntegrity(QString *problem) const {
                 return fail(QStringLiteral("name index out of date: %1").arg(it.key()));
         }
     }
+    // Which ids their owner's draw order holds, in one pass (a search per entity is quadratic).
+    std::vector<char> inOwnOrder(d->objects.size() + 1, 0);
+    for (const auto &order : d->orders) {
+        for (ObjectId id : order.second) {
+            const Record *r = d->any(id);
+            if (r && r->owner == order.first)
+                inOwnOrder[size_t(id)] = 1;
+        }
+    }
     for (ObjectId id = 1; id <= ObjectId(d->objects.size()); ++id) {
         const Record *r = d->live(id);
         if (!r || r->kind() != ObjectKind::Entity)
@@ -889,8 +898,7 @@ bool Document::checkIntegrity(QString *problem) const {
         const Entity &e = std::get<Entity>(r->value);
         if (!layerByName(e.props.layer))
             return fail(QStringLiteral("entity %1 is on a missing layer %2").arg(id).arg(e.props.layer));
-        const auto order = d->orders.find(r->owner);
-        if (order == d->orders.end() || !order->second.contains(id))
+        if (!inOwnOrder[size_t(id)])
             return fail(QStringLiteral("entity %1 is not in its owner's draw order").arg(id));
         if (const auto *insert = e.as<InsertGeom>()) {
             if (!blockId(insert->block))

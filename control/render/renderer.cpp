@@ -1,6 +1,14 @@
 #include "renderer.h"
 
+#include "entitypainter.h"
+
+#include <cstdlib>
+
 namespace cad {
+
+namespace {
+constexpr int kTooCloseToBackground = 24; // sum of the channel differences
+} // namespace
 
 RenderOptions RenderOptions::fromDocument(const Document &doc, const QColor &background) {
     RenderOptions o;
@@ -17,20 +25,36 @@ QColor contrastColor(const QColor &background) {
 QColor displayColor(const CadColor &color, const QColor &background) {
     if (color.isIndex() && color.index() == 7)
         return contrastColor(background);
-    return QColor(color.rgb());
+    const QColor shown(color.rgb());
+    // A colour (nearly) the background's would vanish: show it in the contrast colour instead.
+    const int distance = std::abs(shown.red() - background.red()) +
+                         std::abs(shown.green() - background.green()) +
+                         std::abs(shown.blue() - background.blue());
+    return distance < kTooCloseToBackground ? contrastColor(background) : shown;
 }
 
-void renderEntities(QPainter &, const Document &, const QVector<ObjectId> &, const ViewTransform &,
-                    const RenderOptions &) {}
+void renderEntities(QPainter &painter, const Document &doc, const QVector<ObjectId> &ids,
+                    const ViewTransform &view, const RenderOptions &options) {
+    EntityPainter entities(painter, doc, view, options);
+    for (ObjectId id : ids) {
+        if (const Entity *entity = doc.entity(id))
+            entities.paint(id, *entity);
+    }
+}
 
-void renderEntityValues(QPainter &, const Document &, const QVector<Entity> &, const ViewTransform &,
-                        const RenderOptions &) {}
+void renderEntityValues(QPainter &painter, const Document &doc, const QVector<Entity> &values,
+                        const ViewTransform &view, const RenderOptions &options) {
+    EntityPainter entities(painter, doc, view, options);
+    for (const Entity &entity : values)
+        entities.paint(kNoObject, entity);
+}
 
 void renderDrawing(QPainter &painter, const Document &doc, ObjectId owner, const ViewTransform &view,
                    const RenderOptions &options) {
     if (options.fillBackground)
         painter.fillRect(QRect(QPoint(0, 0), view.viewport()), options.background);
-    renderEntities(painter, doc, doc.entities(owner), view, options);
+    EntityPainter entities(painter, doc, view, options);
+    doc.forEachEntity(owner, [&](ObjectId id, const Entity &entity) { entities.paint(id, entity); });
 }
 
 QImage renderImage(const Document &doc, ObjectId owner, const QSize &size, const RenderOptions &options,

@@ -1,0 +1,57 @@
+// Load and render one drawing through the engine: the document reader the control's OpenDwgFile
+// uses, then one full render zoomed to the extents through the engine's painting routine, written
+// to a PNG. Prints the load time, the render time and the peak memory.
+// Run: build/bin/bench_engine <drawing.dxf> <out.png> [WxH]   (1920x1080 by default)
+#include "benchutil.h"
+#include "documentfile.h"
+#include "renderer.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // text rendering needs the font database
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || args.size() > 4) {
+        std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH]\n", argv[0]);
+        return 2;
+    }
+    QSize size(1920, 1080);
+    if (args.size() == 4) {
+        const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[3]);
+        if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0) {
+            std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
+            return 2;
+        }
+        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    const double baseline = bench::peakMemoryMiB();
+
+    cad::DocumentFile file;
+    cad::ReadResult result;
+    const double loadMs = bench::millisOf([&] { result = cad::openDocument(args[1], file); });
+    if (!result.ok()) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
+        return 1;
+    }
+    const cad::Document &doc = *result.document;
+    const double loadedPeak = bench::peakMemoryMiB();
+
+    QImage image;
+    const cad::RenderOptions options = cad::RenderOptions::fromDocument(doc, cad::RenderOptions().background);
+    const double renderMs =
+        bench::millisOf([&] { image = cad::renderImage(doc, doc.modelSpace(), size, options); });
+    if (!image.save(args[2], "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    std::printf("entities %d\nskipped %d\nload_ms %.1f\nrender_ms %.1f\nsize %dx%d\n"
+                "baseline_mib %.1f\nafter_load_peak_mib %.1f\npeak_mib %.1f\n",
+                doc.entityCount(doc.modelSpace()), result.report.skippedCount(), loadMs, renderMs,
+                size.width(), size.height(), baseline, loadedPeak, bench::peakMemoryMiB());
+    return 0;
+}

@@ -1,0 +1,106 @@
+"""Writes a DXF drawing of N mixed entities for the engine benchmark.
+
+    /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S]
+
+Lines, circles, arcs, lightweight polylines (some with bulges) and texts spread over a grid of
+"sheets" on eight layers with index and true colours, plus a few inserts of two small blocks and a
+few hatches (solid and pattern), so the mix resembles a real plan rather than one kind repeated.
+The same N and seed always give the same drawing.
+"""
+import argparse
+import math
+import random
+
+import ezdxf
+
+LAYERS = [("墙体", 7), ("门窗", 4), ("轴线", 1), ("标注", 3), ("家具", 6), ("文字", 2), ("设备", 5), ("填充", 8)]
+# Share of each kind among the plain entities; inserts and hatches are added on top (about 1% each).
+MIX = [("line", 40), ("circle", 12), ("arc", 12), ("lwpolyline", 18), ("text", 18)]
+
+
+def make_blocks(doc):
+    door = doc.blocks.new("DOOR")
+    door.add_line((0, 0), (900, 0))
+    door.add_arc((0, 0), 900, 0, 90)
+    door.add_line((0, 0), (0, 900))
+    chair = doc.blocks.new("CHAIR")
+    chair.add_lwpolyline([(0, 0), (450, 0), (450, 450), (0, 450)], close=True)
+    chair.add_circle((225, 225), 150)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("count", type=int)
+    parser.add_argument("out")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+
+    rnd = random.Random(args.seed)
+    doc = ezdxf.new("R2000", setup=True)
+    doc.encoding = "gbk"
+    for name, color in LAYERS:
+        layer = doc.layers.add(name, color=color)
+        if name == "设备":
+            layer.rgb = (200, 120, 40)
+    make_blocks(doc)
+    msp = doc.modelspace()
+
+    # The drawing spreads over a square of sheets 20 m wide, so extents and density grow with N.
+    sheets = max(1, int(math.sqrt(args.count / 2000)))
+    size = 20000.0
+
+    def spot():
+        sx, sy = rnd.randrange(sheets), rnd.randrange(sheets)
+        return sx * size * 1.1 + rnd.uniform(0, size), sy * size * 1.1 + rnd.uniform(0, size)
+
+    def attribs():
+        name, _ = LAYERS[rnd.randrange(len(LAYERS) - 1)]
+        a = {"layer": name}
+        if rnd.random() < 0.2:
+            a["color"] = rnd.randrange(1, 256)
+        return a
+
+    kinds = [k for k, w in MIX for _ in range(w)]
+    specials = max(2, args.count // 100)  # inserts and hatches, each
+    plain = args.count - 2 * specials
+    for _ in range(plain):
+        kind = rnd.choice(kinds)
+        x, y = spot()
+        if kind == "line":
+            msp.add_line((x, y), (x + rnd.uniform(-2000, 2000), y + rnd.uniform(-2000, 2000)), dxfattribs=attribs())
+        elif kind == "circle":
+            msp.add_circle((x, y), rnd.uniform(50, 800), dxfattribs=attribs())
+        elif kind == "arc":
+            start = rnd.uniform(0, 360)
+            msp.add_arc((x, y), rnd.uniform(50, 800), start, start + rnd.uniform(20, 300), dxfattribs=attribs())
+        elif kind == "lwpolyline":
+            points = []
+            px, py = x, y
+            for _ in range(rnd.randrange(3, 9)):
+                bulge = rnd.uniform(-1, 1) if rnd.random() < 0.25 else 0
+                points.append((px, py, 0, 0, bulge))
+                px += rnd.uniform(-1200, 1200)
+                py += rnd.uniform(-1200, 1200)
+            msp.add_lwpolyline(points, format="xyseb", close=rnd.random() < 0.4, dxfattribs=attribs())
+        else:
+            a = attribs()
+            a.update({"height": rnd.uniform(150, 500), "rotation": rnd.choice([0, 0, 0, 90, 30])})
+            text = rnd.choice(["卧室", "客厅 A-%d" % rnd.randrange(100), "KITCHEN", "门 M1021", "窗 C1518", "%d" % rnd.randrange(10000)])
+            msp.add_text(text, dxfattribs=a).set_placement((x, y))
+    for _ in range(specials):
+        x, y = spot()
+        a = attribs()
+        a.update({"rotation": rnd.choice([0, 90, 180, 270]), "xscale": 1, "yscale": 1})
+        msp.add_blockref(rnd.choice(["DOOR", "CHAIR"]), (x, y), dxfattribs=a)
+    for i in range(specials):
+        x, y = spot()
+        w, h = rnd.uniform(300, 3000), rnd.uniform(300, 3000)
+        hatch = msp.add_hatch(color=rnd.randrange(1, 10), dxfattribs={"layer": "填充"})
+        if i % 2:
+            hatch.set_pattern_fill("ANSI31", scale=20)
+        hatch.paths.add_polyline_path([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], is_closed=True)
+    doc.saveas(args.out)
+
+
+if __name__ == "__main__":
+    main()

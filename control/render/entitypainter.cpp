@@ -1,0 +1,517 @@
+#include "entitypainter.h"
+
+#include "curves.h"
+#include "entitygeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+
+namespace {
+
+constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0; // lineweights at 96 dpi
+constexpr double kGreekBelowPixels = 4;                 // texts lower than this draw as a bar
+constexpr double kDensePatternPixels = 2.5;             // pattern lines closer than this fill the area
+constexpr int kMaxPatternLines = 4000;                  // per family; more fills the area instead
+
+double pixelScale(const QTransform &t) {
+    return std::sqrt(std::abs(t.determinant()));
+}
+
+QPolygonF mapped(const QVector<QPointF> &world, const QTransform &t) {
+    QPolygonF out;
+    out.reserve(world.size());
+    for (const QPointF &p : world)
+        out.append(t.map(p));
+    return out;
+}
+
+// Qt's dash pattern (dash, gap, ... in pen widths, starting with a dash) for a linetype at `unit`
+// pixels per drawing unit; empty when the pattern would be too dense to see (drawn continuous).
+QVector<qreal> dashPattern(const Linetype &lt, double unit, double penWidth) {
+    QVector<qreal> pattern;
+    double total = 0;
+    for (double d : lt.dashes) {
+        const bool dash = d >= 0;
+        const double len = d == 0 ? 1.0 : std::abs(d) * unit;
+        total += len;
+        if (pattern.size() % 2 == (dash ? 0 : 1))
+            pattern.append(len);
+        else if (!pattern.isEmpty())
+            pattern.last() += len;
+        else
+            pattern << 0 << len; // starts with a gap
+    }
+    if (pattern.size() % 2) { // ends with a dash: it continues the first dash
+        pattern.first() += pattern.last();
+        pattern.removeLast();
+    }
+    if (pattern.size() < 2 || total < 4 || total > 1e6)
+        return {};
+    const double w = std::max(1.0, penWidth);
+    for (qreal &v : pattern)
+        v = std::max(0.5, v) / w;
+    return pattern;
+}
+
+// The outline of a hatch loop in the hatch's own coordinates.
+QVector<QPointF> loopPoints(const HatchLoop &loop, double tol) {
+    if (loop.isPolyline())
+        return polylinePoints(loop.vertices, true, tol);
+    QVector<QPointF> pts;
+    for (const HatchEdge &edge : loop.edges) {
+        switch (edge.type) {
+        case HatchEdge::Line:
+            pts << edge.start << edge.end;
+            break;
+        case HatchEdge::Arc: {
+            QVector<QPointF> arc;
+            if (edge.counterClockwise) {
+                appendArc(arc, edge.center, edge.radius, edge.startAngle, edge.endAngle, tol);
+            } else { // angles of a clockwise arc are stored mirrored
+                appendArc(arc, edge.center, edge.radius, -edge.startAngle, -edge.endAngle, tol);
+                for (QPointF &p : arc)
+                    p = edge.center + QPointF(p.x() - edge.center.x(), edge.center.y() - p.y());
+            }
+            pts += arc;
+            break;
+        }
+        case HatchEdge::EllipseArc: {
+            EllipseGeom e;
+            e.center = edge.center;
+            e.majorAxis = edge.majorAxis;
+            e.ratio = edge.ratio;
+            e.startParam = qDegreesToRadians(edge.startAngle);
+            e.endParam = qDegreesToRadians(edge.endAngle);
+            QVector<QPointF> arc;
+            appendEllipse(arc, e, tol);
+            if (!edge.counterClockwise)
+                std::reverse(arc.begin(), arc.end());
+            pts += arc;
+            break;
+        }
+        case HatchEdge::Spline:
+            pts += splinePoints(edge.spline, tol);
+            break;
+        }
+    }
+    return pts;
+}
+
+} // namespace
+
+EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
+                             const RenderOptions &options)
+    : m_painter(painter), m_doc(doc), m_view(view), m_options(options) {
+    m_contrast = contrastColor(options.background);
+    m_top.color = m_contrast; // ByBlock outside any block shows like colour 7
+    m_top.linetype = QStringLiteral("Continuous");
+    m_top.toScreen = view.worldToScreen();
+    m_visible = view.visibleWorld();
+    m_font.setFamily(QStringLiteral("Sans Serif"));
+    m_font.setPixelSize(100);
+    const QFontMetricsF metrics(m_font);
+    m_capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : 70;
+    m_descent = metrics.descent();
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setRenderHint(QPainter::Antialiasing, options.antialias);
+}
+
+EntityPainter::~EntityPainter() {
+    m_painter.restore();
+}
+
+void EntityPainter::paint(ObjectId id, const Entity &entity) {
+    const Layer *layer = layerOf(entity.props.layer);
+    if (layer && (!layer->on || layer->frozen))
+        return;
+    if (id != kNoObject) {
+        const Extents box = m_doc.entityExtents(id);
+        if (box.valid) {
+            if (!m_visible.intersects(box))
+                return;
+            // Smaller than a pixel: one dot says it is there, at a fraction of the cost.
+            const double scale = m_view.scale();
+            if (box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point) {
+                m_painter.setPen(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
+                m_painter.drawPoint(m_top.toScreen.map(box.center()));
+                return;
+            }
+        }
+    }
+    paintIn(entity, m_top);
+}
+
+double EntityPainter::tolerance(const QTransform &toScreen) const {
+    const double s = pixelScale(toScreen);
+    return s > 0 ? 0.5 / s : 1;
+}
+
+const Layer *EntityPainter::layerOf(const QString &name) {
+    auto it = m_layers.constFind(name);
+    if (it == m_layers.constEnd()) {
+        const Layer *layer = m_doc.layerByName(name);
+        it = m_layers.insert(name, layer ? layer : m_doc.layerByName(QStringLiteral("0")));
+    }
+    return it.value();
+}
+
+const Linetype *EntityPainter::linetypeOf(const QString &name) {
+    auto it = m_linetypes.constFind(name);
+    if (it == m_linetypes.constEnd()) {
+        const Linetype *lt = m_doc.linetype(m_doc.linetypeId(name));
+        it = m_linetypes.insert(name, lt ? lt : standardLinetype(name));
+    }
+    return it.value();
+}
+
+QColor EntityPainter::colorOf(const EntityProps &props, const Layer *layer, const Context &context) const {
+    if (m_options.overrideColor.isValid())
+        return m_options.overrideColor;
+    if (m_options.monochrome)
+        return m_contrast;
+    if (props.color.isByBlock())
+        return context.color;
+    if (props.color.isByLayer())
+        return layer ? displayColor(layer->color, m_options.background) : m_contrast;
+    return displayColor(props.color, m_options.background);
+}
+
+QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
+                           const QColor &color) {
+    double width = 0;
+    if (m_options.overrideWidth > 0) {
+        width = m_options.overrideWidth;
+    } else if (m_options.showLineweights) {
+        int lw = props.lineweight;
+        if (lw == Lineweight::ByLayer)
+            lw = layer ? layer->lineweight : Lineweight::Default;
+        else if (lw == Lineweight::ByBlock)
+            lw = context.lineweight;
+        if (lw < 0)
+            lw = Lineweight::DefaultWidth;
+        width = std::round(lw * kPixelsPerHundredthMm);
+        if (width <= 1)
+            width = 0;
+    }
+    QPen pen(color, width);
+    pen.setCosmetic(true);
+    if (width > 1) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    QString name = props.linetype;
+    if (isByLayerOrByBlock(name))
+        name = name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
+                   ? context.linetype
+                   : (layer ? layer->linetype : QString());
+    const Linetype *lt = name.isEmpty() ? nullptr : linetypeOf(name);
+    if (lt && !lt->isContinuous()) {
+        const double unit = m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen);
+        const QVector<qreal> pattern = dashPattern(*lt, unit, width);
+        if (!pattern.isEmpty())
+            pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
+void EntityPainter::polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen) {
+    if (world.isEmpty())
+        return;
+    m_painter.setPen(pen);
+    const QPolygonF screen = mapped(world, toScreen);
+    if (screen.size() == 1)
+        m_painter.drawPoint(screen.first());
+    else
+        m_painter.drawPolyline(screen);
+}
+
+void EntityPainter::polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color) {
+    m_painter.setPen(QPen(color, 0));
+    m_painter.setBrush(color);
+    m_painter.drawPolygon(mapped(world, toScreen));
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void EntityPainter::paintIn(const Entity &entity, const Context &context) {
+    if (entity.props.invisible)
+        return;
+    // Inside a block, entities on layer "0" take the insert's layer; others follow their own.
+    const bool onInsertLayer = context.depth > 0 && context.layer && entity.props.layer == QLatin1String("0");
+    const Layer *layer = onInsertLayer ? context.layer : layerOf(entity.props.layer);
+    if (context.depth > 0 && layer && (!layer->on || layer->frozen))
+        return;
+    const QColor color = colorOf(entity.props, layer, context);
+    const QTransform &toScreen = context.toScreen;
+    const double tol = tolerance(toScreen);
+
+    std::visit(
+        [&](const auto &g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) {
+                polyline({g.start, g.end}, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                QVector<QPointF> pts;
+                appendArc(pts, g.center, g.radius, 0, 360, tol);
+                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                QVector<QPointF> pts;
+                appendArc(pts, g.center, g.radius, g.startAngle, g.endAngle, tol);
+                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                QVector<QPointF> pts;
+                appendEllipse(pts, g, tol);
+                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                QPen pen = penFor(entity.props, layer, context, color);
+                double width = g.constantWidth;
+                for (const PolylineVertex &v : g.vertices)
+                    width = std::max({width, v.startWidth, v.endWidth});
+                const double widthPx = width * pixelScale(toScreen);
+                if (widthPx > 1.5 && m_options.overrideWidth <= 0) {
+                    pen.setWidthF(widthPx);
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setJoinStyle(Qt::RoundJoin);
+                }
+                polyline(polylinePoints(g, tol), toScreen, pen);
+            } else if constexpr (std::is_same_v<G, PointGeom>) {
+                m_painter.setPen(penFor(entity.props, layer, context, color));
+                m_painter.drawPoint(toScreen.map(g.position));
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                text(g, toScreen, color);
+            } else if constexpr (std::is_same_v<G, MTextGeom>) {
+                mtext(g, toScreen, color);
+            } else if constexpr (std::is_same_v<G, SplineGeom>) {
+                polyline(splinePoints(g, tol), toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, AttributeGeom>) {
+                // A definition shows its tag where it stands; inside an insert the values show instead.
+                if (context.depth == 0) {
+                    TextGeom tag = g.text;
+                    tag.text = g.tag;
+                    text(tag, toScreen, color);
+                }
+            } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                const ObjectId blockId = m_doc.blockId(g.block);
+                const Block *def = m_doc.block(blockId);
+                if (def && context.depth < kMaxInsertDepth) {
+                    for (int c = 0; c < std::max(1, g.columns); ++c)
+                        for (int r = 0; r < std::max(1, g.rows); ++r)
+                            block(g.block, insertTransform(g, def->basePoint, c, r), entity.props, layer,
+                                  context, color);
+                }
+                Context inherited = context;
+                inherited.color = color;
+                for (const Attribute &a : g.attributes) {
+                    if (a.geom.flags & 1)
+                        continue;
+                    const Layer *attributeLayer = layerOf(a.props.layer);
+                    if (attributeLayer && (!attributeLayer->on || attributeLayer->frozen))
+                        continue;
+                    text(a.geom.text, toScreen, colorOf(a.props, attributeLayer, inherited));
+                }
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                hatch(g, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, DimensionGeom>) {
+                const ObjectId blockId = g.block.isEmpty() ? kNoObject : m_doc.blockId(g.block);
+                if (blockId != kNoObject && m_doc.entityCount(blockId) > 0) {
+                    if (context.depth < kMaxInsertDepth)
+                        block(g.block, QTransform(), entity.props, layer, context, color);
+                } else { // no picture in the drawing: its extension lines and dimension line
+                    const QPen pen = penFor(entity.props, layer, context, color);
+                    polyline({g.point1, g.definition}, toScreen, pen);
+                    polyline({g.point2, g.definition}, toScreen, pen);
+                }
+            } else if constexpr (std::is_same_v<G, LeaderGeom>) {
+                polyline(g.vertices, toScreen, penFor(entity.props, layer, context, color));
+            } else if constexpr (std::is_same_v<G, SolidGeom>) {
+                const auto &c = g.corners;
+                polygon({c[0], c[1], c[3], c[2]}, toScreen, color);
+            }
+        },
+        entity.geom);
+}
+
+void EntityPainter::block(const QString &name, const QTransform &blockToOwner, const EntityProps &props,
+                          const Layer *layer, const Context &context, const QColor &color) {
+    Context inner;
+    inner.layer = layer;
+    inner.color = color;
+    inner.linetype = props.linetype;
+    if (inner.linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        inner.linetype = layer ? layer->linetype : QString();
+    else if (inner.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        inner.linetype = context.linetype;
+    inner.lineweight =
+        props.lineweight == Lineweight::ByLayer
+            ? (layer ? layer->lineweight : Lineweight::Default)
+            : (props.lineweight == Lineweight::ByBlock ? context.lineweight : props.lineweight);
+    inner.toScreen = blockToOwner * context.toScreen;
+    inner.depth = context.depth + 1;
+    m_doc.forEachEntity(m_doc.blockId(name), [&](ObjectId, const Entity &sub) {
+        if (sub.type() != EntityType::AttributeDefinition)
+            paintIn(sub, inner);
+    });
+}
+
+void EntityPainter::text(const TextGeom &g, const QTransform &toScreen, const QColor &color) {
+    if (g.text.isEmpty())
+        return;
+    const double h = g.height > 0 ? g.height : 1;
+    QPointF anchor = g.position;
+    double rotation = g.rotation, fit = 0;
+    int hAlign = g.hAlign, vAlign = g.vAlign;
+    if ((g.hAlign == 3 || g.hAlign == 5) && g.alignPoint != g.position) {
+        const QPointF d = g.alignPoint - g.position;
+        fit = std::hypot(d.x(), d.y());
+        rotation = qRadiansToDegrees(std::atan2(d.y(), d.x()));
+        hAlign = 0;
+        vAlign = 0;
+    } else if (g.hAlign != 0 || g.vAlign != 0) {
+        anchor = g.alignPoint;
+    }
+    QTransform frame;
+    frame.translate(anchor.x(), anchor.y());
+    frame.rotate(rotation);
+    frame = QTransform::fromScale(g.generation & 2 ? -1 : 1, g.generation & 4 ? -1 : 1) * frame;
+    if (g.oblique != 0)
+        frame = QTransform(1, 0, std::tan(qDegreesToRadians(g.oblique)), 1, 0, 0) * frame;
+    if (hAlign == 4) { // middle: centred both ways
+        hAlign = 1;
+        vAlign = 2;
+    }
+    const QStringList lines = g.text.split(QLatin1Char('\n'));
+    textLine(lines.first(), frame * toScreen, h, g.widthFactor > 0 ? g.widthFactor : 1, fit, hAlign, vAlign,
+             color);
+}
+
+void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const QColor &color) {
+    const QStringList lines = mtextPlainLines(g.text);
+    const double h = g.height > 0 ? g.height : 1;
+    const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
+    const double total = h + std::max(0, int(lines.size()) - 1) * lineHeight;
+    const int attachment = std::clamp(g.attachment, 1, 9) - 1;
+    const int column = attachment % 3, row = attachment / 3;
+    const double top = row == 0 ? 0 : (row == 1 ? total / 2 : total);
+    QTransform frame;
+    frame.translate(g.position.x(), g.position.y());
+    frame.rotate(g.rotation);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QTransform line = QTransform::fromTranslate(0, top - h - i * lineHeight) * frame;
+        textLine(lines[i], line * toScreen, h, 1, 0, column, 0, color);
+    }
+}
+
+void EntityPainter::textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
+                             double fitWidth, int hAlign, int vAlign, const QColor &color) {
+    if (line.isEmpty())
+        return;
+    const QFontMetricsF metrics(m_font);
+    const double width = metrics.horizontalAdvance(line);
+    const double k = height / m_capHeight; // font units to drawing units
+    const double sx = fitWidth > 0 && width > 0 ? fitWidth / width : k * widthFactor;
+    const double x0 = hAlign == 1 ? -width / 2 : (hAlign == 2 ? -width : 0);
+    double y0 = 0; // the baseline, in the font's y-down units
+    if (vAlign == 1)
+        y0 = -m_descent;
+    else if (vAlign == 2)
+        y0 = m_capHeight / 2;
+    else if (vAlign == 3)
+        y0 = m_capHeight;
+    const QTransform glyphs = QTransform::fromScale(sx, -k) * frame;
+    if (height * pixelScale(frame) < kGreekBelowPixels) {
+        const QRectF bar(x0, y0 - m_capHeight, width, m_capHeight);
+        m_painter.setPen(QPen(color, 0));
+        m_painter.setBrush(color);
+        m_painter.drawPolygon(glyphs.map(QPolygonF(bar)));
+        m_painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    m_painter.setTransform(glyphs);
+    m_painter.setFont(m_font);
+    m_painter.setPen(color);
+    m_painter.drawText(QPointF(x0, y0), line);
+    m_painter.resetTransform();
+}
+
+void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const QPen &pen) {
+    const double tol = tolerance(toScreen);
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    Extents bounds;
+    for (const HatchLoop &loop : g.loops) {
+        const QVector<QPointF> pts = loopPoints(loop, tol);
+        if (pts.size() < 3)
+            continue;
+        for (const QPointF &p : pts)
+            bounds.add(p);
+        area.addPolygon(mapped(pts, toScreen));
+        area.closeSubpath();
+    }
+    if (area.isEmpty())
+        return;
+    const QColor color = pen.color();
+    const double scale = pixelScale(toScreen);
+    auto fillDense = [&] {
+        QColor dense = color;
+        dense.setAlpha(g.solid ? 255 : 96);
+        m_painter.fillPath(area, dense);
+    };
+    if (g.solid || g.patternLines.isEmpty()) {
+        fillDense();
+        return;
+    }
+    // The pattern's line families, clipped to the area; too dense to see at this zoom: a tinted fill.
+    m_painter.save();
+    m_painter.setClipPath(area, Qt::IntersectClip);
+    QPen linePen = pen;
+    linePen.setStyle(Qt::SolidLine);
+    m_painter.setPen(linePen);
+    const QPointF corners[4] = {{bounds.minX, bounds.minY},
+                                {bounds.maxX, bounds.minY},
+                                {bounds.maxX, bounds.maxY},
+                                {bounds.minX, bounds.maxY}};
+    bool tinted = false;
+    for (const HatchPatternLine &family : g.patternLines) {
+        const double a = qDegreesToRadians(family.angle);
+        const QPointF along(std::cos(a), std::sin(a)), across(-std::sin(a), std::cos(a));
+        const auto dot = [](const QPointF &p, const QPointF &q) { return p.x() * q.x() + p.y() * q.y(); };
+        const double step = dot(family.offset, across);
+        if (std::abs(step) * scale < kDensePatternPixels) {
+            tinted = true;
+            continue;
+        }
+        double tMin = 1e300, tMax = -1e300, sMin = 1e300, sMax = -1e300;
+        for (const QPointF &c : corners) {
+            tMin = std::min(tMin, dot(c, across));
+            tMax = std::max(tMax, dot(c, across));
+            sMin = std::min(sMin, dot(c, along));
+            sMax = std::max(sMax, dot(c, along));
+        }
+        const double base = dot(family.base, across);
+        const double k0 = std::ceil((std::min(tMin, tMax) - base) / step);
+        const double k1 = std::floor((std::max(tMin, tMax) - base) / step);
+        const double first = std::min(k0, k1), last = std::max(k0, k1);
+        if (last - first > kMaxPatternLines) {
+            tinted = true;
+            continue;
+        }
+        for (double k = first; k <= last; ++k) {
+            const QPointF origin = family.base + family.offset * k;
+            const double s = dot(origin, along);
+            m_painter.drawLine(toScreen.map(origin + along * (sMin - s)),
+                               toScreen.map(origin + along * (sMax - s)));
+        }
+    }
+    m_painter.restore();
+    if (tinted)
+        fillDense();
+}
+
+} // namespace cad

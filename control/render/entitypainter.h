@@ -1,0 +1,70 @@
+#pragma once
+
+// The inside of the painting routine (renderer.h): paints entity values onto a QPainter in screen
+// pixels, resolving ByLayer/ByBlock colours, linetypes and lineweights through the document, and
+// expanding inserts and dimension pictures. Geometry is mapped to pixels here and drawn with an
+// identity painter transform, so pens stay one pixel (cosmetic) whatever the zoom.
+
+#include "document.h"
+#include "renderer.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPen>
+#include <QTransform>
+
+namespace cad {
+
+class EntityPainter {
+  public:
+    EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
+                  const RenderOptions &options);
+    ~EntityPainter();
+
+    // A top-level entity of a layout (or a preview value): skipped when its layer is off or frozen.
+    // `id` (may be kNoObject for values) lets the painter use the document's cached extents to cull.
+    void paint(ObjectId id, const Entity &entity);
+
+  private:
+    // What an entity inside an insert inherits: the insert's layer (for entities on layer "0") and its
+    // resolved colour, linetype and lineweight (for ByBlock).
+    struct Context {
+        const Layer *layer = nullptr;
+        QColor color;
+        QString linetype;
+        int lineweight = Lineweight::Default;
+        QTransform toScreen;
+        int depth = 0;
+    };
+
+    void paintIn(const Entity &entity, const Context &context);
+    const Layer *layerOf(const QString &name);
+    const Linetype *linetypeOf(const QString &name);
+    QColor colorOf(const EntityProps &props, const Layer *layer, const Context &context) const;
+    QPen penFor(const EntityProps &props, const Layer *layer, const Context &context, const QColor &color);
+    double tolerance(const QTransform &toScreen) const; // world units of half a pixel
+
+    void polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen);
+    void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
+    void text(const TextGeom &text, const QTransform &toScreen, const QColor &color);
+    void mtext(const MTextGeom &text, const QTransform &toScreen, const QColor &color);
+    void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
+                  double fitWidth, int hAlign, int vAlign, const QColor &color);
+    void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
+    void block(const QString &name, const QTransform &blockToOwner, const EntityProps &props,
+               const Layer *layer, const Context &context, const QColor &color);
+
+    QPainter &m_painter;
+    const Document &m_doc;
+    const ViewTransform &m_view;
+    const RenderOptions &m_options;
+    Context m_top;
+    Extents m_visible;
+    QColor m_contrast;
+    QFont m_font;
+    double m_capHeight = 70, m_descent = 20;
+    QHash<QString, const Layer *> m_layers;
+    QHash<QString, const Linetype *> m_linetypes;
+};
+
+} // namespace cad
