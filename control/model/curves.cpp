@@ -175,4 +175,44 @@ QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance) {
     return s.fitPoints;
 }
 
+QVector<QPointF> hatchLoopPoints(const HatchLoop &loop, double tolerance) {
+    if (loop.isPolyline())
+        return polylinePoints(loop.vertices, true, tolerance);
+    QVector<QPointF> pts;
+    for (const HatchEdge &edge : loop.edges) {
+        QVector<QPointF> piece;
+        switch (edge.type) {
+        case HatchEdge::Line:
+            piece << edge.start << edge.end;
+            break;
+        case HatchEdge::Arc:
+            if (edge.counterClockwise)
+                appendArc(piece, edge.center, edge.radius, edge.startAngle, edge.endAngle, tolerance);
+            else // the counter-clockwise span from the mirrored end to the mirrored start, walked back
+                appendArc(piece, edge.center, edge.radius, 360 - edge.endAngle, 360 - edge.startAngle,
+                          tolerance);
+            break;
+        case HatchEdge::EllipseArc: {
+            EllipseGeom e;
+            e.center = edge.center;
+            e.majorAxis = edge.majorAxis;
+            e.ratio = edge.ratio;
+            const double start = edge.counterClockwise ? edge.startAngle : 360 - edge.endAngle;
+            const double end = edge.counterClockwise ? edge.endAngle : 360 - edge.startAngle;
+            e.startParam = start * M_PI / 180;
+            e.endParam = end * M_PI / 180;
+            appendEllipse(piece, e, tolerance);
+            break;
+        }
+        case HatchEdge::Spline:
+            piece = splinePoints(edge.spline, tolerance);
+            break;
+        }
+        if (!edge.counterClockwise && edge.type != HatchEdge::Line && edge.type != HatchEdge::Spline)
+            std::reverse(piece.begin(), piece.end());
+        pts += piece;
+    }
+    return pts;
+}
+
 } // namespace cad

@@ -13,7 +13,8 @@ namespace cad {
 // Number of chords for an arc of `sweep` radians on radius r (at least 1, at most 4096).
 int arcSegments(double radius, double sweepRadians, double tolerance);
 // Appends the points of an arc (degrees, counter-clockwise from a0 to a1), both ends included.
-void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1, double tolerance);
+void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1,
+               double tolerance);
 // Appends the points after p0 up to and including p1 along a polyline segment with a bulge.
 void appendBulgeSegment(QVector<QPointF> &out, const QPointF &p0, const QPointF &p1, double bulge,
                         double tolerance);
@@ -24,6 +25,9 @@ QVector<QPointF> polylinePoints(const PolylineGeom &pl, double tolerance);
 QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &vertices, bool closed, double tolerance);
 // Points of a spline by its control points and knots (or the fit points when it has no control points).
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance);
+// Points of a hatch boundary loop, in order along its edges. A clockwise edge keeps its angles as
+// the file stores them: mirrored (360 - angle), so it runs clockwise from the mirrored start.
+QVector<QPointF> hatchLoopPoints(const HatchLoop &loop, double tolerance);
 // Center, radius and angles of the arc a bulge segment describes; false for a straight segment.
 bool bulgeArc(const QPointF &p0, const QPointF &p1, double bulge, QPointF *center, double *radius,
               double *startAngle, double *endAngle);

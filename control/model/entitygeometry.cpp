@@ -34,7 +34,8 @@ void addArcExtents(Extents &e, const QPointF &c, double r, double a0, double a1)
     if (sweep > 360)
         sweep = 360;
     e.add(c + QPointF(r * std::cos(qDegreesToRadians(a0)), r * std::sin(qDegreesToRadians(a0))));
-    e.add(c + QPointF(r * std::cos(qDegreesToRadians(a0 + sweep)), r * std::sin(qDegreesToRadians(a0 + sweep))));
+    e.add(c +
+          QPointF(r * std::cos(qDegreesToRadians(a0 + sweep)), r * std::sin(qDegreesToRadians(a0 + sweep))));
     // Quadrant points within the sweep.
     double first = std::ceil(a0 / 90.0) * 90.0;
     for (double a = first; a < a0 + sweep; a += 90.0) {
@@ -137,42 +138,7 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                     if (loop.isPolyline()) {
                         pts = polylinePoints(loop.vertices, true, tol);
                     } else {
-                        for (const HatchEdge &edge : loop.edges) {
-                            switch (edge.type) {
-                            case HatchEdge::Line:
-                                pts << edge.start << edge.end;
-                                break;
-                            case HatchEdge::Arc: {
-                                QVector<QPointF> arc;
-                                if (edge.counterClockwise) {
-                                    appendArc(arc, edge.center, edge.radius, edge.startAngle, edge.endAngle, tol);
-                                } else {
-                                    appendArc(arc, edge.center, edge.radius, -edge.startAngle, -edge.endAngle, tol);
-                                    for (QPointF &p : arc) // mirrored angles: clockwise arc
-                                        p = edge.center + QPointF(p.x() - edge.center.x(), edge.center.y() - p.y());
-                                }
-                                pts += arc;
-                                break;
-                            }
-                            case HatchEdge::EllipseArc: {
-                                EllipseGeom e;
-                                e.center = edge.center;
-                                e.majorAxis = edge.majorAxis;
-                                e.ratio = edge.ratio;
-                                e.startParam = qDegreesToRadians(edge.startAngle);
-                                e.endParam = qDegreesToRadians(edge.endAngle);
-                                QVector<QPointF> arc;
-                                appendEllipse(arc, e, tol);
-                                if (!edge.counterClockwise)
-                                    std::reverse(arc.begin(), arc.end());
-                                pts += arc;
-                                break;
-                            }
-                            case HatchEdge::Spline:
-                                pts += splinePoints(edge.spline, tol);
-                                break;
-                            }
-                        }
+                        pts = hatchLoopPoints(loop, tol);
                         if (!pts.isEmpty())
                             pts.append(pts.first());
                     }

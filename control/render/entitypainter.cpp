@@ -58,50 +58,6 @@ QVector<qreal> dashPattern(const Linetype &lt, double unit, double penWidth) {
     return pattern;
 }
 
-// The outline of a hatch loop in the hatch's own coordinates.
-QVector<QPointF> loopPoints(const HatchLoop &loop, double tol) {
-    if (loop.isPolyline())
-        return polylinePoints(loop.vertices, true, tol);
-    QVector<QPointF> pts;
-    for (const HatchEdge &edge : loop.edges) {
-        switch (edge.type) {
-        case HatchEdge::Line:
-            pts << edge.start << edge.end;
-            break;
-        case HatchEdge::Arc: {
-            QVector<QPointF> arc;
-            if (edge.counterClockwise) {
-                appendArc(arc, edge.center, edge.radius, edge.startAngle, edge.endAngle, tol);
-            } else { // angles of a clockwise arc are stored mirrored
-                appendArc(arc, edge.center, edge.radius, -edge.startAngle, -edge.endAngle, tol);
-                for (QPointF &p : arc)
-                    p = edge.center + QPointF(p.x() - edge.center.x(), edge.center.y() - p.y());
-            }
-            pts += arc;
-            break;
-        }
-        case HatchEdge::EllipseArc: {
-            EllipseGeom e;
-            e.center = edge.center;
-            e.majorAxis = edge.majorAxis;
-            e.ratio = edge.ratio;
-            e.startParam = qDegreesToRadians(edge.startAngle);
-            e.endParam = qDegreesToRadians(edge.endAngle);
-            QVector<QPointF> arc;
-            appendEllipse(arc, e, tol);
-            if (!edge.counterClockwise)
-                std::reverse(arc.begin(), arc.end());
-            pts += arc;
-            break;
-        }
-        case HatchEdge::Spline:
-            pts += splinePoints(edge.spline, tol);
-            break;
-        }
-    }
-    return pts;
-}
-
 } // namespace
 
 EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
@@ -446,7 +402,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
     area.setFillRule(Qt::OddEvenFill);
     Extents bounds;
     for (const HatchLoop &loop : g.loops) {
-        const QVector<QPointF> pts = loopPoints(loop, tol);
+        const QVector<QPointF> pts = hatchLoopPoints(loop, tol);
         if (pts.size() < 3)
             continue;
         for (const QPointF &p : pts)
