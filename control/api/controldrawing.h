@@ -17,6 +17,8 @@ struct ControlDrawing {
     std::shared_ptr<cad::Document> document;
     quint64 generation = 0;           // bumped whenever the document is replaced
     QVector<cad::ObjectId> selection; // the pick-first selection, in the order it was made
+    bool writeGroupOpen = false;      // object-model writes of this turn share an undo group
+    quint64 writeGroupGeneration = 0; // the document generation that group was opened on
 };
 
 // Locked access to one generation of a control's drawing; empty when it is gone.

@@ -4,6 +4,8 @@
 #include "drawingview.h"
 #include "enginestate.h"
 #include "eventgate.h"
+#include "layercommands.h"
+#include "viewcommands.h"
 #include "virtualkeys.h"
 
 #include <QKeyEvent>
@@ -38,10 +40,10 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     layout->addWidget(m_view);
     setFocusProxy(m_view);
     m_view->installEventFilter(this);
-    connect(m_view, &cad::DrawingView::keyPressed, this, &DrawControl::onKeyPressed);
-    connect(m_view, &cad::DrawingView::worldMouseMoved, this,
-            [this](const QPointF &world) { onMouseMoved(world); });
+    setUpInput();
     SetDrawColor(m_drawColor);
+    registerViewCommands(*this);
+    registerLayerCommands(*this);
 
     replaceDocument(std::make_unique<cad::Document>());
     // The host connects to the events after creating the control: tell it the control is ready
@@ -113,7 +115,10 @@ void DrawControl::watchDocument(cad::Document &document) {
     m_observer = document.addObserver([this](const cad::ObjectChange &change) {
         if (m_settings.flag(QLatin1String(ControlSettings::kObjectModifyEvent)))
             m_gate->raise([this, change] { emit ObjectModifyed(change.id, change.erased); });
-        onGuiThread([this] { scheduleRefresh(); });
+        onGuiThread([this, change] {
+            scheduleRefresh();
+            noteChangeForReport(change);
+        });
     });
 }
 
@@ -138,23 +143,6 @@ void DrawControl::raiseCustomEvent(const QString &name, const QList<ResbufObject
         m_eventParams = params;
         emit CustomEvent(name);
     });
-}
-
-void DrawControl::onKeyPressed(QKeyEvent *event) {
-    const int key = virtualKeyCode(event->key(), event->modifiers());
-    if (!key)
-        return;
-    int result = 0;
-    emit VxKeyDown(key, result);
-    // The host has handled a key it was told about (it types it into its command line); the key
-    // must not travel on to the window, or the host would see it twice.
-    event->accept();
-}
-
-void DrawControl::onMouseMoved(const QPointF &world) {
-    const QString text =
-        QStringLiteral("%1,%2,%3").arg(world.x(), 0, 'f', 4).arg(world.y(), 0, 'f', 4).arg(0.0, 0, 'f', 4);
-    m_gate->raise([this, text, world] { emit SetTipCoord(text, world.x(), world.y(), 0.0); });
 }
 
 // ---- display

@@ -16,9 +16,11 @@
 
 class CommandDispatcher;
 class EventGate;
+class QPainter;
 namespace cad {
 class DrawingView;
-}
+class ViewTransform;
+} // namespace cad
 
 // The CAD control: one drawing, its view, its system variables and options, its command line.
 // Hosts reach it only through its meta-object (methods, properties, events by signature).
@@ -107,10 +109,32 @@ class DrawControl : public QWidget, public CommandContext {
     CommandDispatcher &commands() { return *m_commands; }
     // Raises CustomEvent(name); CustomEventParam then hands out `params`.
     void raiseCustomEvent(const QString &name, const QList<ResbufObject::Item> &params);
-    // The text typed so far for the running command ("Vx_SetCmdString").
-    void setLiveInput(const QString &text) { m_liveInput = text; }
+    // The text typed so far for the running command ("Vx_SetCmdString"): kept and shown beside the
+    // cursor, never answered with an event (the host echoes it back on every report).
+    void setLiveInput(const QString &text);
     void setLayoutBackground(const QColor &color);
     void setShowLineweights(bool on);
+    // Reports the properties of the selection ("UserEvent_PropertyDatas"); called whenever it changes.
+    void selectionChanged();
+    // A line for the command-line history (a command's outcome), shown to the host at once.
+    void reportMessage(const QString &line) { reportCommandLine(line); }
+
+    // ---- CommandContext: what the running command reaches (drawcontrolinput.cpp)
+    std::unique_lock<QRecursiveMutex> drawingLock() override;
+    cad::Document *document() override;
+    quint64 drawingGeneration() const override;
+    cad::ObjectId currentSpace() const override;
+    QVector<cad::ObjectId> pickFirst() const override;
+    void setPickFirst(const QVector<cad::ObjectId> &ids) override;
+    int systemVariable(const QString &name, int fallback) const override;
+    double pixelSize() const override;
+    int apertureRadius() const override;
+    QPointF cursorWorld() const override;
+    QPointF lastPoint() const override;
+    void setLastPoint(const QPointF &point) override;
+    void message(const QString &line) override;
+    void zoomWindow(const QRectF &world) override;
+    void panBy(const QPointF &worldDelta) override;
 
   signals:
     void InitComplete();
@@ -131,8 +155,20 @@ class DrawControl : public QWidget, public CommandContext {
     void scheduleRefresh();
     void repaintSkipped();
     void reportCommandLine(const QString &historyLine);
+    // Mouse and keys in the view (drawcontrolinput.cpp).
+    void setUpInput();
     void onKeyPressed(QKeyEvent *event);
-    void onMouseMoved(const QPointF &world);
+    void onMouseMoved(const QPointF &world, Qt::MouseButtons buttons);
+    void onMousePressed(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void onMouseReleased(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void cancelOrClearSelection();
+    void eraseSelection();
+    // After any input: selection kept to live objects, highlight, preview, and the command line
+    // reported when `historyLine` or a command's messages have something to say.
+    void afterInput(const QString &historyLine, bool report);
+    void paintOverlay(QPainter &painter, const cad::ViewTransform &view);
+    void reportSelectionProperties();
+    void noteChangeForReport(const cad::ObjectChange &change);
     // Runs `work` on the GUI thread: now when called there, else queued in call order.
     void onGuiThread(std::function<void()> work);
 
@@ -143,6 +179,7 @@ class DrawControl : public QWidget, public CommandContext {
     QString m_lastFileMessage;
     int m_observer = -1;
     bool m_refreshPending = false;
+    bool m_propertyReportPending = false;
     std::atomic<bool> m_paintSkipped{false};
 
     cad::DrawingView *m_view = nullptr;
@@ -153,6 +190,8 @@ class DrawControl : public QWidget, public CommandContext {
     QList<ResbufObject::Item> m_eventParams;
     QStringList m_history;
     QString m_liveInput;
+    struct InputState;
+    std::shared_ptr<InputState> m_input; // pointer and command-line state (drawcontrolinput.cpp)
 
     bool m_showPropertyWindow = false;
     bool m_showCommandWindow = false;

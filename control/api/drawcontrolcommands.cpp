@@ -2,7 +2,9 @@
 #include "drawcontrol.h"
 
 #include "commanddispatcher.h"
+#include "drawcontrolinputstate.h"
 #include "drawingvariables.h"
+#include "writegroup.h"
 
 namespace {
 
@@ -18,32 +20,69 @@ bool isDrawingVariable(const QString &name) {
 } // namespace
 
 bool DrawControl::SendStringToExecute(const QString &command) {
-    const CommandDispatcher::Result result = m_commands->execute(command);
+    closeWriteGroup(*m_drawing); // what a command does is a step of its own, not part of earlier writes
+    QString wasRunning;
+    m_commands->isRunning(&wasRunning);
+    // For an empty command line the host sends its last string again: while a command runs and
+    // nothing was typed since, that is Enter.
+    const bool resent = !wasRunning.isEmpty() && !command.isEmpty() && command == m_input->lastReceived &&
+                        m_liveInput.isEmpty();
+    m_input->lastReceived = command;
+    const QString text = resent ? QString() : command;
+    const QString promptBefore = m_commands->prompt();
+    m_liveInput.clear();
+
+    m_input->executing = true;
+    const CommandDispatcher::Result result = m_commands->execute(text);
+    m_input->executing = false;
+    const QString name = m_commands->lastName();
+    QString line;
+    bool accepted = false;
     switch (result) {
     case CommandDispatcher::Result::Started:
-        m_liveInput.clear();
-        reportCommandLine(QStringLiteral("命令: %1").arg(command.trimmed()));
-        return true;
+        if (!wasRunning.isEmpty())
+            m_history.append(QStringLiteral("%1 *取消*").arg(promptBefore));
+        line = QStringLiteral("命令: %1").arg(name);
+        accepted = true;
+        break;
     case CommandDispatcher::Result::Input:
-        m_liveInput.clear();
-        reportCommandLine(command);
-        return true;
+        line = text.trimmed().isEmpty() ? promptBefore
+                                        : QStringLiteral("%1 %2").arg(promptBefore, text.trimmed());
+        accepted = true;
+        break;
     case CommandDispatcher::Result::UnknownCommand:
-        reportCommandLine(QStringLiteral("未知命令“%1”。").arg(command.trimmed()));
-        return false;
+        line = QStringLiteral("未知命令“%1”。").arg(command.trimmed());
+        break;
+    case CommandDispatcher::Result::Unsupported:
+        line = QStringLiteral("命令 %1 不受此引擎支持。").arg(name);
+        break;
+    case CommandDispatcher::Result::Refused:
+        // Run here, it would change the drawing behind the host's back: the host keeps the record
+        // of which file a drawing belongs to, and a later save would go to the wrong file.
+        line = QStringLiteral("命令 %1 请通过程序自身的菜单执行。").arg(name);
+        break;
     case CommandDispatcher::Result::Nothing:
-        reportCommandLine(QString());
-        return false;
+        break;
     }
-    return false;
+    afterInput(line, true);
+    return accepted;
 }
 
 void DrawControl::reportCommandLine(const QString &historyLine) {
-    if (!historyLine.isEmpty()) {
-        m_history.append(historyLine);
-        while (m_history.size() > kHistoryKept)
-            m_history.removeFirst();
+    if (m_input && m_input->executing) {
+        // Reported once the command line's text has been handled, after its echo.
+        if (!historyLine.isEmpty())
+            m_input->messages.append(historyLine);
+        return;
     }
+    if (!historyLine.isEmpty())
+        m_history.append(historyLine);
+    if (m_input) {
+        m_history += m_input->messages;
+        m_input->messages.clear();
+    }
+    while (m_history.size() > kHistoryKept)
+        m_history.removeFirst();
     if (!m_settings.flag(QLatin1String(ControlSettings::kCommandLineInfo)))
         return;
     QString prompt = m_commands->prompt();
@@ -59,7 +98,12 @@ bool DrawControl::IsRuningCommand(QString &name) {
 }
 
 void DrawControl::StopAllCommand() {
+    if (!m_commands->isRunning())
+        return;
+    const QString prompt = m_commands->prompt();
     m_commands->stopAll();
+    m_liveInput.clear();
+    afterInput(QStringLiteral("%1 *取消*").arg(prompt), true);
 }
 
 bool DrawControl::GetSysVarLong(const QString &name, int &value) {

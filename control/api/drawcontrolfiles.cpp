@@ -29,12 +29,13 @@ bool DrawControl::OpenDwgFile(const QString &path) {
     cad::ReadResult result = cad::openDocument(path, file);
     {
         std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
-        m_file = file;
         if (!result.ok()) {
+            // The drawing shown keeps its own file; the failed one is never written over.
             m_failedOpenPath = path;
             m_lastFileMessage = result.error;
             return false;
         }
+        m_file = file;
         m_failedOpenPath.clear();
         m_lastFileMessage = result.report.summary();
     }
@@ -63,7 +64,11 @@ bool DrawControl::SaveDwgFile(const QString &path) {
             QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path);
         return false;
     }
-    const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, true);
+    // The drawing's own file is the one it was opened from, or the first it was saved to when new.
+    // A save elsewhere is a copy (as a cloud save makes): the drawing keeps its file and stays
+    // modified, so its own file is still offered for saving when it closes.
+    const bool ownFile = m_file.path.isEmpty() || sameFile(path, m_file.path);
+    const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile);
     m_lastFileMessage = status.message;
     return status.ok;
 }

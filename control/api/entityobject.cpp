@@ -2,6 +2,7 @@
 
 #include "colorobject.h"
 #include "lineweight.h"
+#include "writegroup.h"
 
 EntityObject::EntityObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent)
     : QObject(parent), m_drawing(drawing), m_id(id) {}
@@ -20,6 +21,7 @@ bool EntityObject::change(const std::function<bool(cad::Document &, cad::Entity 
     cad::Entity value = *entity;
     if (!edit(access.document(), value))
         return false;
+    joinWriteGroup(m_drawing, access);
     return bool(access->setEntity(m_id, value));
 }
 

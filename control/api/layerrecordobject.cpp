@@ -1,6 +1,7 @@
 #include "layerrecordobject.h"
 
 #include "colorobject.h"
+#include "writegroup.h"
 
 LayerRecordObject::LayerRecordObject(const DrawingRef &drawing, cad::ObjectId id, QObject *parent)
     : QObject(parent), m_drawing(drawing), m_id(id) {}
@@ -18,6 +19,7 @@ bool LayerRecordObject::change(const std::function<void(cad::Layer &)> &edit) {
         return false;
     cad::Layer value = *layer;
     edit(value);
+    joinWriteGroup(m_drawing, access);
     return bool(access->setLayer(m_id, value));
 }
 
@@ -83,5 +85,8 @@ bool LayerRecordObject::SetColor(const QVariant &color) {
 
 bool LayerRecordObject::Erase() {
     DrawingAccess access = m_drawing.access();
-    return access && access->layer(m_id) && bool(access->removeLayer(m_id));
+    if (!access || !access->layer(m_id))
+        return false;
+    joinWriteGroup(m_drawing, access);
+    return bool(access->removeLayer(m_id));
 }

@@ -1,5 +1,6 @@
 #include "namedfunctions.h"
 
+#include "draftingsettingsfunction.h"
 #include "drawcontrol.h"
 
 #include <QColor>
@@ -35,10 +36,9 @@ bool setLayoutViewColor(DrawControl &control, const QVariant &argument) {
     return true;
 }
 
-// The drafting settings dialog is not part of this engine yet.
-bool showDrawSettings(DrawControl &, const QVariant &) {
-    qWarning() << "Vx_ShowDrawSetDialog: the drafting settings dialog is not available in this engine";
-    return false;
+// The drafting settings dialog; the argument (the page to show) is not needed: it has one page.
+bool showDrawSettings(DrawControl &control, const QVariant &) {
+    return showDraftingSettings(control);
 }
 
 const NamedFunction kFunctions[] = {

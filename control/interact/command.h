@@ -1,12 +1,56 @@
 #pragma once
 
+#include "entity.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QRecursiveMutex>
 #include <QString>
+#include <QVector>
+#include <mutex>
+
+namespace cad {
+class Document;
+}
 
 // What a running command may ask of the control that runs it (the drawing, the view, the
 // command line). Commands are written against this interface, never against the control class.
+// The defaults stand for a control without a drawing or view.
 class CommandContext {
   public:
     virtual ~CommandContext() = default;
+
+    // The drawing. Read and write it only while holding the lock (a save may read it on a worker).
+    virtual std::unique_lock<QRecursiveMutex> drawingLock() { return {}; }
+    virtual cad::Document *document() { return nullptr; }
+    // Changes whenever another drawing replaces the current one.
+    virtual quint64 drawingGeneration() const { return 0; }
+    // The layout that new entities go to and that picking looks at.
+    virtual cad::ObjectId currentSpace() const { return cad::kNoObject; }
+
+    // The pick-first selection (what was selected before a command started).
+    virtual QVector<cad::ObjectId> pickFirst() const { return {}; }
+    virtual void setPickFirst(const QVector<cad::ObjectId> &ids) { Q_UNUSED(ids); }
+
+    // A system variable of the control (OSMODE, ORTHOMODE, ...), or `fallback` when it has none.
+    virtual int systemVariable(const QString &name, int fallback) const {
+        Q_UNUSED(name);
+        return fallback;
+    }
+    // The size of one screen pixel in drawing units, and the half side of the pick box in pixels.
+    virtual double pixelSize() const { return 1; }
+    virtual int apertureRadius() const { return 5; }
+    // Where the cursor is, in drawing units.
+    virtual QPointF cursorWorld() const { return {}; }
+    // The last point given to any command ("@" input is relative to it).
+    virtual QPointF lastPoint() const { return {}; }
+    virtual void setLastPoint(const QPointF &point) { Q_UNUSED(point); }
+
+    // A line for the command-line history.
+    virtual void message(const QString &line) { Q_UNUSED(line); }
+    // View changes commands ask for.
+    virtual void zoomWindow(const QRectF &world) { Q_UNUSED(world); }
+    virtual void panBy(const QPointF &worldDelta) { Q_UNUSED(worldDelta); }
 };
 
 // A command running in the control: a small state machine fed with what the user types.
@@ -26,6 +70,8 @@ class Command {
     }
     // Esc or a new command: the command ends without finishing its work.
     virtual void cancel() { finish(); }
+    // Called once when the command has ended (finished or cancelled), before the host hears of it.
+    virtual void ended() {}
 
     bool isFinished() const { return m_finished; }
     QString prompt() const { return m_prompt; }

@@ -1,14 +1,10 @@
 #include "commanddispatcher.h"
 
 #include "commandnames.h"
+#include "commandresolver.h"
 
 namespace {
-// A command of the vocabulary whose work this engine does not do yet: it ends as soon as it starts.
-class ImmediateCommand : public Command {
-  public:
-    using Command::Command;
-    void start() override { finish(); }
-};
+const char *const kHostCommands[] = {"Vx_New", "OpenDwg", "SaveDwg", "SaveAsDwg", "Vx_Import", "Vx_Export"};
 } // namespace
 
 bool CommandDispatcher::registerCommand(const QString &name, Factory factory) {
@@ -19,23 +15,38 @@ bool CommandDispatcher::registerCommand(const QString &name, Factory factory) {
     return true;
 }
 
+bool CommandDispatcher::hasCommand(const QString &name) const {
+    return m_factories.contains(canonicalCommandName(name));
+}
+
+bool CommandDispatcher::isHostCommand(const QString &name) {
+    for (const char *host : kHostCommands) {
+        if (name.compare(QLatin1String(host), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 CommandDispatcher::Result CommandDispatcher::execute(const QString &text) {
-    if (m_running) {
-        if (m_running->input(text) || canonicalCommandName(text).isEmpty()) {
-            endIfFinished();
-            return Result::Input;
-        }
-        stopAll();
+    if (m_running && m_running->input(text)) {
+        endIfFinished();
+        return Result::Input;
     }
     if (text.trimmed().isEmpty())
         return Result::Nothing;
-    const QString canonical = canonicalCommandName(text);
+    const QString canonical = resolveCommandName(text);
     if (canonical.isEmpty())
-        return Result::UnknownCommand;
+        return m_running ? Result::Input : Result::UnknownCommand; // the running command ignored it
+    m_lastName = canonical;
+    if (isHostCommand(canonical))
+        return Result::Refused;
     const Factory factory = m_factories.value(canonical);
-    m_running = factory ? factory(m_context) : std::make_unique<ImmediateCommand>(canonical);
+    if (!factory)
+        return Result::Unsupported;
+    stopAll();
+    m_running = factory(m_context);
     if (!m_running)
-        m_running = std::make_unique<ImmediateCommand>(canonical);
+        return Result::Unsupported;
     m_running->start();
     endIfFinished();
     return Result::Started;
@@ -47,19 +58,28 @@ bool CommandDispatcher::isRunning(QString *name) const {
     return m_running != nullptr;
 }
 
+void CommandDispatcher::deliver(const std::function<void(Command &)> &work) {
+    if (!m_running)
+        return;
+    work(*m_running);
+    endIfFinished();
+}
+
 void CommandDispatcher::stopAll() {
     if (!m_running)
         return;
     m_running->cancel();
-    std::unique_ptr<Command> ended = std::move(m_running);
-    if (onEnded)
-        onEnded(ended->name());
+    end();
 }
 
 void CommandDispatcher::endIfFinished() {
-    if (!m_running || !m_running->isFinished())
-        return;
+    if (m_running && m_running->isFinished())
+        end();
+}
+
+void CommandDispatcher::end() {
     std::unique_ptr<Command> ended = std::move(m_running);
+    ended->ended();
     if (onEnded)
         onEnded(ended->name());
 }

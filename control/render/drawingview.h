@@ -21,7 +21,7 @@ namespace cad {
 
 class DrawingView : public QWidget {
     Q_OBJECT
-public:
+  public:
     using OverlayPainter = std::function<void(QPainter &painter, const ViewTransform &view)>;
 
     explicit DrawingView(QWidget *parent = nullptr);
@@ -60,6 +60,7 @@ public:
     void setShowLineweights(bool on);
     bool showLineweights() const { return m_showLineweights; }
     void setMonochrome(bool on);
+    bool monochrome() const { return m_monochrome; }
 
     // Entities drawn highlighted on top of the drawing (e.g. the selection).
     void setHighlighted(const QVector<ObjectId> &ids);
@@ -79,7 +80,7 @@ public:
     // The cached drawing image (for tests and export).
     const QImage &cachedImage() const { return m_cache; }
 
-signals:
+  signals:
     void worldMousePressed(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void worldMouseReleased(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void worldMouseMoved(const QPointF &world, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
@@ -88,7 +89,7 @@ signals:
     void keyPressed(QKeyEvent *event);
     void viewChanged();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -99,7 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
+  private:
     void renderCache();
     bool cacheIsCurrent() const;
     void updateCursorShape();

@@ -240,6 +240,10 @@ bool QAxBase::setControlProperty(const char *name, const QVariant &value) {
 }
 
 void QAxBase::forwardDynamicProperty(const QByteArray &name) {
+    // Qt keeps its own bookkeeping in "_q_" properties (style sheets set one on every widget
+    // they style); those belong to the wrapper, not to the control.
+    if (name.startsWith("_q_"))
+        return;
     const QVariant value = qObject()->QObject::property(name.constData());
     if (value.isValid())
         setControlProperty(name.constData(), value);

@@ -1,5 +1,6 @@
 #include "commanddispatcher.h"
 #include "commandnames.h"
+#include "commandresolver.h"
 
 #include <QtTest>
 
@@ -28,6 +29,13 @@ class TwoPointCommand : public Command {
   private:
     QStringList *m_log;
 };
+
+// A command that does its work as it starts.
+class ImmediateCommand : public Command {
+  public:
+    using Command::Command;
+    void start() override { finish(); }
+};
 } // namespace
 
 class TestCommandDispatch : public QObject {
@@ -41,6 +49,10 @@ class TestCommandDispatch : public QObject {
     void unknownTextWhileRunningIsInput();
     void stopAllEndsTheRunningCommand();
     void onlyVocabularyNamesTakeFactories();
+    void namesResolveWithPrefixesAndAliases_data();
+    void namesResolveWithPrefixesAndAliases();
+    void namesWithoutWorkOrOfTheHostDoNotStart_data();
+    void namesWithoutWorkOrOfTheHostDoNotStart();
 
   private:
     CommandContext m_context;
@@ -56,6 +68,9 @@ void TestCommandDispatch::init() {
     m_dispatcher->onEnded = [this](const QString &name) { m_ended << name; };
     QVERIFY(m_dispatcher->registerCommand(QStringLiteral("Vx_Line"), [this](CommandContext &) {
         return std::make_unique<TwoPointCommand>(&m_points);
+    }));
+    QVERIFY(m_dispatcher->registerCommand(QStringLiteral("ZoomE"), [](CommandContext &) {
+        return std::make_unique<ImmediateCommand>(QStringLiteral("ZoomE"));
     }));
 }
 
@@ -127,6 +142,64 @@ void TestCommandDispatch::stopAllEndsTheRunningCommand() {
 
 void TestCommandDispatch::onlyVocabularyNamesTakeFactories() {
     QVERIFY(!m_dispatcher->registerCommand(QStringLiteral("NoSuchCommand"), {}));
+}
+
+void TestCommandDispatch::namesResolveWithPrefixesAndAliases_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("table name") << "Vx_Line"
+                                << "Vx_Line";
+    QTest::newRow("bare, lower case") << "line"
+                                      << "Vx_Line";
+    QTest::newRow("underscore") << "_LINE"
+                                << "Vx_Line";
+    QTest::newRow("hyphen and Vx_") << "-vx_line"
+                                    << "Vx_Line";
+    QTest::newRow("underscore name bare") << "drawtext"
+                                          << "_DrawText";
+    QTest::newRow("alias") << "l"
+                           << "Vx_Line";
+    QTest::newRow("undo alias") << "UNDO"
+                                << "U";
+    QTest::newRow("prefixed alias") << "_c"
+                                    << "Vx_Circle";
+    QTest::newRow("name with Vx but no underscore") << "vxlayermanager"
+                                                    << "VxLayerManager";
+    QTest::newRow("unknown") << "xyz"
+                             << "";
+    QTest::newRow("a point is no name") << "10,20"
+                                        << "";
+}
+
+void TestCommandDispatch::namesResolveWithPrefixesAndAliases() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(resolveCommandName(text), name);
+}
+
+void TestCommandDispatch::namesWithoutWorkOrOfTheHostDoNotStart_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no factory") << "_Revcloud" << int(CommandDispatcher::Result::Unsupported) << "_Revcloud";
+    QTest::newRow("open") << "opendwg" << int(CommandDispatcher::Result::Refused) << "OpenDwg";
+    QTest::newRow("new") << "Vx_New" << int(CommandDispatcher::Result::Refused) << "Vx_New";
+    QTest::newRow("save") << "SaveDwg" << int(CommandDispatcher::Result::Refused) << "SaveDwg";
+    QTest::newRow("save as") << "SaveAsDwg" << int(CommandDispatcher::Result::Refused) << "SaveAsDwg";
+    QTest::newRow("import") << "Vx_Import" << int(CommandDispatcher::Result::Refused) << "Vx_Import";
+    QTest::newRow("export") << "Vx_Export" << int(CommandDispatcher::Result::Refused) << "Vx_Export";
+}
+
+// They leave a running command alone and never report an end.
+void TestCommandDispatch::namesWithoutWorkOrOfTheHostDoNotStart() {
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    QFETCH(QString, name);
+    m_dispatcher->execute(QStringLiteral("Vx_Line"));
+    QCOMPARE(int(m_dispatcher->execute(text)), result);
+    QCOMPARE(m_dispatcher->lastName(), name);
+    QVERIFY(m_dispatcher->isRunning());
+    QVERIFY(m_ended.isEmpty());
 }
 
 QTEST_MAIN(TestCommandDispatch)

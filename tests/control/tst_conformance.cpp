@@ -2,6 +2,7 @@
 #include "axdispatch.h"
 #include "drawingfixture.h"
 #include "enginemodule.h"
+#include "modaldriver.h"
 #include "zodivozlib.h"
 
 #include <QMouseEvent>
@@ -285,6 +286,8 @@ void TestConformance::programUseResolves() {
     QVariantList values = resolvedArgs(args);
     AxCallRecorder recorder;
     if (kind == QLatin1String("call")) {
+        if (args.value(0) == QVariant(QStringLiteral("Vx_ShowDrawSetDialog")))
+            whenModalShown([](QWidget *dialog) { dialog->close(); }); // the engine's dialogs are modal
         const QVariant answer = target->dynamicCall(member.constData(), values);
         if (expected.isValid())
             QCOMPARE(answer, expected);
@@ -342,6 +345,7 @@ void TestConformance::checkEvent(const QByteArray &signature) {
     } else if (signature == "OpenFileComplete()") {
         QVERIFY(control.OpenDwgFile(m_layered));
     } else if (signature == "CommandEnded(QString)") {
+        whenModalShown([](QWidget *dialog) { dialog->close(); }); // the layer manager is modal
         control.SendStringToExecute(QStringLiteral("VxLayerManager"));
     } else if (signature == "SetTipCoord(QString,double,double,double)") {
         QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -186,9 +186,10 @@ void TestControlFiles::modifiedFollowsChangesAndSaves() {
     QCOMPARE(modified.count(), 1);
     QCOMPARE(modified.first().at(0).toLongLong(), walls->ObjectID());
     QCOMPARE(modified.first().at(1).toBool(), false);
+    // A copy saved elsewhere leaves the drawing modified: its own file does not hold the change.
     const QString copy = m_module->tempPath(QStringLiteral("modified.dxf"));
     QVERIFY(control.SaveDwgFile(copy));
-    QVERIFY(!control.IsModifyed());
+    QVERIFY(control.IsModifyed());
 }
 
 void TestControlFiles::contentTheEngineCannotKeepIsReported() {

@@ -3,6 +3,7 @@
 #include "enginemodule.h"
 #include "execommand.h"
 #include "logcapture.h"
+#include "modaldriver.h"
 #include "qaxwidget.h"
 
 #include <QtTest>
@@ -104,20 +105,26 @@ void TestExeCommand::codesOutsideTheTableSendNothing() {
 void TestExeCommand::codesSendTheirCommandLetterForLetter_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("command");
-    QTest::newRow("first") << 0 << "Vx_New";
-    QTest::newRow("line") << 47 << "Vx_Line";
-    QTest::newRow("misspelt model") << 20 << "_DrawModle";
-    QTest::newRow("bottom-most") << 33 << "Vx_DrawOrderButtomost";
-    QTest::newRow("tangent circle") << 77 << "Vx_CircleTowTangentPoint";
-    QTest::newRow("layer manager as command") << 36 << "VxLayerManager";
-    QTest::newRow("after the toggles") << 125 << "_Revcloud";
-    QTest::newRow("last") << 131 << "OpenOrCloseLayer";
+    QTest::addColumn<bool>(
+        "accepted"); // the engine's answer: it refuses file commands and names it does not run
+    QTest::newRow("first") << 0 << "Vx_New" << false;
+    QTest::newRow("line") << 47 << "Vx_Line" << true;
+    QTest::newRow("misspelt model") << 20 << "_DrawModle" << false;
+    QTest::newRow("bottom-most") << 33 << "Vx_DrawOrderButtomost" << true;
+    QTest::newRow("tangent circle") << 77 << "Vx_CircleTowTangentPoint" << false;
+    QTest::newRow("layer manager as command") << 36 << "VxLayerManager" << true;
+    QTest::newRow("after the toggles") << 125 << "_Revcloud" << false;
+    QTest::newRow("last") << 131 << "OpenOrCloseLayer" << false;
+    QTest::newRow("window zoom") << 12 << "WindowZoom" << true;
 }
 
 void TestExeCommand::codesSendTheirCommandLetterForLetter() {
     QFETCH(int, code);
     QFETCH(QString, command);
-    QVERIFY(m_exec->ExecuteCommandById(code));
+    QFETCH(bool, accepted);
+    if (command == QLatin1String("VxLayerManager"))
+        whenModalShown([](QWidget *dialog) { dialog->close(); }); // the engine's layer manager is modal
+    QCOMPARE(m_exec->ExecuteCommandById(code), accepted);
     QCOMPARE(sent().size(), 1);
     const AxCall call = sent().first();
     QCOMPARE(call.member, QByteArray("SendStringToExecute(QString)"));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "drawcontrol.h"
+#include "interactivecommand.h"
+#include "selectiongesture.h"
+
+// The control's pointer and command-line state between events.
+struct DrawControl::InputState {
+    QString lastReceived;     // the last string the host sent to SendStringToExecute
+    bool executing = false;   // a command-line text is being handled: messages wait for its echo
+    QStringList messages;     // lines the commands have said since the last report
+    SelectionGesture gesture; // picking while no command runs
+    QPointF lastPoint;
+    CommandPreview preview; // what the running command shows at the cursor
+};

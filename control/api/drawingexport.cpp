@@ -1,0 +1,78 @@
+#include "drawingexport.h"
+
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace DrawingExport {
+
+namespace {
+const int kImageLongSide = 2000; // pixels
+const int kPdfResolution = 96;   // the display's resolution, so lineweights keep their size on paper
+const int kJpgQuality = 92;
+
+cad::Status failed(const QString &path, const QString &why) {
+    return cad::Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
+}
+
+cad::Status commit(QSaveFile &file, const QString &path) {
+    if (!file.commit())
+        return failed(path, file.errorString());
+    return cad::Status::success();
+}
+
+// Landscape for a drawing wider than high.
+bool isWide(const cad::Extents &extents) {
+    return extents.valid && extents.width() > extents.height();
+}
+} // namespace
+
+cad::Status writePdf(const cad::Document &doc, cad::ObjectId layout, const cad::RenderOptions &options,
+                     const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(path, file.errorString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(kPdfResolution);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(isWide(doc.extents(layout)) ? QPageLayout::Landscape : QPageLayout::Portrait);
+        pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            file.cancelWriting();
+            return failed(path, QStringLiteral("PDF 无法开始"));
+        }
+        cad::ViewTransform view;
+        view.setViewport(QSize(pdf.width(), pdf.height()));
+        view.zoomToExtents(doc.extents(layout));
+        cad::renderDrawing(painter, doc, layout, view, options);
+        painter.end();
+    }
+    return commit(file, path);
+}
+
+cad::Status writeJpg(const cad::Document &doc, cad::ObjectId layout, const cad::RenderOptions &options,
+                     const QString &path) {
+    const cad::Extents extents = doc.extents(layout);
+    QSize size(kImageLongSide, kImageLongSide * 3 / 4);
+    if (extents.valid && extents.width() > 0 && extents.height() > 0) {
+        const double aspect = extents.height() / extents.width();
+        size = aspect > 1 ? QSize(qMax(64, int(kImageLongSide / aspect)), kImageLongSide)
+                          : QSize(kImageLongSide, qMax(64, int(kImageLongSide * aspect)));
+    }
+    const QImage image = cad::renderImage(doc, layout, size, options).convertToFormat(QImage::Format_RGB32);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(path, file.errorString());
+    QImageWriter writer(&file, "jpg");
+    writer.setQuality(kJpgQuality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return failed(path, writer.errorString());
+    }
+    return commit(file, path);
+}
+
+} // namespace DrawingExport

@@ -1,0 +1,17 @@
+#pragma once
+
+class CommandDispatcher;
+
+// Registers the engine's interactive commands: drawing (lines, polylines, rectangles, polygons,
+// circles, arcs, ellipses, points, texts), the view commands that take points (window zoom, pan)
+// and undo/redo.
+void registerInteractiveCommands(CommandDispatcher &dispatcher);
+
+// The parts, one per file.
+void registerLineCommands(CommandDispatcher &dispatcher);
+void registerCurveCommands(CommandDispatcher &dispatcher);
+void registerShapeCommands(CommandDispatcher &dispatcher);
+void registerTextCommands(CommandDispatcher &dispatcher);
+void registerPointViewCommands(CommandDispatcher &dispatcher);
+void registerUndoCommands(CommandDispatcher &dispatcher);
+void registerModifyCommands(CommandDispatcher &dispatcher); // erase, move ... clipboard (modifycommands.cpp)

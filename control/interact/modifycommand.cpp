@@ -1,0 +1,153 @@
+#include "modifycommand.h"
+
+#include "document.h"
+#include "selectionquery.h"
+
+namespace {
+
+bool onLockedLayer(const cad::Document &doc, const cad::Entity &entity) {
+    const cad::Layer *layer = doc.layerByName(entity.props.layer);
+    return layer && layer->locked;
+}
+
+} // namespace
+
+cad::Document *ModifyCommand::startedDocument() const {
+    return context().drawingGeneration() == m_generation ? context().document() : nullptr;
+}
+
+void ModifyCommand::askObjects(const QString &prompt) {
+    int locked = 0;
+    {
+        auto lock = context().drawingLock();
+        const cad::Document *doc = context().document();
+        for (cad::ObjectId id : context().pickFirst()) {
+            const cad::Entity *e = doc ? doc->entity(id) : nullptr;
+            if (e && onLockedLayer(*doc, *e))
+                ++locked;
+        }
+    }
+    reportLocked(locked);
+    askSelection(prompt);
+}
+
+void ModifyCommand::reportLocked(int count) {
+    if (count > 0)
+        message(QStringLiteral("%1 个对象位于锁定的图层上。").arg(count));
+}
+
+void ModifyCommand::askObject(const QString &prompt) {
+    m_objectPrompt = prompt;
+    askPoint(prompt);
+}
+
+// The object step is the point step asked with its prompt (another step asked since has another one).
+bool ModifyCommand::pickingObject() const {
+    return asking() == Ask::Point && !m_objectPrompt.isEmpty() && prompt() == m_objectPrompt;
+}
+
+void ModifyCommand::pickAt(const QPointF &point) {
+    cad::ObjectId id = cad::kNoObject;
+    {
+        auto lock = context().drawingLock();
+        if (const cad::Document *doc = context().document())
+            id = selectionquery::pick(*doc, context().currentSpace(), point,
+                                      context().apertureRadius() * context().pixelSize());
+    }
+    m_objectPrompt.clear();
+    onObject(id);
+}
+
+bool ModifyCommand::input(const QString &text) {
+    if (pickingObject()) {
+        const ParsedInput in = parseInput(text, promptKeywords(prompt()));
+        if (in.kind == ParsedInput::Point || in.kind == ParsedInput::RelativePoint) {
+            const QPointF point = in.kind == ParsedInput::Point ? in.point : context().lastPoint() + in.point;
+            context().setLastPoint(point);
+            pickAt(point);
+            return true;
+        }
+    }
+    return InteractiveCommand::input(text);
+}
+
+void ModifyCommand::pointerPressed(const QPointF &world, Qt::MouseButton button,
+                                   Qt::KeyboardModifiers modifiers) {
+    if (pickingObject() && button == Qt::LeftButton)
+        return pickAt(world);
+    InteractiveCommand::pointerPressed(world, button, modifiers);
+}
+
+QVector<cad::Entity> ModifyCommand::values(const QVector<cad::ObjectId> &ids) const {
+    QVector<cad::Entity> out;
+    auto lock = context().drawingLock();
+    const cad::Document *doc = context().document();
+    if (!doc)
+        return out;
+    for (cad::ObjectId id : ids) {
+        if (const cad::Entity *e = doc->entity(id))
+            out.append(*e);
+    }
+    return out;
+}
+
+bool ModifyCommand::value(cad::ObjectId id, cad::Entity *out) const {
+    auto lock = context().drawingLock();
+    const cad::Document *doc = context().document();
+    const cad::Entity *e = doc ? doc->entity(id) : nullptr;
+    if (e)
+        *out = *e;
+    return e != nullptr;
+}
+
+int ModifyCommand::changeEach(const QVector<cad::ObjectId> &ids,
+                              const std::function<cad::Status(cad::Entity &)> &change) {
+    int changed = 0;
+    int locked = 0;
+    for (cad::ObjectId id : ids) {
+        cad::Entity e;
+        {
+            auto lock = context().drawingLock();
+            const cad::Document *doc = context().document();
+            const cad::Entity *current = doc ? doc->entity(id) : nullptr;
+            if (!current)
+                continue;
+            if (onLockedLayer(*doc, *current)) {
+                ++locked;
+                continue;
+            }
+            e = *current;
+        }
+        const cad::Status status = change(e);
+        if (!status) {
+            message(status.message);
+            continue;
+        }
+        if (replaceEntity(id, e))
+            ++changed;
+    }
+    reportLocked(locked);
+    return changed;
+}
+
+int ModifyCommand::eraseEach(const QVector<cad::ObjectId> &ids) {
+    int erased = 0;
+    int locked = 0;
+    for (cad::ObjectId id : ids) {
+        {
+            auto lock = context().drawingLock();
+            const cad::Document *doc = context().document();
+            const cad::Entity *current = doc ? doc->entity(id) : nullptr;
+            if (!current)
+                continue;
+            if (onLockedLayer(*doc, *current)) {
+                ++locked;
+                continue;
+            }
+        }
+        if (eraseEntity(id))
+            ++erased;
+    }
+    reportLocked(locked);
+    return erased;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "interactivecommand.h"
+
+#include <functional>
+
+class CommandDispatcher;
+
+// The base of the commands that change existing objects: a selection step that tells which
+// pick-first objects it left out, a step that picks one object by a click or a typed point, and
+// changes applied object by object in the command's one undo step.
+class ModifyCommand : public InteractiveCommand {
+  public:
+    ModifyCommand(const QString &name, CommandContext &context)
+        : InteractiveCommand(name, context), m_generation(context.drawingGeneration()) {}
+
+    bool input(const QString &text) override;
+    void pointerPressed(const QPointF &world, Qt::MouseButton button,
+                        Qt::KeyboardModifiers modifiers) override;
+
+  protected:
+    // "选择对象:" (the pick-first set when there is one); pick-first objects on locked layers are
+    // reported by count, as they are left out.
+    void askObjects(const QString &prompt = QStringLiteral("选择对象:"));
+    // One object: the topmost pickable one under a click or a typed point (no snap: the click picks).
+    // The answer is onObject, kNoObject when nothing is there.
+    void askObject(const QString &prompt);
+    virtual void onObject(cad::ObjectId id) { Q_UNUSED(id); }
+
+    // The live entities among `ids`, as they are now.
+    QVector<cad::Entity> values(const QVector<cad::ObjectId> &ids) const;
+    bool value(cad::ObjectId id, cad::Entity *out) const;
+    // Replaces every entity of `ids` by `change` of its value; objects on locked layers are left
+    // alone and reported by count, a change that fails (or that `change` refuses) reports its reason.
+    // Returns how many were changed.
+    int changeEach(const QVector<cad::ObjectId> &ids,
+                   const std::function<cad::Status(cad::Entity &)> &change);
+    int eraseEach(const QVector<cad::ObjectId> &ids);
+    void reportLocked(int count);
+    // The drawing the command started on, for changes the helpers above do not make (the caller
+    // holds the lock); nullptr once another drawing has replaced it.
+    cad::Document *startedDocument() const;
+    // The objects this command changed: they leave the pick-first set, as in a desktop CAD.
+    void clearPickFirst() { context().setPickFirst({}); }
+
+  private:
+    bool pickingObject() const;
+    void pickAt(const QPointF &point);
+
+    QString m_objectPrompt;
+    quint64 m_generation = 0;
+};
+
+// The parts of the modify commands, one per file.
+void registerTransformCommands(CommandDispatcher &dispatcher);
+void registerDrawOrderCommands(CommandDispatcher &dispatcher);
+void registerClipboardCommands(CommandDispatcher &dispatcher);

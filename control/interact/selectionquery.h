@@ -1,0 +1,29 @@
+#pragma once
+
+#include "document.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QVector>
+
+// Which entities a pick or a window takes. Entities on layers that are locked, off or frozen are
+// never taken. Pure logic over a document.
+namespace selectionquery {
+
+bool isPickable(const cad::Document &doc, const cad::Entity &entity);
+// The topmost pickable entity within `tolerance` of the point; kNoObject when none.
+cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance);
+// Window (wholly inside) or crossing (inside or touching), in id order.
+QVector<cad::ObjectId> window(const cad::Document &doc, cad::ObjectId owner, const QRectF &rect,
+                              bool crossing);
+
+// A window dragged from `from` to `to` is a crossing window when it was dragged right to left.
+inline bool isCrossing(const QPointF &from, const QPointF &to) {
+    return to.x() < from.x();
+}
+
+// `current` with `ids` added (kept in the order they were first selected) or removed.
+QVector<cad::ObjectId> combine(const QVector<cad::ObjectId> &current, const QVector<cad::ObjectId> &ids,
+                               bool remove);
+
+} // namespace selectionquery

@@ -1,0 +1,147 @@
+// Single-line and multi-line text, the text typed on the command line.
+#include "commanddispatcher.h"
+#include "document.h"
+#include "drawcommands.h"
+#include "drawgeometry.h"
+#include "interactivecommand.h"
+
+#include <cmath>
+
+namespace {
+
+double textSize(CommandContext &context) {
+    auto lock = context.drawingLock();
+    const cad::Document *doc = context.document();
+    return doc ? doc->variable(QStringLiteral("TEXTSIZE")).toDouble() : 2.5;
+}
+
+QString textStyle(CommandContext &context) {
+    auto lock = context.drawingLock();
+    const cad::Document *doc = context.document();
+    return doc ? doc->variable(QStringLiteral("TEXTSTYLE")).toString() : QStringLiteral("Standard");
+}
+
+// _DrawText: start point, height, rotation, then one text per line until an empty line.
+class TextCommand : public InteractiveCommand {
+  public:
+    enum class Step { Start, Height, Rotation, Text };
+
+    explicit TextCommand(CommandContext &context)
+        : InteractiveCommand(QStringLiteral("_DrawText"), context), m_height(textSize(context)) {}
+
+    void start() override { go(Step::Start); }
+
+  protected:
+    void onPoint(const QPointF &point) override {
+        m_position = point;
+        go(Step::Height);
+    }
+    void onValue(double value) override {
+        if (m_step == Step::Height) {
+            if (!(value > 0)) {
+                message(QStringLiteral("需要正数值。"));
+                return go(Step::Height);
+            }
+            m_height = value;
+            return go(Step::Rotation);
+        }
+        m_rotation = value;
+        go(Step::Text);
+    }
+    void onEnter() override {
+        if (m_step == Step::Height)
+            return go(Step::Rotation);
+        if (m_step == Step::Rotation)
+            return go(Step::Text);
+        finish();
+    }
+    void onText(const QString &text) override {
+        cad::TextGeom geom;
+        geom.position = geom.alignPoint = m_position;
+        geom.height = m_height;
+        geom.rotation = m_rotation;
+        geom.text = text;
+        geom.style = textStyle(context());
+        addEntity(geom);
+        // The next line goes below this one.
+        m_position = drawgeometry::polar(m_position, m_height * 5 / 3, m_rotation - 90);
+        go(Step::Text);
+    }
+
+  private:
+    void go(Step step) {
+        m_step = step;
+        switch (step) {
+        case Step::Start:
+            return askPoint(QStringLiteral("指定文字的起点:"));
+        case Step::Height:
+            return askDistance(QStringLiteral("指定高度 <%1>:").arg(m_height, 0, 'f', 4), m_position);
+        case Step::Rotation:
+            return askAngle(QStringLiteral("指定文字的旋转角度 <%1>:").arg(m_rotation), m_position);
+        case Step::Text:
+            return askText(QStringLiteral("输入文字:"));
+        }
+    }
+
+    Step m_step = Step::Start;
+    QPointF m_position;
+    double m_height;
+    double m_rotation = 0;
+};
+
+// VxPE_DrawMText: the text box by two corners, then its paragraphs line by line; an empty line
+// ends the text.
+class MTextCommand : public InteractiveCommand {
+  public:
+    explicit MTextCommand(CommandContext &context)
+        : InteractiveCommand(QStringLiteral("VxPE_DrawMText"), context) {}
+
+    void start() override { askPoint(QStringLiteral("指定第一角点:")); }
+
+  protected:
+    void onPoint(const QPointF &point) override {
+        if (!m_corner) {
+            m_corner = point;
+            return askPoint(QStringLiteral("指定对角点:"), point);
+        }
+        m_opposite = point;
+        askText(QStringLiteral("输入文字:"));
+    }
+    void onText(const QString &text) override {
+        m_lines.append(text);
+        askText(QStringLiteral("输入文字:"));
+    }
+    void onEnter() override {
+        if (!m_lines.isEmpty()) {
+            cad::MTextGeom geom;
+            geom.position =
+                QPointF(std::min(m_corner->x(), m_opposite.x()), std::max(m_corner->y(), m_opposite.y()));
+            geom.width = std::abs(m_opposite.x() - m_corner->x());
+            geom.height = textSize(context());
+            geom.attachment = 1;
+            geom.text = m_lines.join(QStringLiteral("\\P"));
+            geom.style = textStyle(context());
+            addEntity(geom);
+        }
+        finish();
+    }
+    QVector<cad::Entity> previewAt(const QPointF &point) const override {
+        if (!m_corner)
+            return {};
+        return {makeEntity(drawgeometry::rectangle(*m_corner, point))};
+    }
+
+  private:
+    std::optional<QPointF> m_corner;
+    QPointF m_opposite;
+    QStringList m_lines;
+};
+
+} // namespace
+
+void registerTextCommands(CommandDispatcher &dispatcher) {
+    dispatcher.registerCommand(QStringLiteral("_DrawText"),
+                               [](CommandContext &c) { return std::make_unique<TextCommand>(c); });
+    dispatcher.registerCommand(QStringLiteral("VxPE_DrawMText"),
+                               [](CommandContext &c) { return std::make_unique<MTextCommand>(c); });
+}
