@@ -67,16 +67,18 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
     return simpleBox(parent, QMessageBox::Question, title, text, buttons);
 }
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter) {
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter) {
     if (openHandler())
         return openHandler()(caption, folder, filter);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter) {
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                        QString *selectedFilter) {
     if (saveHandler())
         return saveHandler()(caption, folder, filter);
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 MessageRecorder::MessageRecorder(QMessageBox::StandardButton answer) : answer(answer) {
@@ -86,6 +88,8 @@ MessageRecorder::MessageRecorder(QMessageBox::StandardButton answer) : answer(an
     });
 }
 
-MessageRecorder::~MessageRecorder() { setMessageHandler(m_previous); }
+MessageRecorder::~MessageRecorder() {
+    setMessageHandler(m_previous);
+}
 
 } // namespace DialogSeam

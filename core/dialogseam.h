@@ -38,20 +38,25 @@ QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const
 QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                            QMessageBox::No);
 
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter);
+// `selectedFilter` (optional) starts the dialog on that filter and receives the one chosen; a
+// test's handler leaves it as it was.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                        QString *selectedFilter = nullptr);
 
 // For tests: records every message box and answers each with `answer` while it lives.
 class MessageRecorder {
-public:
+  public:
     explicit MessageRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok);
     ~MessageRecorder();
     QList<MessageRequest> messages;
     QMessageBox::StandardButton answer;
 
-private:
+  private:
     MessageHandler m_previous;
 };
 

@@ -1,0 +1,320 @@
+// The drawing view: its form, the status strip, the display settings, the control's events and
+// the command line. Opening and saving are in drawwidgetfiles.cpp.
+#include "drawwidget.h"
+
+#include "commandform.h"
+#include "controlevents.h"
+#include "displaysettings.h"
+#include "execommand.h"
+#include "qaxwidget.h"
+#include "ui_drawwidget.h"
+#include "zodivozlib.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using ZoDivoZLib::IVxDrawResbuf;
+using ZoDivoZLib::ZoDivoZ;
+
+namespace {
+constexpr int kInitialCursorCross = 40;
+constexpr int kCommandFormHeight = 100;
+constexpr int kLayoutButtonHeight = 28;
+
+// Command codes of the drawing-aid toggles.
+constexpr int kGridCode = 117;
+constexpr int kOrthoCode = 118;
+constexpr int kPolarCode = 119;
+constexpr int kObjectSnapCode = 120;
+constexpr int kObjectTrackingCode = 121;
+constexpr int kDynamicInputCode = 122;
+
+const char *const kLayoutNameProperty = "layoutName";
+
+// The control's layout names shown under a display name of their own; others show as they are.
+struct LayoutDisplayName {
+    const char *controlName;
+    const char *displayName;
+};
+const LayoutDisplayName kLayoutDisplayNames[] = {
+    {"Model", QT_TRANSLATE_NOOP("DrawWidget", "模型")},
+    {"Layout1", QT_TRANSLATE_NOOP("DrawWidget", "布局1")},
+    {"Layout2", QT_TRANSLATE_NOOP("DrawWidget", "布局2")},
+};
+
+QString layoutDisplayName(const QString &controlName) {
+    for (const LayoutDisplayName &entry : kLayoutDisplayNames) {
+        if (controlName == QLatin1String(entry.controlName))
+            return QCoreApplication::translate("DrawWidget", entry.displayName);
+    }
+    return controlName;
+}
+
+QString currentLayoutStyle(bool withBorderRule) {
+    return withBorderRule ? QStringLiteral("color:#FFFFFF;background-color:#333333;border:none;")
+                          : QStringLiteral("color:#FFFFFF;background-color:#333333;");
+}
+QString otherLayoutStyle(bool withBorderRule) {
+    return withBorderRule ? QStringLiteral("color:#FFFFFF;background-color:#595959;border:none;")
+                          : QStringLiteral("color:#FFFFFF;background-color:#595959;");
+}
+
+// The items of the control's last custom event, for the readers in controlevents.h.
+EventItems itemsOf(IVxDrawResbuf *params) {
+    EventItems items;
+    if (!params)
+        return items;
+    items.count = params->Count();
+    items.atLong = [params](int i) { return params->AtLong(i); };
+    items.atString = [params](int i) { return params->AtString(i); };
+    return items;
+}
+} // namespace
+
+DrawWidget::DrawWidget(const FileParam &fileParam, QWidget *parent)
+    : QWidget(parent), ui(new Ui_DrawWidget), _fileParam(fileParam) {
+    ui->setupUi(this);
+    ZoDivoZ control(ui->axWidget);
+    control.MakeCurrentOcx();
+    control.SetCursorCrossLong(kInitialCursorCross);
+    m_exeCommand = new ExeCommand(ui->axWidget);
+    _modified = false;
+    m_exeCommand->ExecuteCommandById(kDynamicInputCode);
+    m_commandForm = new CommandForm(this);
+    m_commandForm->setFixedHeight(kCommandFormHeight);
+    arrangeForm();
+    connect(m_commandForm, &CommandForm::SendCommandCadSig, this, &DrawWidget::SendCommandToCadSlot);
+    connect(m_commandForm, &CommandForm::sendCommandStepSig, this, &DrawWidget::SendCommandStepToCadSlot);
+    connect(m_commandForm, &CommandForm::CommandHeightChangedSig, this,
+            &DrawWidget::CommandHeightChangedSlot);
+    connect(ui->axWidget, &QAxWidget::ObjectModifyed, this, &DrawWidget::on_axWidget_ObjModified);
+    _keyMap = commandLineKeyMap();
+    applyDisplaySettings();
+}
+
+DrawWidget::~DrawWidget() {
+    delete m_exeCommand;
+    delete ui;
+}
+
+QAxWidget *DrawWidget::GetAxWidget() const {
+    return ui->axWidget;
+}
+
+// The control above the command line in a column without gaps, the status strip below both.
+void DrawWidget::arrangeForm() {
+    ui->verticalLayout->removeWidget(ui->axWidget);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(ui->axWidget, 1);
+    column->addWidget(m_commandForm);
+    ui->verticalLayout->insertLayout(0, column, 1);
+}
+
+void DrawWidget::applyDisplaySettings() {
+    const DisplaySettings settings = readDisplaySettings();
+    ZoDivoZ control(ui->axWidget);
+    control.SetIniset(settings.isLeftDown ? QStringLiteral("FixedPosDrawCoord=Y")
+                                          : QStringLiteral("FixedPosDrawCoord=N"));
+    control.SetCursorCrossLong(settings.cursorSize);
+    control.SetCursorPickRect(settings.targetSize);
+    control.SetViewColor(colorFromPacked(settings.viewColor));
+    control.CallLongParam1(QStringLiteral("Vx_SetLayoutViewColor"), settings.layoutColor);
+}
+
+// ---- status strip: drawing aids
+
+void DrawWidget::SetButtomButtonStyle(QToolButton *toolBtn, bool isOn) {
+    qDebug() << "isOn " << isOn;
+    if (!toolBtn)
+        return;
+    // isOn is the state before the click: the aid is now off when it was on.
+    const QString normal = isOn ? QStringLiteral("transparent") : QStringLiteral("#343434");
+    toolBtn->setStyleSheet(QStringLiteral("QToolButton{border:none;background:%1;border-radius:2px;"
+                                          "color:rgb(255,255,255);font-weight:bold;font-size:9pt;"
+                                          "font-family:\"Microsoft JhengHei UI\";}"
+                                          "QToolButton:hover{background:#434343;}"
+                                          "QToolButton:selected{background:#111111;color:rgb(255,255,255);}")
+                               .arg(normal));
+}
+
+void DrawWidget::toggleAid(QToolButton *button, bool &state, int commandCode) {
+    m_exeCommand->ExecuteCommandById(commandCode);
+    SetButtomButtonStyle(button, state);
+    state = !state;
+}
+
+void DrawWidget::on_toolButton_grid_clicked() {
+    toggleAid(ui->toolButton_grid, m_gridOn, kGridCode);
+}
+void DrawWidget::on_toolButton_orthompde_clicked() {
+    toggleAid(ui->toolButton_orthompde, m_orthoOn, kOrthoCode);
+}
+void DrawWidget::on_toolButton_PolarAxis_clicked() {
+    toggleAid(ui->toolButton_PolarAxis, m_polarOn, kPolarCode);
+}
+void DrawWidget::on_toolButton_autosnap_clicked() {
+    toggleAid(ui->toolButton_autosnap, m_objectSnapOn, kObjectSnapCode);
+}
+void DrawWidget::on_toolButton_ObjectTracking_clicked() {
+    toggleAid(ui->toolButton_ObjectTracking, m_objectTrackingOn, kObjectTrackingCode);
+}
+void DrawWidget::on_toolButton_DYN_clicked() {
+    toggleAid(ui->toolButton_DYN, m_dynamicInputOn, kDynamicInputCode);
+}
+
+void DrawWidget::on_toolButton_lineWidth_clicked() {
+    ZoDivoZ control(ui->axWidget);
+    if (m_lineWeightOn)
+        control.CallLongParam1(QStringLiteral("Vx_ShowWeight"), 0);
+    else
+        control.Cal(QStringLiteral("Vx_ShowWeight"));
+    SetButtomButtonStyle(ui->toolButton_lineWidth, m_lineWeightOn);
+    m_lineWeightOn = !m_lineWeightOn;
+}
+
+void DrawWidget::on_toolButton_autosnapSet_clicked() {
+    ZoDivoZ(ui->axWidget).CallDoubleParam1(QStringLiteral("Vx_ShowDrawSetDialog"), 1.0);
+}
+
+// ---- status strip: layouts
+
+void DrawWidget::GetAllLayoutNameSlot() {
+    qDebug() << "GetAllLayoutNameSlot";
+    for (int i = _layoutButtons.size() - 1; i >= 0; --i) {
+        QToolButton *button = _layoutButtons.at(i);
+        ui->horizontalLayout->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    _layoutButtons.clear();
+
+    const std::unique_ptr<IVxDrawResbuf> names(ZoDivoZ(ui->axWidget).GetAllLayoutName());
+    QStringList layouts;
+    const int count = names ? names->Count() : 0;
+    for (int i = 0; i < count; ++i)
+        layouts << names->AtString(i);
+    for (int i = layouts.size() - 1; i >= 0; --i)
+        AddPageSwitchSlot(layouts.at(i), layoutDisplayName(layouts.at(i)), i == layouts.size() - 1);
+
+    ui->horizontalLayout->setAlignment(Qt::AlignLeft);
+    for (int position = 0; position < _layoutButtons.size(); ++position) {
+        qDebug() << "toolbtnlis " << position;
+        ui->horizontalLayout->insertWidget(position, _layoutButtons.at(position));
+    }
+}
+
+void DrawWidget::AddPageSwitchSlot(const QString &layoutName, const QString &displayName, bool isCurrent) {
+    qDebug() << "AddPageSwitchSlot";
+    auto *button = new QToolButton(this);
+    button->setText(displayName);
+    // The control's own name goes with the button: a layout may be called like a display name.
+    button->setProperty(kLayoutNameProperty, layoutName);
+    button->setStyleSheet(isCurrent ? currentLayoutStyle(true) : otherLayoutStyle(true));
+    button->setFixedHeight(kLayoutButtonHeight);
+    _layoutButtons << button;
+    connect(button, &QToolButton::clicked, this, [this, button] { switchLayout(button); });
+}
+
+void DrawWidget::switchLayout(QToolButton *button) {
+    _currentLayout = button->property(kLayoutNameProperty).toString();
+    ZoDivoZ control(ui->axWidget);
+    control.SetCurrentLayout(_currentLayout);
+    if (_currentLayout != QLatin1String("Model")) {
+        const DisplaySettings settings = readDisplaySettings();
+        control.SetViewColor(colorFromPacked(settings.viewColor));
+        control.CallLongParam1(QStringLiteral("Vx_SetLayoutViewColor"), settings.layoutColor);
+        control.UpdateDisplay();
+    }
+    qDebug() << "qsCurlayout" << _currentLayout;
+    for (QToolButton *other : qAsConst(_layoutButtons))
+        other->setStyleSheet(other == button ? currentLayoutStyle(false) : otherLayoutStyle(false));
+}
+
+// ---- command line
+
+void DrawWidget::SendCommandToCadSlot(QString qscommand) {
+    m_exeCommand->ExecuteCommandString(qscommand);
+}
+
+void DrawWidget::SendCommandStepToCadSlot(QString qscommand) {
+    QString running;
+    if (ZoDivoZ(ui->axWidget).IsRuningCommand(running))
+        m_exeCommand->SetCmdString(qscommand);
+}
+
+void DrawWidget::CommandHeightChangedSlot(int h) {
+    m_commandForm->setFixedHeight(h);
+}
+
+void DrawWidget::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        m_commandForm->on_LE_command_returnPressed();
+    QWidget::keyPressEvent(event);
+}
+
+// ---- the control's events
+
+void DrawWidget::on_axWidget_InitComplete() {
+    ui->axWidget->setProperty("ShowPropertyWindow", true);
+    for (const char *setting : {"ENABLECOMMADLINEINFO=Y", "EnterRunPreCmd=N", "EnableUndo=Y"})
+        ui->axWidget->setProperty("Iniset", QString::fromLatin1(setting));
+}
+
+void DrawWidget::on_axWidget_ObjModified(qlonglong id, bool stat) {
+    Q_UNUSED(id);
+    Q_UNUSED(stat);
+    _modified = true;
+}
+
+void DrawWidget::on_axWidget_CustomEvent(QString qscommand) {
+    const bool commandLine = qscommand == QLatin1String("Vx_CommandLineInformation");
+    const bool properties = qscommand == QLatin1String("UserEvent_PropertyDatas");
+    if (!commandLine && !properties)
+        return;
+    const std::unique_ptr<IVxDrawResbuf> params(ZoDivoZ(ui->axWidget).CustomEventParam());
+    const EventItems items = itemsOf(params.get());
+    if (commandLine) {
+        if (const auto info = readCommandLineInfo(items))
+            m_commandForm->UpdateCommandText(info->line, info->history, info->prompt);
+        return;
+    }
+    if (const auto report = readPropertyReport(items))
+        emit getObjParamsSig(report->isIndex, report->indexValue, report->red, report->green, report->blue,
+                             report->layer, report->lineType, report->lineWidth);
+}
+
+void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
+    Q_UNUSED(pRet); // left as it is: the control goes on handling the key itself
+    const KeyEffect effect = keyEffect(lVk, _keyMap);
+    switch (effect.action) {
+    case KeyEffect::Send:
+        m_commandForm->SendCommandText();
+        break;
+    case KeyEffect::Backspace:
+        m_commandForm->BackspaceCommandText();
+        break;
+    case KeyEffect::Type:
+        m_commandForm->AppendCommandText(effect.text);
+        break;
+    case KeyEffect::Nothing:
+        break;
+    }
+}
+
+void DrawWidget::on_axWidget_OpenFileComplete() {
+    qDebug() << "on_axWidget_OpenFileComplete";
+    GetAllLayoutNameSlot();
+    emit resetAttributeSig();
+    emit updateLayerSig();
+}
+
+void DrawWidget::on_axWidget_CommandEnded(QString sCmdName) {
+    if (sCmdName == QLatin1String("VxLayerManager"))
+        emit updateLayerSig();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "commandlinekeys.h"
+#include "fileparam.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class CommandForm;
+class ExeCommand;
+class QAxWidget;
+class QKeyEvent;
+class QToolButton;
+class Ui_DrawWidget;
+
+// The view of one open drawing: the CAD control, the command line under it and a status strip
+// with the layout buttons on the left and the drawing-aid toggles on the right. It keeps the
+// drawing's record and the command executor through which panels and menus reach this drawing.
+//
+// Opening and saving run the control's call on a pool worker while the busy ring turns; a local
+// save writes exactly the drawing file the view is bound to (see drawingpath.h).
+class DrawWidget : public QWidget {
+    Q_OBJECT
+  public:
+    DrawWidget(const FileParam &fileParam, QWidget *parent = nullptr);
+    ~DrawWidget() override;
+
+    QAxWidget *GetAxWidget() const;
+    ExeCommand *GetExeCommand() const { return m_exeCommand; }
+    FileParam GetFileParam() const { return _fileParam; }
+    // Changed by the control's modification event, cleared by a successful local save.
+    bool isModified() const { return _modified; }
+    // The layout last chosen with a layout button, as the control names it ("" before any).
+    QString currentLayout() const { return _currentLayout; }
+    CommandForm *commandForm() const { return m_commandForm; }
+
+    // The control's modification event (connected explicitly: its name differs from the event's).
+    void on_axWidget_ObjModified(qlonglong id, bool stat);
+
+  signals:
+    void resetAttributeSig();
+    void updateLayerSig();
+    void getObjParamsSig(bool isIndex, int indexValue, int R, int G, int B, QString layer, QString lineType,
+                         QString lineWidth);
+
+  public slots:
+    // Opens the file in the control and zooms to its extents. A file the control cannot read is
+    // reported and leaves the view unbound, so no save can overwrite it. False on failure.
+    bool openFileByPath(QString path);
+    // Saves to the bound drawing file, or asks for a path when there is none. True when saved.
+    bool saveFile2Local();
+    // Always asks for a path, then saves there. True when saved.
+    bool saveFileSaveAs();
+
+    void GetAllLayoutNameSlot();
+    void SetButtomButtonStyle(QToolButton *toolBtn, bool isOn);
+    void AddPageSwitchSlot(const QString &layoutName, const QString &displayName, bool isCurrent);
+
+    void SendCommandToCadSlot(QString qscommand);
+    void SendCommandStepToCadSlot(QString qscommand);
+    void CommandHeightChangedSlot(int h);
+
+    void on_toolButton_grid_clicked();
+    void on_toolButton_orthompde_clicked();
+    void on_toolButton_autosnap_clicked();
+    void on_toolButton_ObjectTracking_clicked();
+    void on_toolButton_PolarAxis_clicked();
+    void on_toolButton_lineWidth_clicked();
+    void on_toolButton_DYN_clicked();
+    void on_toolButton_autosnapSet_clicked();
+
+    void on_axWidget_InitComplete();
+    void on_axWidget_CustomEvent(QString qscommand);
+    void on_axWidget_VxKeyDown(int lVk, int &pRet);
+    void on_axWidget_OpenFileComplete();
+    void on_axWidget_CommandEnded(QString sCmdName);
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+  private:
+    void arrangeForm();
+    void applyDisplaySettings();
+    // Runs one aid toggle: its action, then the button restyled from the state before the click.
+    void toggleAid(QToolButton *button, bool &state, int commandCode);
+    void switchLayout(QToolButton *button);
+    bool saveAs(const QString &caption);
+    bool saveTo(const QString &path);
+    // Runs a slow control call on a worker with the busy ring; false when one already runs.
+    bool runControlTask(const std::function<int()> &task, int *result);
+
+    Ui_DrawWidget *ui;
+    FileParam _fileParam;
+    ExeCommand *m_exeCommand = nullptr;
+    CommandForm *m_commandForm = nullptr;
+    QList<QToolButton *> _layoutButtons;
+    QString _currentLayout;
+    bool _modified = false;
+    bool m_gridOn = false;
+    bool m_orthoOn = false;
+    bool m_objectSnapOn = true;
+    bool m_objectTrackingOn = true;
+    bool m_polarOn = false;
+    bool m_lineWeightOn = false;
+    bool m_dynamicInputOn = true;
+    CommandLineKeyMap _keyMap;
+    bool m_taskRunning = false;
+};

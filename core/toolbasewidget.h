@@ -1,0 +1,26 @@
+#pragma once
+
+#include "drawwidgetgetter.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ExeCommand;
+
+// Base of every panel that acts on the current drawing. Actions run synchronously on whatever
+// view the getter answers at the moment of the call; with no open drawing they do nothing.
+class ToolBaseWidget : public QWidget {
+    Q_OBJECT
+  public:
+    ToolBaseWidget(QWidget *parent, DrawWidgetGetter getter);
+    ~ToolBaseWidget() override;
+
+    // Runs the action on the current view's command executor.
+    void callCommand(std::function<void(ExeCommand *)> action);
+    // Runs the action on the current view itself.
+    void callDrawWidget(std::function<void(DrawWidget *)> action);
+
+  private:
+    const DrawWidgetGetter m_getter;
+};

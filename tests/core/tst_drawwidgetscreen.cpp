@@ -1,0 +1,88 @@
+#include "drawwidget.h"
+#include "enginemodule.h"
+#include "qaxwidget.h"
+#include "testprogramdir.h"
+#include "viewfixture.h"
+
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+// A drawing view on a real X server: what the screen shows after opening a drawing.
+class TestDrawWidgetScreen : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void openedDrawingIsOnTheScreen();
+
+  private:
+    std::unique_ptr<EngineModule> m_module;
+    std::unique_ptr<TestProgramDir> m_programDir;
+};
+
+void TestDrawWidgetScreen::initTestCase() {
+    m_module = std::make_unique<EngineModule>();
+    QVERIFY2(m_module->isValid(), qPrintable(m_module->error()));
+    m_programDir = std::make_unique<TestProgramDir>(); // no settings file: black background
+}
+
+namespace {
+// Pixels within `radius` of `at` that are not the black background.
+int drawnNear(const QImage &image, QPoint at, int radius) {
+    int drawn = 0;
+    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) > 40)
+                ++drawn;
+    return drawn;
+}
+} // namespace
+
+void TestDrawWidgetScreen::openedDrawingIsOnTheScreen() {
+    const QString path = m_module->tempPath(QStringLiteral("screen.dxf"));
+    const QString error = ViewFixture::writeDrawing(path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    DrawWidget view(ViewFixture::recordFor(path));
+    view.setWindowFlags(Qt::FramelessWindowHint);
+    view.setGeometry(50, 50, 900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.openFileByPath(path));
+
+    // The world-to-screen mapping, from the coordinates the control reports under the cursor.
+    QWidget *drawing = ViewFixture::keyTarget(&view);
+    QSignalSpy coords(view.GetAxWidget(), &QAxWidget::SetTipCoord);
+    const QPoint a(100, 100), b(500, 300);
+    QTest::mouseMove(drawing, a);
+    QTest::mouseMove(drawing, b);
+    QTRY_COMPARE(coords.count(), 2);
+    const double ax = coords.at(0).at(1).toDouble(), ay = coords.at(0).at(2).toDouble();
+    const double bx = coords.at(1).at(1).toDouble(), by = coords.at(1).at(2).toDouble();
+    const auto toScreen = [&](double wx, double wy) {
+        const double sx = a.x() + (wx - ax) * (b.x() - a.x()) / (bx - ax);
+        const double sy = a.y() + (wy - ay) * (b.y() - a.y()) / (by - ay);
+        return drawing->mapToGlobal(QPoint(qRound(sx), qRound(sy)));
+    };
+    QTest::mouseMove(drawing, QPoint(2, 2)); // the crosshair away from what is checked
+    QTest::qWait(300);
+
+    const QRect area(drawing->mapToGlobal(QPoint(0, 0)), drawing->size());
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = screen.copy(area);
+    QVERIFY(!shot.isNull());
+    QString shotPath = m_module->tempPath(QStringLiteral("screen.png"));
+    shot.save(shotPath);
+    const auto local = [&](QPoint global) { return global - area.topLeft(); };
+    // On the line (0,0)-(100,50), on the circle around (50,50) with radius 20 ...
+    for (const QPointF world : {QPointF(25, 12.5), QPointF(75, 37.5), QPointF(70, 50), QPointF(50, 30)})
+        QVERIFY2(
+            drawnNear(shot, local(toScreen(world.x(), world.y())), 2) > 0,
+            qPrintable(
+                QStringLiteral("nothing drawn at %1,%2 (%3)").arg(world.x()).arg(world.y()).arg(shotPath)));
+    // ... and background well away from both.
+    const QPoint empty = local(toScreen(10, 60));
+    QCOMPARE(drawnNear(shot, empty, 2), 0);
+}
+
+QTEST_MAIN(TestDrawWidgetScreen)
+#include "tst_drawwidgetscreen.moc"
