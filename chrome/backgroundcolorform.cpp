@@ -1,0 +1,47 @@
+#include "backgroundcolorform.h"
+
+#include "displaysettings.h"
+#include "ui_backgroundcolorform.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QStyleOption>
+
+BackgroundColorForm::BackgroundColorForm(QWidget *parent, int mode)
+    : QWidget(parent), ui(new Ui_BackgroundColorForm) {
+    ui->setupUi(this);
+    m_colorDialog = new QColorDialog(this);
+    m_colorDialog->setWindowTitle(tr("选择颜色 "));
+    connect(m_colorDialog, &QColorDialog::colorSelected, this, &BackgroundColorForm::slot_GetColor);
+
+    const DisplaySettings stored = readDisplaySettings();
+    if (mode == 0)
+        showColor(stored.viewR, stored.viewG, stored.viewB);
+    else
+        showColor(stored.layoutR, stored.layoutG, stored.layoutB);
+}
+
+BackgroundColorForm::~BackgroundColorForm() {
+    delete ui;
+}
+
+void BackgroundColorForm::on_toolButton_colorSet_clicked() {
+    m_colorDialog->exec();
+}
+
+void BackgroundColorForm::slot_GetColor(QColor col) {
+    emit signal_changeBackColor(col.red(), col.green(), col.blue());
+    showColor(col.red(), col.green(), col.blue());
+}
+
+void BackgroundColorForm::showColor(int r, int g, int b) {
+    ui->label_colordisplay->setStyleSheet(
+        tr("background-color:%1").arg(QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b)));
+}
+
+void BackgroundColorForm::paintEvent(QPaintEvent *) {
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "drawwidgetgetter.h"
+#include "fileparam.h"
+#include "tabclosedebounce.h"
+
+#include <QMainWindow>
+#include <QPoint>
+
+#include <functional>
+
+class DrawWidget;
+class QGridLayout;
+class QMenu;
+class SettingDialog;
+class Ui_MainFrame;
+class VedUDUWindow;
+
+// The program's one main window: frameless, with its own title bar, edge grips and one tab per
+// open drawing. It is the only place where the title bar, the dialogs and the drawing views are
+// wired together; each of them gets a getter of the current tab's view and keeps no view itself.
+//
+// Closing a tab takes its view out of the tab widget only: the view stays, hidden, in the
+// window's widget tree until the window goes. Nothing acts on such a view again.
+//
+// Split by role: construction and layout here, tabs in mainframetabs.cpp, closing and saving in
+// mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
+// mainframemenu.cpp.
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainFrame(QWidget *parent = nullptr);
+    ~MainFrame() override;
+
+    // Adds a tab with a new view for the record and makes it current. A new drawing (source 0)
+    // is named "Drawing<n>", n counting every tab ever added; an opened one by its file name
+    // without ".dwg". The caller opens the file in the returned view.
+    DrawWidget *AddDrawTab(FileParam fileParam);
+    // The current tab's view; null when no tab is open.
+    DrawWidget *CurrentDrawWidget() const;
+    // Removes the tab at index without any question.
+    void RemoveTab(int index);
+    // Runs the settings dialog modally.
+    void OpenSettings();
+
+    VedUDUWindow *titleBar() const { return _titleBar; }
+    SettingDialog *settingDialog() const { return _settingDialog; }
+    QMenu *windowMenu() const { return _windowMenu; }
+    // What ends the run once the window has closed itself (by default the application's event
+    // loop ends with the given exit code).
+    void setRunEnd(std::function<void(int exitCode)> end);
+
+  public slots:
+    void openLocalFileSlot();
+    void OnCreateNewFileSlot();
+    void MinimizeWindowSlot();
+    void MaximizeWindowSlot();
+    // Closes every drawing, asking about unsaved changes, then the window.
+    void CloseWindowSlot();
+    void moveMainWindowSlot(QPoint point);
+    void mainWindowBeginPosSlot();
+    void resizeMainWindow(QPoint mouseNow, QPoint delta, int curPos);
+    void onSaveAllActionSlot();
+    void onCloseAllActionSlot();
+    void onCloseCurrentFile();
+    // A tab's close button: acts on the clicked tab's drawing, current or not.
+    void onTabCloseRequested(int index);
+    void renameCurTabText(QString newname);
+    void renameCurTabText(QString previousname, QString Newname);
+    void SaveCurrentAsk();
+    void OpenFileLocation();
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Every close of the window (its own close button, the window manager, the session's end)
+    // asks about unsaved drawings first and is refused unless every drawing was handled.
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    enum class CloseFlow { Current, TabButton, All };
+    enum class TabOutcome { Closed, Kept };
+
+    void OnCurrentTabChanged();
+    void UpdateTabName();
+    void CreateContextMenus();
+    // Closes the tab of `view` (at `index`) by the rules of `flow`; Kept when the user cancelled
+    // or the drawing could not be saved.
+    TabOutcome closeDrawingTab(int index, CloseFlow flow);
+    // Every tab from the last to the first; false when one of them was kept.
+    bool closeAllDrawings();
+    DrawWidget *drawWidgetAt(int index) const;
+
+    Ui_MainFrame *ui;
+    int _isNormal = 0;
+    VedUDUWindow *_titleBar = nullptr;
+    // The ribbon row under the title bar, where the tool panels go.
+    QGridLayout *_ribbonRow = nullptr;
+    SettingDialog *_settingDialog = nullptr;
+    QPoint _dragStartPos;
+    int _drawingCounter = 0;
+    QMenu *_windowMenu = nullptr;
+    TabCloseDebounce _tabCloseDebounce;
+    bool _closeApproved = false;
+    std::function<void(int)> _runEnd;
+};

@@ -1,0 +1,158 @@
+// Closing drawings and the window, with the question about unsaved changes, and saving from the
+// window menu. A drawing's tab goes only when its drawing was saved or the user chose not to
+// save it: a failed or cancelled save keeps the tab, and a close over several tabs stops there.
+#include "mainframe.h"
+
+#include "drawwidget.h"
+#include "savequestion.h"
+#include "secondsclock.h"
+#include "ui_mainframe.h"
+#include "zodivozlib.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QUrl>
+
+using ZoDivoZLib::ZoDivoZ;
+
+namespace {
+void mark(const char *marker) {
+    qDebug().noquote() << marker;
+}
+
+void stopRunningCommand(ZoDivoZ &control) {
+    QString name;
+    if (control.IsRuningCommand(name))
+        control.StopAllCommand();
+}
+} // namespace
+
+MainFrame::TabOutcome MainFrame::closeDrawingTab(int index, CloseFlow flow) {
+    DrawWidget *view = drawWidgetAt(index);
+    if (!view)
+        return TabOutcome::Kept;
+    ZoDivoZ control(view->GetAxWidget());
+    const auto removeViewTab = [this, view] { ui->tabWidget->removeTab(ui->tabWidget->indexOf(view)); };
+
+    if (!control.IsModifyed()) {
+        // Nothing to lose: the tab goes without a question.
+        struct UnmodifiedRule {
+            CloseFlow flow;
+            const char *marker; // the diagnostic line, or none
+            bool stopsCommand;
+        };
+        static const UnmodifiedRule kRules[] = {
+            {CloseFlow::Current, "Not Save Project!", false},
+            {CloseFlow::TabButton, "Not Save Project2!", false},
+            {CloseFlow::All, nullptr, true},
+        };
+        for (const UnmodifiedRule &rule : kRules) {
+            if (rule.flow != flow)
+                continue;
+            if (rule.marker)
+                mark(rule.marker);
+            if (rule.stopsCommand)
+                stopRunningCommand(control);
+        }
+        removeViewTab();
+        return TabOutcome::Closed;
+    }
+
+    switch (askSaveBeforeClose()) {
+    case CloseAnswer::Cancel:
+        mark("Cancel Project!");
+        return TabOutcome::Kept;
+    case CloseAnswer::DontSave:
+        stopRunningCommand(control);
+        mark("Not Save Project!");
+        removeViewTab();
+        return TabOutcome::Closed;
+    case CloseAnswer::Save:
+        // The command ends before the drawing is written, so the file holds no half-made object.
+        stopRunningCommand(control);
+        if (!view->saveFile2Local())
+            return TabOutcome::Kept;
+        removeViewTab();
+        return TabOutcome::Closed;
+    }
+    return TabOutcome::Kept;
+}
+
+bool MainFrame::closeAllDrawings() {
+    for (int index = ui->tabWidget->count() - 1; index >= 0; --index)
+        if (closeDrawingTab(index, CloseFlow::All) == TabOutcome::Kept)
+            return false;
+    return true;
+}
+
+void MainFrame::onCloseCurrentFile() {
+    if (CurrentDrawWidget())
+        closeDrawingTab(ui->tabWidget->currentIndex(), CloseFlow::Current);
+}
+
+void MainFrame::onTabCloseRequested(int index) {
+    if (!_tabCloseDebounce.admits(currentEpochSecond()))
+        return;
+    if (!drawWidgetAt(index))
+        return;
+    closeDrawingTab(index, CloseFlow::TabButton);
+    _tabCloseDebounce.handled(currentEpochSecond());
+}
+
+void MainFrame::CloseWindowSlot() {
+    close();
+}
+
+void MainFrame::onCloseAllActionSlot() {
+    CloseWindowSlot();
+}
+
+void MainFrame::closeEvent(QCloseEvent *event) {
+    if (!closeAllDrawings()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    _runEnd(1);
+}
+
+void MainFrame::onSaveAllActionSlot() {
+    for (int index = ui->tabWidget->count() - 1; index >= 0; --index) {
+        qDebug().noquote() << QStringLiteral("save %1").arg(index);
+        if (DrawWidget *view = drawWidgetAt(index))
+            view->saveFile2Local();
+    }
+}
+
+void MainFrame::SaveCurrentAsk() {
+    DrawWidget *view = CurrentDrawWidget();
+    if (!view)
+        return;
+    switch (view->GetFileParam().fileSource) {
+    case 1:
+        view->saveFile2Local();
+        break;
+    case 0:
+        if (askSaveNewDrawing() == NewDrawingSaveAnswer::Cancel) {
+            mark("Cancel Project!");
+            break;
+        }
+        if (view->saveFile2Local())
+            ui->tabWidget->setTabText(ui->tabWidget->indexOf(view), view->GetFileParam().fileName);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainFrame::OpenFileLocation() {
+    DrawWidget *view = CurrentDrawWidget();
+    if (!view)
+        return;
+    const QString folder = view->GetFileParam().fileFolder;
+    if (folder.isEmpty())
+        return;
+    qDebug() << "path" << folder;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

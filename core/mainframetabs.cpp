@@ -1,0 +1,92 @@
+// The main window's tabs: adding and naming them, the current tab, opening local files.
+#include "mainframe.h"
+
+#include "dialogseam.h"
+#include "drawingpath.h"
+#include "drawwidget.h"
+#include "tabtext.h"
+#include "ui_mainframe.h"
+#include "zodivozlib.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+using ZoDivoZLib::ZoDivoZ;
+
+DrawWidget *MainFrame::AddDrawTab(FileParam fileParam) {
+    ++_drawingCounter;
+    QString name = newDrawingName(_drawingCounter);
+    if (fileParam.fileSource != 0) {
+        qDebug() << "filename";
+        name = fileParam.fileName;
+    } else {
+        // The view knows its new drawing by the tab's name.
+        fileParam.fileName = name;
+    }
+    auto *view = new DrawWidget(fileParam, this);
+    const int index = ui->tabWidget->addTab(view, tabTextForName(name));
+    ui->tabWidget->setCurrentIndex(index);
+    return view;
+}
+
+DrawWidget *MainFrame::CurrentDrawWidget() const {
+    return qobject_cast<DrawWidget *>(ui->tabWidget->currentWidget());
+}
+
+DrawWidget *MainFrame::drawWidgetAt(int index) const {
+    return qobject_cast<DrawWidget *>(ui->tabWidget->widget(index));
+}
+
+void MainFrame::RemoveTab(int index) {
+    ui->tabWidget->removeTab(index);
+}
+
+void MainFrame::OnCreateNewFileSlot() {
+    FileParam record;
+    record.fileSource = 0;
+    AddDrawTab(record);
+}
+
+void MainFrame::openLocalFileSlot() {
+    const QString path = DialogSeam::getOpenFileName(this, tr("选择文件"), QString(),
+                                                     tr("DWG(*.dwg);;Images(*.png *.jpg);;DXF(*.dxf)"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    AddDrawTab(localDrawingRecord(path))->openFileByPath(path);
+}
+
+void MainFrame::OnCurrentTabChanged() {
+    // The layer and selection helpers act on the control that is current.
+    if (DrawWidget *view = CurrentDrawWidget())
+        ZoDivoZ(view->GetAxWidget()).MakeCurrentOcx();
+}
+
+void MainFrame::renameCurTabText(QString newname) {
+    qDebug().noquote() << "renameCurTabText " + newname;
+    const QString text = tabTextForName(newname);
+    const int current = ui->tabWidget->currentIndex();
+    if (!text.isEmpty() && current >= 0)
+        ui->tabWidget->setTabText(current, text);
+}
+
+void MainFrame::renameCurTabText(QString previousname, QString Newname) {
+    qDebug().noquote() << "renameCurTabText previousname" + previousname << "Newname " + Newname
+                       << "cnt " + QString::number(ui->tabWidget->count());
+    const QString previous = tabTextForName(previousname);
+    const QString next = tabTextForName(Newname);
+    if (previous.isEmpty() || next.isEmpty())
+        return;
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ui->tabWidget->tabText(i) == previous) {
+            ui->tabWidget->setTabText(i, next);
+            qDebug() << "previousname 2";
+            return;
+        }
+    }
+}
+
+void MainFrame::UpdateTabName() {
+    DrawWidget *view = CurrentDrawWidget();
+    if (view)
+        ui->tabWidget->setTabText(ui->tabWidget->currentIndex(), view->GetFileParam().fileName);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The questions asked before a drawing with unsaved changes is closed or saved from the window
+// menu. Both run through the dialog seam, so tests answer them.
+
+enum class CloseAnswer { Save, DontSave, Cancel };
+// "提示" / "当前文件有未保存的内容\n需要保存当前文档吗?" with "保存", "不保存", "取消".
+CloseAnswer askSaveBeforeClose();
+
+enum class NewDrawingSaveAnswer { SaveLocal, Cancel };
+// "提示" / "需要保存当前文档吗?" for a drawing that was never saved.
+NewDrawingSaveAnswer askSaveNewDrawing();
