@@ -23,6 +23,7 @@ VedUDUWindow::VedUDUWindow(QWidget *parent, DrawWidgetGetter getter)
     : ToolBaseWidget(parent, std::move(getter)), ui(new Ui_VedUDUWindow) {
     ui->setupUi(this);
     setMouseTracking(true);
+    initMenus();
     ui->frame_Toolbar->hide();
     setFixedHeight(kBarHeight);
 

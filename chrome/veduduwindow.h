@@ -4,6 +4,9 @@
 
 #include <QPoint>
 
+class QAction;
+class QMenu;
+class QToolButton;
 class Ui_VedUDUWindow;
 
 // The title and menu bar across the top of the frameless main window. It stands in for the
@@ -22,6 +25,9 @@ class VedUDUWindow : public ToolBaseWidget {
     // The PullPos code of a left press at `pos` on a bar `width` pixels wide: 0 (a move) below the
     // top band, else 1 or 3 within 10 pixels of the left or right end (the left end wins), else 2.
     static int pullPosForPress(const QPoint &pos, int width);
+
+    // The menu-button look on `button` and the menu look on `menu`; either may be null.
+    void setMenuStyle(QToolButton *button, QMenu *menu);
 
   signals:
     void MinimizeWindowSig();
@@ -44,6 +50,68 @@ class VedUDUWindow : public ToolBaseWidget {
     void on_toolButton_maximize_clicked();
     void on_toolButton_close_clicked();
 
+    // File menu (the cloud save entry waits for the cloud actions).
+    void OnNewActionTrigger();
+    void OnOpenActionTrigger();
+    void OnSaveActionTrigger();
+    void OnSaveAsActionTrigger();
+    void expoortPDFActionTrigger();
+    void SaveAsJPGActionTrigger();
+    void OnPrintActionTrigger();
+    // Edit menu.
+    void OnUndoActionTrigger();
+    void OnRedoActionTrigger();
+    void OnCutActionTrigger();
+    void OnCopyActionTrigger();
+    void OnPasteActionTrigger();
+    // Format menu.
+    void OnLayerActionTrigger();
+    void OnColorActionTrigger();
+    void OnLinetypeActionTrigger();
+    void OnTextStyleActionTrigger();
+    void OnTaggingStyleActionTrigger();
+    // Draw menu.
+    void OnStraightLineActionTrigger();
+    void OnCirCularTrigger();
+    void OnArcActionTrigger();
+    void OnSplineCurveActionTrigger();
+    void OnEllipseActionTrigger();
+    void OnCreateBlockTrigger();
+    void OnPieceActionTrigger();
+    void OnPolylineActionTrigger();
+    void OnRectangleActionTrigger();
+    void OnPatternFillActionTrigger();
+    void OnTextActionTrigger();
+    void OnMulTextActionTrigger();
+    // Modify menu.
+    void OnFeaturesActionTrigger();
+    void OnDeleteActionTrigger();
+    void OnCopyGraphActionTrigger();
+    void OnMirrorActionTrigger();
+    void OnDeviationActionTrigger();
+    void OnArrayActionTrigger();
+    void OnMoveActionTrigger();
+    void OnRotateActionTrigger();
+    void OnZoomActionTrigger();
+    void OnExtendActionTrigger();
+    void OnChamferingActionTrigger();
+    void OnFilletActionTrigger();
+    void OnDecomposeActionTrigger();
+    // Dimension menu.
+    void OnLinerActionTrigger();
+    void OnAlignActionTrigger();
+    void OnAngleActionTrigger();
+    void OnRadiusActionTrigger();
+    void OnDiameterActionTrigger();
+    // Reached by no menu entry; callable through the meta-object.
+    void OnPrintStyleActionTrigger();
+    void OnInsertBlockFromDWG();
+    void OnTiltActionTrigger();
+    void OnStretchingActionTrigger();
+    void OnBreakActionTrigger();
+    void OnRightAngleActionTrigger();
+    void OnLeadWireActionTrigger();
+
   protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -53,9 +121,21 @@ class VedUDUWindow : public ToolBaseWidget {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    // Builds every menu of the bar once; see titlebarmenus.cpp.
+    void initMenus();
+    // Runs a command code on the current drawing; nothing without one.
+    void runCommand(int code);
+    // A local save or save-as of the current drawing; asks for the tab's new name when it saved.
+    void saveCurrentDrawing(bool saveAs);
+    // True while a command of the current drawing waits for input.
+    bool commandRunsInCurrentDrawing();
+
     Ui_VedUDUWindow *ui;
     bool isPressed = false;
     QPoint pressPos;
     QPoint pressGlobalPos;
     int curPos = 0;
+    // The user menu's entries: the signed-in user's name, and signing out.
+    QAction *userNameAction = nullptr;
+    QAction *logoutAction = nullptr;
 };
