@@ -1,6 +1,6 @@
 # The main program: start-up in core/main.cpp over every library that is built so far.
 add_executable(TarnwickCAD core/main.cpp)
-target_link_libraries(TarnwickCAD PRIVATE tw_core tw_resources)
+target_link_libraries(TarnwickCAD PRIVATE tw_startup tw_resources)
 # The CAD control module is loaded at run time, not linked: build it whenever the program is.
 if(TARGET LumbraX)
   add_dependencies(TarnwickCAD LumbraX)

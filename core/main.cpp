@@ -1,21 +1,55 @@
 #include "logmessagehandler.h"
+#include "mainframe.h"
+#include "oleinit.h"
+#include "packsettings.h"
+#include "programdir.h"
+#include "startupsteps.h"
+#include "testhooks.h"
+#include "userinfo.h"
+#include "zodivozlib.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QTranslator>
 
-// Start-up so far: the application, its translation and the run's log. The main window and the
-// rest of start-up arrive as their parts are built.
+#include <memory>
+
+// The program's start-up and shut-down, step by step; each step is in startupsteps.cpp.
 int main(int argc, char *argv[]) {
+    // The sign-in window's web view shares the GUI's OpenGL contexts; Qt needs this set first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QTranslator translator;
     translator.load(QStringLiteral(":/ZuRuz_resources/zh_CN.qm"));
     app.installTranslator(&translator);
     const QDateTime startTime = QDateTime::currentDateTime();
-
     qInstallMessageHandler(LogMessageHandler);
-    qDebug() << "start-up is not complete yet: no main window in this build; started at"
-             << startTime.toString(QStringLiteral("hh:mm:ss"));
+    TestHooks::installMessageAnswers();
+
+    const QString drawingPath = StartUp::applyCommandLine(StartUp::argumentsAfterProgram(argc, argv));
+    UserInfo::requestRoleInfo();
+    const PackSettings pack = readPackSettings(programDir());
+    if (StartUp::runUpdateStep(pack))
+        return 0;
+    if (StartUp::handOverToRunningInstance(drawingPath))
+        return 0;
+    StartUp::logSslSupport();
+    if (!StartUp::ensureControlRegistered()) {
+        StartUp::reportFailedStart();
+        return -1;
+    }
+    initialiseOle();
+    // Declared before the window so that it goes after it: every drawing view's control first.
+    const std::unique_ptr<ZoDivoZLib::VxDrawApplication> controlApplication =
+        StartUp::createControlApplication();
+    auto frame = std::make_unique<MainFrame>();
+    frame->show();
+    StartUp::listenForHandOver(*frame);
+    StartUp::openNamedDrawing(*frame, drawingPath);
+    TestHooks::watchForQuit(*frame);
+
+    app.exec(); // a normal end is exit code 0, whatever the loop returned
+    StartUp::reportRunEnd(startTime, QDateTime::currentDateTime(), pack.channel);
+    frame.reset();
     return 0;
 }

@@ -25,7 +25,7 @@ class VedUDUWindow;
 //
 // Split by role: construction and layout here, tabs in mainframetabs.cpp, closing and saving in
 // mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
-// mainframemenu.cpp.
+// mainframemenu.cpp, files from outside (drops, hand-overs) in mainframeoutside.cpp.
 class MainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -40,6 +40,9 @@ class MainFrame : public QMainWindow {
     DrawWidget *CurrentDrawWidget() const;
     // Removes the tab at index without any question.
     void RemoveTab(int index);
+    // A drawing handed over by a later start of the program: its whole path in the local 8-bit
+    // code page. Opens it in a new tab, restoring a minimised window first; empty does nothing.
+    void openHandedOverPath(const QByteArray &localPath);
     // Runs the settings dialog modally.
     void OpenSettings();
 
@@ -75,6 +78,9 @@ class MainFrame : public QMainWindow {
     // Every close of the window (its own close button, the window manager, the session's end)
     // asks about unsaved drawings first and is refused unless every drawing was handled.
     void closeEvent(QCloseEvent *event) override;
+    // Files dropped on the window (mainframeoutside.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     enum class CloseFlow { Current, TabButton, All };
@@ -89,6 +95,8 @@ class MainFrame : public QMainWindow {
     // Every tab from the last to the first; false when one of them was kept.
     bool closeAllDrawings();
     DrawWidget *drawWidgetAt(int index) const;
+    // A local file from outside the window: a new tab with the file's record, then the open.
+    void openOutsideFile(const QString &path);
 
     Ui_MainFrame *ui;
     int _isNormal = 0;

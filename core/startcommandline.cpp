@@ -1,0 +1,52 @@
+#include "startcommandline.h"
+
+#include "codepage.h"
+#include "headerguard.h"
+#include "textconvert.h"
+
+namespace {
+constexpr int kUserArgumentCount = 5;
+
+StartCommandLine drawingFrom(const QByteArray &argument) {
+    StartCommandLine line;
+    line.kind = StartCommandLine::Kind::Drawing;
+    line.rawArgument = argument;
+    const QByteArray marker(kLaunchMarker);
+    const int at = argument.lastIndexOf(marker);
+    // A marker at the very start is part of a plain path: the launcher always puts text before it.
+    if (at > 0) {
+        line.markerFound = true;
+        line.decodedBytes = UrlDecode(argument.mid(at + marker.size()));
+        // A path ends at a zero byte (a "%" at the very end decodes to one), as the system reads it.
+        const int end = line.decodedBytes.indexOf('\0');
+        line.drawingPath = QString::fromUtf8(end < 0 ? line.decodedBytes : line.decodedBytes.left(end));
+    } else {
+        line.drawingPath = fromLocal8Bit(argument);
+    }
+    return line;
+}
+
+StartCommandLine userFrom(const QList<QByteArray> &arguments) {
+    StartCommandLine line;
+    line.kind = StartCommandLine::Kind::SignedInUser;
+    line.userId = QString::fromUtf8(arguments.at(1));
+    line.orgId = QString::fromUtf8(arguments.at(2));
+    line.userName = QString::fromUtf8(arguments.at(3));
+    line.cookie = QString::fromUtf8(arguments.at(4));
+    for (int i = 0; i < kUserArgumentCount; ++i) {
+        const QString value = QString::fromUtf8(arguments.at(i));
+        // The session cookie is a credential: the log shows only its length and first characters.
+        const QString shown = i == kUserArgumentCount - 1 ? redactSecret(value) : value;
+        line.userParams += QStringLiteral("%1:%2;").arg(QString::number(i + 1), shown);
+    }
+    return line;
+}
+} // namespace
+
+StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments) {
+    if (arguments.size() >= kUserArgumentCount)
+        return userFrom(arguments);
+    if (arguments.size() == 1)
+        return drawingFrom(arguments.first());
+    return {};
+}

@@ -1,0 +1,171 @@
+#include "startupsteps.h"
+
+#include "controlregistration.h"
+#include "controlregistry.h"
+#include "dialogseam.h"
+#include "drawingpath.h"
+#include "drawwidget.h"
+#include "instancehandover.h"
+#include "logininterfacewidgetfunction.h"
+#include "mainframe.h"
+#include "processes.h"
+#include "programdir.h"
+#include "startcommandline.h"
+#include "textconvert.h"
+#include "usageevents.h"
+#include "usagetime.h"
+#include "userinfo.h"
+#include "zodivozlib.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSslSocket>
+
+namespace StartUp {
+
+namespace {
+// Long enough for the running instance to open a large drawing before it acknowledges.
+constexpr int kHandOverTimeoutMs = 60000;
+const char kModuleFile[] = "/LumbraX.ocx";
+const char kEngineSettings[] =
+    "LoadVrx=PropertyEditor,EnablePropertyWindow=Y,ObjectModifyEvent=Y,DrawGridLine=Y,LoadZuRUZModule=Y,"
+    "DisableExitProcess=Y";
+const char kUndoSettings[] = "EnableUndo=Y";
+
+std::string currentUserId() {
+    return g_userInfo.getUserId().toUtf8().toStdString();
+}
+} // namespace
+
+QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]) {
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
+QString applyCommandLine(const QList<QByteArray> &arguments) {
+    const StartCommandLine line = parseStartCommandLine(arguments);
+    if (line.kind == StartCommandLine::Kind::SignedInUser) {
+        g_userInfo.setInfo(line.orgId, line.userId, line.userName, line.cookie);
+        qDebug().noquote() << "User params: " + line.userParams;
+        LoginInterfaceWidgetFunction::instance()->setLoginState(true);
+        return QString();
+    }
+    if (line.kind == StartCommandLine::Kind::Drawing) {
+        qDebug() << "recstr1" << line.rawArgument;
+        if (line.markerFound)
+            qDebug() << "recstr2" << line.decodedBytes;
+        qDebug() << "openfilepath" << line.drawingPath;
+    }
+    LoginInterfaceWidgetFunction::instance()->setLoginState(false);
+    return line.drawingPath;
+}
+
+bool runUpdateStep(const PackSettings &pack) {
+    if (pack.isPackage)
+        return false;
+    qDebug() << "检测是否有新的安装包更新";
+    qDebug() << "update check: not built yet, skipped";
+    return false;
+}
+
+bool handOverToRunningInstance(const QString &drawingPath) {
+    if (drawingPath.isEmpty())
+        return false;
+    // This process and at least one more under the program's name.
+    if (countProcessesByName(QStringLiteral("TarnwickCAD")) < 2) {
+        qDebug() << "通过双击文件打开客户端";
+        return false;
+    }
+    const QByteArray bytes = QStringToLocal8BitString(drawingPath);
+    switch (InstanceHandOver::send(bytes, kHandOverTimeoutMs)) {
+    case InstanceHandOver::SendResult::Delivered:
+        qDebug() << "存在已经打开的客户端";
+        return true;
+    case InstanceHandOver::SendResult::NotAcknowledged:
+        // Better a second window than a drawing that opens nowhere.
+        qWarning() << "存在已经打开的客户端, but it did not confirm the hand-over in time; opening here";
+        return false;
+    case InstanceHandOver::SendResult::NoListener:
+        break;
+    }
+    qDebug() << "通过双击文件打开客户端";
+    return false;
+}
+
+void logSslSupport() {
+    qDebug() << "是否支持ssl:" << QSslSocket::supportsSsl();
+    qDebug() << "依赖的ssl版本:" << QSslSocket::sslLibraryBuildVersionString();
+}
+
+bool IsOcxRegistered() {
+    const QString classId = QString::fromLatin1(ControlRegistry::kApplicationClassId);
+    const QString registered = ControlRegistry::serverFor(classId);
+    if (registered.isEmpty()) {
+        qDebug() << "lists is none";
+        return false;
+    }
+    const QString folder = programDir();
+    qDebug() << "currPath=" << folder;
+    qDebug() << "val=" << registered;
+    return ControlRegistration::isRegisteredFrom(classId, folder);
+}
+
+bool RegisterOcx() {
+    QString error;
+    const bool ok = ControlRegistration::registerModule(programDir() + QLatin1String(kModuleFile), &error);
+    if (!ok)
+        qWarning() << "RegisterOcx:" << error;
+    return ok;
+}
+
+bool ensureControlRegistered() {
+    if (IsOcxRegistered())
+        return true;
+    qDebug() << "注册控件";
+    RegisterOcx();
+    return IsOcxRegistered();
+}
+
+void reportFailedStart() {
+    qDebug() << "控件注册失败！";
+    DialogSeam::critical(nullptr, QCoreApplication::translate("main", "错误"),
+                         QCoreApplication::translate("main", "请重新启动软件或者联系Corvel客服！"));
+    trackStartEvent(currentUserId(), "tw_start", true, false);
+}
+
+std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication() {
+    auto application = std::make_unique<ZoDivoZLib::VxDrawApplication>();
+    if (application->isNull())
+        qWarning() << "the control's application object could not be created";
+    application->IniSet(QLatin1String(kEngineSettings));
+    application->IniSet(QLatin1String(kUndoSettings));
+    return application;
+}
+
+InstanceHandOverServer *listenForHandOver(MainFrame &frame) {
+    auto *server = new InstanceHandOverServer(
+        [&frame](const QByteArray &bytes) { frame.openHandedOverPath(bytes); }, &frame);
+    QString error;
+    if (!server->listen(&error))
+        qWarning() << "no hand-over from later starts:" << error;
+    return server;
+}
+
+void openNamedDrawing(MainFrame &frame, const QString &drawingPath) {
+    if (drawingPath.isEmpty())
+        return;
+    frame.RemoveTab(0);
+    frame.AddDrawTab(localDrawingRecord(drawingPath))->openFileByPath(drawingPath);
+}
+
+void reportRunEnd(const QDateTime &start, const QDateTime &end, const QByteArray &channel) {
+    for (const QString &line : usageTimeLogLines(start, end))
+        qDebug().noquote() << line;
+    const UsageTime time = usageTimeBetween(start, end);
+    trackUseTimeEvent(currentUserId(), "tw_use_time", time.minutes, channel.toStdString(), std::string());
+    trackStartEvent(currentUserId(), "tw_start", true, true);
+}
+
+} // namespace StartUp

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "packsettings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class MainFrame;
+class InstanceHandOverServer;
+namespace ZoDivoZLib {
+class VxDrawApplication;
+}
+
+// The steps of the program's start-up and shut-down that main() runs in order. Each logs what
+// it decided; none of them ends the process itself.
+namespace StartUp {
+
+// The arguments after the program name, as the system gave them.
+QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]);
+
+// Reads the command line: a launcher's signed-in user is set (after the backend's tenant
+// lookup) and signs in; otherwise the saved sign-in is restored. Returns the drawing to open,
+// or "" when none is named.
+QString applyCommandLine(const QList<QByteArray> &arguments);
+
+// The update check and download. Returns true only when an updater was started and the
+// program must end; not built yet, so it only says so in the log.
+bool runUpdateStep(const PackSettings &pack);
+
+// Hands the drawing to an instance that is already running. True when that instance took it
+// and this one must end; false to go on and open it here.
+bool handOverToRunningInstance(const QString &drawingPath);
+
+// Logs whether the network library speaks TLS and the TLS library it was built against.
+void logSslSupport();
+
+// Whether the control's application class is registered from the program folder.
+bool IsOcxRegistered();
+// Registers the control module of the program folder with its DllRegisterServer.
+bool RegisterOcx();
+// Registers the control when it is not registered from the program folder; false when it
+// still is not.
+bool ensureControlRegistered();
+// The control could not be registered: the error box, then the failed-start event.
+void reportFailedStart();
+
+// The control's application object, given the program's start-up settings. It must outlive
+// every drawing view.
+std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication();
+
+// Listens for drawings handed over by later starts of the program; they open in `frame`.
+InstanceHandOverServer *listenForHandOver(MainFrame &frame);
+
+// Replaces the window's first, empty drawing by the named one.
+void openNamedDrawing(MainFrame &frame, const QString &drawingPath);
+
+// After the event loop: the start, end and duration lines, then the usage-time and start events.
+void reportRunEnd(const QDateTime &start, const QDateTime &end, const QByteArray &channel);
+
+} // namespace StartUp

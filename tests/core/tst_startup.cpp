@@ -1,0 +1,153 @@
+#include "packsettings.h"
+#include "startcommandline.h"
+#include "testprogramdir.h"
+#include "usagetime.h"
+
+#include <QtTest>
+
+// The pure parts of start-up: the command line, pack.ini and the usage time.
+class TestStartUp : public QObject {
+    Q_OBJECT
+  private slots:
+    void commandLine_data();
+    void commandLine();
+    void launcherUser();
+    void usageTime_data();
+    void usageTime();
+    void packSettings_data();
+    void packSettings();
+};
+
+using Kind = StartCommandLine::Kind;
+Q_DECLARE_METATYPE(StartCommandLine::Kind)
+
+void TestStartUp::commandLine_data() {
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("drawingPath");
+
+    const QByteArray launched = QByteArray("a ") + kLaunchMarker;
+    QTest::newRow("no arguments") << QList<QByteArray>{} << Kind::Nothing << "";
+    QTest::newRow("plain path") << QList<QByteArray>{"/home/u/plan.dwg"} << Kind::Drawing
+                                << "/home/u/plan.dwg";
+    QTest::newRow("plain UTF-8 path")
+        << QList<QByteArray>{"/home/u/图纸 1.dxf"} << Kind::Drawing << QStringLiteral("/home/u/图纸 1.dxf");
+    QTest::newRow("plain path keeps + and %")
+        << QList<QByteArray>{"/a+b%20.dwg"} << Kind::Drawing << "/a+b%20.dwg";
+    QTest::newRow("marker after text")
+        << QList<QByteArray>{launched + "C%3A%2Fa%20b.dwg"} << Kind::Drawing << "C:/a b.dwg";
+    QTest::newRow("plus is a blank") << QList<QByteArray>{launched + "%2Fx%2Fa+b.dxf"} << Kind::Drawing
+                                     << "/x/a b.dxf";
+    QTest::newRow("encoded plus and percent")
+        << QList<QByteArray>{launched + "%2Fa%2Bb%25c.dwg"} << Kind::Drawing << "/a+b%c.dwg";
+    QTest::newRow("encoded UTF-8") << QList<QByteArray>{launched + "%2F%E5%9B%BE%E7%BA%B8.dwg"}
+                                   << Kind::Drawing << QStringLiteral("/图纸.dwg");
+    QTest::newRow("percent at the end ends the path")
+        << QList<QByteArray>{launched + "%2Fa.dwg%"} << Kind::Drawing << "/a.dwg";
+    QTest::newRow("marker at index 0 is a plain path")
+        << QList<QByteArray>{QByteArray(kLaunchMarker) + "%2Fa.dwg"} << Kind::Drawing << "ZorIvOrI:%2Fa.dwg";
+    QTest::newRow("marker right after one character")
+        << QList<QByteArray>{QByteArray("x") + kLaunchMarker + "%2Fa.dwg"} << Kind::Drawing << "/a.dwg";
+    QTest::newRow("only the last marker counts")
+        << QList<QByteArray>{launched + "%2Fold.dwg" + kLaunchMarker + "%2Fnew.dwg"} << Kind::Drawing
+        << "/new.dwg";
+    QTest::newRow("leading marker and a later one")
+        << QList<QByteArray>{QByteArray(kLaunchMarker) + "x" + kLaunchMarker + "%2Fb.dxf"} << Kind::Drawing
+        << "/b.dxf";
+    QTest::newRow("marker is case-sensitive")
+        << QList<QByteArray>{"a zorivori:%2Fa.dwg"} << Kind::Drawing << "a zorivori:%2Fa.dwg";
+    QTest::newRow("marker with nothing after it") << QList<QByteArray>{launched} << Kind::Drawing << "";
+    QTest::newRow("two arguments") << QList<QByteArray>{"/a.dwg", "/b.dwg"} << Kind::Nothing << "";
+    QTest::newRow("three arguments") << QList<QByteArray>{"/a.dwg", "b", "c"} << Kind::Nothing << "";
+    QTest::newRow("four arguments") << QList<QByteArray>{"/a.dwg", "b", "c", "d"} << Kind::Nothing << "";
+    QTest::newRow("five arguments") << QList<QByteArray>{"/a.dwg", "u", "o", "n", "SESSION=c"}
+                                    << Kind::SignedInUser << "";
+    QTest::newRow("six arguments") << QList<QByteArray>{"launcher", "u", "o", "n", "SESSION=c", "extra"}
+                                   << Kind::SignedInUser << "";
+}
+
+void TestStartUp::commandLine() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(Kind, kind);
+    QFETCH(QString, drawingPath);
+    const StartCommandLine line = parseStartCommandLine(arguments);
+    QCOMPARE(line.kind, kind);
+    QCOMPARE(line.drawingPath, drawingPath);
+    if (kind == Kind::Drawing)
+        QCOMPARE(line.rawArgument, arguments.first());
+}
+
+void TestStartUp::launcherUser() {
+    const QString cookie = QStringLiteral("SESSION=tarnwick-demo-session-0001");
+    const StartCommandLine line = parseStartCommandLine(
+        {"/ignored.dwg", "u-1001", "org-demo", QStringLiteral("李四").toUtf8(), cookie.toUtf8(), "sixth"});
+    QCOMPARE(line.userId, QStringLiteral("u-1001"));
+    QCOMPARE(line.orgId, QStringLiteral("org-demo"));
+    QCOMPARE(line.userName, QStringLiteral("李四"));
+    QCOMPARE(line.cookie, cookie);
+    // The log text names the five arguments, the cookie only masked; the sixth is ignored.
+    QVERIFY2(line.userParams.startsWith(QStringLiteral("1:/ignored.dwg;2:u-1001;3:org-demo;4:李四;5:")),
+             qPrintable(line.userParams));
+    QVERIFY(!line.userParams.contains(QStringLiteral("demo-session")));
+    QVERIFY(!line.userParams.contains(QStringLiteral("sixth")));
+    QVERIFY(line.userParams.endsWith(QLatin1Char(';')));
+}
+
+void TestStartUp::usageTime_data() {
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<int>("minutes");
+    const QDate day(2024, 3, 1);
+    QTest::newRow("under a minute") << QDateTime(day, QTime(9, 0, 0)) << QDateTime(day, QTime(9, 0, 59))
+                                    << qint64(59) << 0;
+    QTest::newRow("remainder dropped")
+        << QDateTime(day, QTime(9, 0, 0)) << QDateTime(day, QTime(9, 2, 59)) << qint64(179) << 2;
+    QTest::newRow("over midnight") << QDateTime(day, QTime(23, 50, 0))
+                                   << QDateTime(day.addDays(1), QTime(0, 10, 0)) << qint64(1200) << 20;
+    QTest::newRow("clock set back") << QDateTime(day, QTime(9, 0, 0)) << QDateTime(day, QTime(8, 0, 0))
+                                    << qint64(0) << 0;
+}
+
+void TestStartUp::usageTime() {
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(qint64, seconds);
+    QFETCH(int, minutes);
+    const UsageTime time = usageTimeBetween(start, end);
+    QCOMPARE(time.seconds, seconds);
+    QCOMPARE(time.minutes, minutes);
+    const QStringList lines = usageTimeLogLines(start, end);
+    QCOMPARE(lines, QStringList({QStringLiteral("启动时间：") + start.toString("hh:mm:ss"),
+                                 QStringLiteral("结束时间：") + end.toString("hh:mm:ss"),
+                                 QStringLiteral("差值：%1").arg(seconds),
+                                 QStringLiteral("使用时长(分钟)：%1").arg(minutes)}));
+}
+
+void TestStartUp::packSettings_data() {
+    QTest::addColumn<QByteArray>("file"); // "" = no pack.ini
+    QTest::addColumn<QByteArray>("channel");
+    QTest::addColumn<bool>("isPackage");
+    QTest::newRow("missing") << QByteArray() << QByteArray() << false;
+    QTest::newRow("package with channel")
+        << QByteArray("[IS3DPACK]\nchannel=官方\nis3dpack=true\n") << QByteArray("官方") << true;
+    QTest::newRow("no package") << QByteArray("[IS3DPACK]\nchannel=web\nis3dpack=false\n")
+                                << QByteArray("web") << false;
+    QTest::newRow("other section only") << QByteArray("[OTHER]\nchannel=x\n") << QByteArray() << false;
+}
+
+void TestStartUp::packSettings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, channel);
+    QFETCH(bool, isPackage);
+    TestProgramDir dir;
+    if (!file.isEmpty())
+        QVERIFY(dir.write(QStringLiteral("pack.ini"), file));
+    const PackSettings pack = readPackSettings(dir.path());
+    QCOMPARE(pack.channel, channel);
+    QCOMPARE(pack.isPackage, isPackage);
+    QVERIFY(!file.isEmpty() || !QFile::exists(dir.filePath(QStringLiteral("pack.ini"))));
+}
+
+QTEST_GUILESS_MAIN(TestStartUp)
+#include "tst_startup.moc"
