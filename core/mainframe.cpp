@@ -65,12 +65,15 @@ MainFrame::MainFrame(QWidget *parent)
     ui->verticalLayout->insertWidget(0, _titleBar);
     tightLayout(ui->verticalLayout);
 
+    createRibbonPanels(getter);
+
     _settingDialog = new SettingDialog(getter, this);
     _settingDialog->hide();
 
     _ribbonRow = new QGridLayout;
     _ribbonRow->setContentsMargins(0, 0, 0, 0);
     _ribbonRow->setSpacing(1);
+    fillRibbonRow();
     ui->verticalLayout->insertLayout(1, _ribbonRow);
     ui->verticalLayout->setAlignment(_ribbonRow, Qt::AlignLeft);
     ui->verticalLayout->insertLayout(2, gripRow);
@@ -92,6 +95,9 @@ MainFrame::MainFrame(QWidget *parent)
     ui->tabWidget->setTabsClosable(true);
     ui->tabWidget->setMovable(true);
 
+    // Before the first tab, so that its change of current page already refreshes the panels.
+    createLayerList();
+
     FileParam first;
     first.fileSource = 0;
     AddDrawTab(first);
@@ -103,6 +109,7 @@ MainFrame::MainFrame(QWidget *parent)
 }
 
 MainFrame::~MainFrame() {
+    releaseRibbon();
     delete ui;
 }
 

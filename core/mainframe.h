@@ -2,6 +2,7 @@
 
 #include "drawwidgetgetter.h"
 #include "fileparam.h"
+#include "layerproperty.h"
 #include "tabclosedebounce.h"
 
 #include <QMainWindow>
@@ -9,7 +10,15 @@
 
 #include <functional>
 
+class AttributeToolBar;
+class DrawingToolsBar;
 class DrawWidget;
+class FillWidget;
+class LayerListDialog;
+class LayerToolBar;
+class ModifyToolBar;
+class NotesToolBar;
+class PieceToolBar;
 class QGridLayout;
 class QMenu;
 class SettingDialog;
@@ -25,7 +34,8 @@ class VedUDUWindow;
 //
 // Split by role: construction and layout here, tabs in mainframetabs.cpp, closing and saving in
 // mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
-// mainframemenu.cpp, files from outside (drops, hand-overs) in mainframeoutside.cpp.
+// mainframemenu.cpp, files from outside (drops, hand-overs) in mainframeoutside.cpp, the ribbon
+// row, the layer list popup and the relays between them and the views in mainframeribbon.cpp.
 class MainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -45,6 +55,11 @@ class MainFrame : public QMainWindow {
     void openHandedOverPath(const QByteArray &localPath);
     // Runs the settings dialog modally.
     void OpenSettings();
+    // Opens the layer list popup under the layer panel's list button; nothing without a drawing.
+    void PlaceLayerList();
+    // A report of the selection's properties: shown on the properties and layer panels.
+    void OnObjParams(bool isIndex, int indexValue, int R, int G, int B, QString layer, QString lineType,
+                     QString lineWidth);
 
     VedUDUWindow *titleBar() const { return _titleBar; }
     SettingDialog *settingDialog() const { return _settingDialog; }
@@ -63,6 +78,8 @@ class MainFrame : public QMainWindow {
     void moveMainWindowSlot(QPoint point);
     void mainWindowBeginPosSlot();
     void resizeMainWindow(QPoint mouseNow, QPoint delta, int curPos);
+    // One layer published by the layer panel becomes one row of the layer list popup.
+    void updateLayerListSlot(LayerProperty layerProperty);
     void onSaveAllActionSlot();
     void onCloseAllActionSlot();
     void onCloseCurrentFile();
@@ -97,10 +114,27 @@ class MainFrame : public QMainWindow {
     DrawWidget *drawWidgetAt(int index) const;
     // A local file from outside the window: a new tab with the file's record, then the open.
     void openOutsideFile(const QString &path);
+    // The ribbon (mainframeribbon.cpp): the panels, their places in the row, the layer list popup
+    // with its connections, a new view's relays and the refresh after a change of tab.
+    void createRibbonPanels(const DrawWidgetGetter &getter);
+    void fillRibbonRow();
+    void createLayerList();
+    void connectViewToRibbon(DrawWidget *view);
+    void refreshRibbonPanels();
+    // Cuts the relays and deletes the popup and the properties panel before the window goes.
+    void releaseRibbon();
 
     Ui_MainFrame *ui;
     int _isNormal = 0;
     VedUDUWindow *_titleBar = nullptr;
+    DrawingToolsBar *_drawingToolsBar = nullptr;
+    ModifyToolBar *_modifyToolBar = nullptr;
+    AttributeToolBar *_attributeToolBar = nullptr;
+    LayerToolBar *_layerToolBar = nullptr;
+    PieceToolBar *_pieceToolBar = nullptr;
+    NotesToolBar *_notesToolBar = nullptr;
+    FillWidget *_fillWidget = nullptr;
+    LayerListDialog *_layerListDialog = nullptr;
     // The ribbon row under the title bar, where the tool panels go.
     QGridLayout *_ribbonRow = nullptr;
     SettingDialog *_settingDialog = nullptr;

@@ -24,6 +24,7 @@ DrawWidget *MainFrame::AddDrawTab(FileParam fileParam) {
         fileParam.fileName = name;
     }
     auto *view = new DrawWidget(fileParam, this);
+    connectViewToRibbon(view);
     const int index = ui->tabWidget->addTab(view, tabTextForName(name));
     ui->tabWidget->setCurrentIndex(index);
     return view;
@@ -59,6 +60,7 @@ void MainFrame::OnCurrentTabChanged() {
     // The layer and selection helpers act on the control that is current.
     if (DrawWidget *view = CurrentDrawWidget())
         ZoDivoZ(view->GetAxWidget()).MakeCurrentOcx();
+    refreshRibbonPanels();
 }
 
 void MainFrame::renameCurTabText(QString newname) {

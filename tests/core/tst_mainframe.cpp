@@ -130,7 +130,8 @@ void TestMainFrame::frameAndColumn() {
     QVERIFY(!window->settingDialog()->isVisible());
 
     window->show();
-    // Top to bottom: title bar, (empty) ribbon row, tab widget between the side grips, bottom grip.
+    // Top to bottom: title bar, ribbon row (112 pixels), tab widget between the side grips, bottom
+    // grip.
     VedUDUWindow *bar = window->titleBar();
     auto *bottom = window->findChild<BottomPull *>();
     auto *left = window->findChild<QWidget *>(QStringLiteral("LeftPull"));
@@ -143,7 +144,7 @@ void TestMainFrame::frameAndColumn() {
     QTabWidget *tabWidget = tabs(window.get());
     const auto top = [window = window.get()](QWidget *w) { return w->mapTo(window, QPoint(0, 0)); };
     QCOMPARE(top(bar).y(), 0);
-    QCOMPARE(top(tabWidget).y(), bar->height());
+    QCOMPARE(top(tabWidget).y(), bar->height() + 112);
     QCOMPARE(top(bottom).y(), top(tabWidget).y() + tabWidget->height());
     QCOMPARE(top(bottom).y() + bottom->height(), window->height());
     QCOMPARE(left->height(), tabWidget->height());
