@@ -185,12 +185,13 @@ void VedUDUWindow::setMenuStyle(QToolButton *button, QMenu *menu) {
 
 void VedUDUWindow::initMenus() {
     // The user menu: the signed-in user's name (its text is set with the sign-in state) and
-    // signing out, which comes with the account features.
+    // signing out.
     QMenu *userMenu = attachMenu(this, ui->toolButton_userState);
     userNameAction = new QAction(userMenu);
     connect(userNameAction, &QAction::triggered, this, [] {});
     userMenu->addAction(userNameAction);
     logoutAction = new QAction(tr("退出登录"), userMenu);
+    connect(logoutAction, &QAction::triggered, this, &VedUDUWindow::OnLogoutActionTrigger);
     userMenu->addAction(logoutAction);
     setMenuStyle(nullptr, userMenu);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logininterfacewidget.h"
 #include "toolbasewidget.h"
 
 #include <QPoint>
@@ -21,6 +22,12 @@ class VedUDUWindow : public ToolBaseWidget {
 
     // The maximise button's icon: true for a maximised window, false for a normal one.
     void setMaximizeIcon(bool maximized);
+
+    // Signed in: the user button (its menu headed by g_userInfo's user name); otherwise the
+    // "登录/注册" button. The name is taken in both cases.
+    void setLoginState(bool loggedIn);
+    // The bar's own sign-in window, a top-level window that lives as long as the bar.
+    LoginInterfaceWidget *loginWidget() { return &loginInterfaceWidget; }
 
     // The PullPos code of a left press at `pos` on a bar `width` pixels wide: 0 (a move) below the
     // top band, else 1 or 3 within 10 pixels of the left or right end (the left end wins), else 2.
@@ -49,6 +56,10 @@ class VedUDUWindow : public ToolBaseWidget {
     void on_toolButton_minimize_clicked();
     void on_toolButton_maximize_clicked();
     void on_toolButton_close_clicked();
+    // Account: the sign-in window, and signing out (the saved sign-in is forgotten, then the
+    // sign-in window is shown).
+    void on_toolButton_login_register_clicked();
+    void OnLogoutActionTrigger();
 
     // File menu (the cloud save entry waits for the cloud actions).
     void OnNewActionTrigger();
@@ -138,4 +149,6 @@ class VedUDUWindow : public ToolBaseWidget {
     // The user menu's entries: the signed-in user's name, and signing out.
     QAction *userNameAction = nullptr;
     QAction *logoutAction = nullptr;
+    // Built with the bar, so its page starts loading at once; no parent, it is a window of its own.
+    LoginInterfaceWidget loginInterfaceWidget;
 };

@@ -4,6 +4,7 @@
 #include "bottompull.h"
 #include "drawwidget.h"
 #include "leftpull.h"
+#include "logininterfacewidgetfunction.h"
 #include "rightpull.h"
 #include "secondsclock.h"
 #include "settingdialog.h"
@@ -97,6 +98,7 @@ MainFrame::MainFrame(QWidget *parent)
 
     // Before the first tab, so that its change of current page already refreshes the panels.
     createLayerList();
+    connectSignIn();
 
     FileParam first;
     first.fileSource = 0;
@@ -106,6 +108,8 @@ MainFrame::MainFrame(QWidget *parent)
     // A close button clicked in the window's first second is not taken.
     _tabCloseDebounce.handled(currentEpochSecond());
     _titleBar->setMaximizeIcon(true);
+    // The bridge may have reported a sign-in before this window existed.
+    _titleBar->setLoginState(LoginInterfaceWidgetFunction::instance()->getIsLogin());
 }
 
 MainFrame::~MainFrame() {

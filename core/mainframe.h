@@ -35,7 +35,8 @@ class VedUDUWindow;
 // Split by role: construction and layout here, tabs in mainframetabs.cpp, closing and saving in
 // mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
 // mainframemenu.cpp, files from outside (drops, hand-overs) in mainframeoutside.cpp, the ribbon
-// row, the layer list popup and the relays between them and the views in mainframeribbon.cpp.
+// row, the layer list popup and the relays between them and the views in mainframeribbon.cpp,
+// following the sign-in window in mainframesignin.cpp.
 class MainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -89,6 +90,9 @@ class MainFrame : public QMainWindow {
     void renameCurTabText(QString previousname, QString Newname);
     void SaveCurrentAsk();
     void OpenFileLocation();
+    // The sign-in bridge's report (a sign-in, a restored sign-in, or the sign-in window closed):
+    // the title bar shows the bridge's sign-in state and the window comes back.
+    void UpdateLoginState();
 
   protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -123,6 +127,8 @@ class MainFrame : public QMainWindow {
     void refreshRibbonPanels();
     // Cuts the relays and deletes the popup and the properties panel before the window goes.
     void releaseRibbon();
+    // Follows the sign-in window (mainframesignin.cpp): hidden while it is shown, back afterwards.
+    void connectSignIn();
 
     Ui_MainFrame *ui;
     int _isNormal = 0;

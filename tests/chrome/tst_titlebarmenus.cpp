@@ -41,6 +41,8 @@ class TestTitleBarMenus : public QObject {
     QToolButton *button(const QString &name) { return m_bar->findChild<QToolButton *>(name); }
     QStringList enginesCommands(const AxCallRecorder &recorder) const;
     void stopCommands();
+    // The sign-in window's web view cannot paint without a display: hidden before it would.
+    void hideSignInWindow() { m_bar->loginWidget()->hide(); }
 
     std::unique_ptr<EngineModule> m_module;
     std::unique_ptr<TestProgramDir> m_dir;
@@ -270,7 +272,8 @@ void TestTitleBarMenus::entries_data() {
     command("toolButto_ReviewMark", "显示/隐藏标注", "OpenOrCloseLayer");
 
     nothing("user name", "toolButton_userState", "");
-    nothing("退出登录: sign-out comes later", "toolButton_userState", "退出登录");
+    // Sign-out shows the bar's sign-in window (tst_mainframesignin follows it under Xvfb).
+    nothing("退出登录", "toolButton_userState", "退出登录");
     QTest::newRow("保存到本地") << "toolButton_save"
                                 << "保存到本地" << QStringList() << QByteArray("updatetabname") << true;
     nothing("保存到云端: cloud saves come later", "toolButton_save", "保存到云端");
@@ -304,6 +307,7 @@ void TestTitleBarMenus::entries() {
         DialogSeam::MessageRecorder messages;
         AxCallRecorder recorder;
         action->trigger();
+        hideSignInWindow();
         QCOMPARE(recorder.calls().size(), 0);
         QCOMPARE(messages.messages.size(), 0);
         QCOMPARE(asked, QStringList());
@@ -316,6 +320,7 @@ void TestTitleBarMenus::entries() {
     AxCallRecorder recorder;
     whenModalShown([](QWidget *modal) { modal->close(); }, 1000); // the engine's own dialogs
     action->trigger();
+    hideSignInWindow();
     QCOMPARE(enginesCommands(recorder), engine);
     QCOMPARE(spy.count(), signal.isEmpty() ? 0 : 1);
     QStringList written;
