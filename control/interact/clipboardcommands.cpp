@@ -4,24 +4,19 @@
 #include "document.h"
 #include "engineclipboard.h"
 #include "entitytransform.h"
-#include "modifycommand.h"
+#include "selectioncommand.h"
 
 namespace {
 
 // The selection to the clipboard, with the lower left corner of its extents as the base point;
 // a cut erases it too. A copy leaves the selection as it was.
-class ClipCommand : public ModifyCommand {
+class ClipCommand : public SelectionCommand {
   public:
     ClipCommand(const QString &name, bool cut, CommandContext &context)
-        : ModifyCommand(name, context), m_cut(cut) {}
-
-    void start() override { askObjects(); }
+        : SelectionCommand(name, context), m_cut(cut) {}
 
   protected:
-    void onSelection(const QVector<cad::ObjectId> &ids) override {
-        finish();
-        if (ids.isEmpty())
-            return;
+    void apply(const QVector<cad::ObjectId> &ids) override {
         ClipboardContent content;
         {
             auto lock = context().drawingLock();

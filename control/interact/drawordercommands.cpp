@@ -6,7 +6,7 @@
 // The selected objects keep their order among themselves.
 #include "commanddispatcher.h"
 #include "document.h"
-#include "modifycommand.h"
+#include "selectioncommand.h"
 
 #include <QHash>
 #include <QSet>
@@ -67,18 +67,13 @@ QVector<cad::ObjectId> reordered(const QVector<cad::ObjectId> &order, const QSet
     return order;
 }
 
-class DrawOrderCommand : public ModifyCommand {
+class DrawOrderCommand : public SelectionCommand {
   public:
     DrawOrderCommand(const QString &name, Placement placement, CommandContext &context)
-        : ModifyCommand(name, context), m_placement(placement) {}
-
-    void start() override { askObjects(); }
+        : SelectionCommand(name, context), m_placement(placement) {}
 
   protected:
-    void onSelection(const QVector<cad::ObjectId> &ids) override {
-        finish();
-        if (ids.isEmpty())
-            return;
+    void apply(const QVector<cad::ObjectId> &ids) override {
         const QSet<cad::ObjectId> selected(ids.begin(), ids.end());
         auto lock = context().drawingLock();
         cad::Document *doc = startedDocument();

@@ -36,6 +36,7 @@ void InteractiveCommand::closeGroup() {
 void InteractiveCommand::ask(Ask kind, const QString &prompt, std::optional<QPointF> base) {
     m_ask = kind;
     m_base = base;
+    m_corners.reset();
     m_keywords = kind == Ask::Text ? QVector<PromptKeyword>() : promptKeywords(prompt);
     m_gesture.reset();
     setPrompt(prompt);
@@ -63,6 +64,19 @@ void InteractiveCommand::askKeyword(const QString &prompt) {
 
 void InteractiveCommand::askText(const QString &prompt) {
     ask(Ask::Text, prompt, std::nullopt);
+}
+
+void InteractiveCommand::askCorners(const QString &firstPrompt, const QString &oppositePrompt) {
+    askPoint(firstPrompt);
+    m_corners = CornerStep{oppositePrompt, std::nullopt};
+}
+
+void InteractiveCommand::askOppositeCorner() {
+    if (!m_corners || !m_corners->first)
+        return;
+    const CornerStep step = *m_corners;
+    askPoint(step.oppositePrompt, step.first);
+    m_corners = step; // the same step goes on
 }
 
 void InteractiveCommand::askSelection(const QString &prompt) {
@@ -176,8 +190,18 @@ void InteractiveCommand::answerPoint(const QPointF &point) {
         onValue(drawgeometry::angleOf(*m_base, point));
         break;
     default:
-        onPoint(point);
+        if (m_corners)
+            answerCorner(point);
+        else
+            onPoint(point);
     }
+}
+
+void InteractiveCommand::answerCorner(const QPointF &point) {
+    if (m_corners->first)
+        return onCorners(*m_corners->first, point);
+    m_corners->first = point;
+    askOppositeCorner();
 }
 
 // ---------------------------------------------------------------- pointer input
@@ -287,7 +311,10 @@ CommandPreview InteractiveCommand::preview(const QPointF &world) const {
     case Ask::Distance:
     case Ask::Angle: {
         const QPointF point = adjusted(world, &out.snap, &out.hasSnap);
-        out.entities = previewAt(point);
+        if (m_corners && m_corners->first)
+            out.entities = {makeEntity(drawgeometry::rectangle(*m_corners->first, point))};
+        else
+            out.entities = previewAt(point);
         break;
     }
     case Ask::Selection:

@@ -76,6 +76,10 @@ class InteractiveCommand : public Command {
     void askSelection(const QString &prompt = QStringLiteral("选择对象:"));
     // A line of text, as typed.
     void askText(const QString &prompt);
+    // Two opposite corners of a box, the second with the box as the rubber band; the pair is
+    // onCorners. From there askOppositeCorner asks again for the second (a box refused).
+    void askCorners(const QString &firstPrompt, const QString &oppositePrompt);
+    void askOppositeCorner();
 
     // ---- answers
     virtual void onPoint(const QPointF &point) { Q_UNUSED(point); }
@@ -87,6 +91,10 @@ class InteractiveCommand : public Command {
         finish();
     }
     virtual void onText(const QString &text) { Q_UNUSED(text); }
+    virtual void onCorners(const QPointF &first, const QPointF &opposite) {
+        Q_UNUSED(first);
+        Q_UNUSED(opposite);
+    }
     // The entities the current step would make with its point at `point` (the same code as the
     // result, so the rubber band shows exactly what a click gives).
     virtual QVector<cad::Entity> previewAt(const QPointF &point) const {
@@ -111,6 +119,7 @@ class InteractiveCommand : public Command {
     // The drafting aids on a pointer position: object snap, else grid; then ortho or polar.
     QPointF adjusted(const QPointF &raw, objectsnap::Candidate *snap, bool *snapped) const;
     void answerPoint(const QPointF &point);
+    void answerCorner(const QPointF &point);
     void answerEnter();
     void applySelection(const SelectionGesture::Result &result);
     bool hitsPickable(const QPointF &point) const;
@@ -121,6 +130,12 @@ class InteractiveCommand : public Command {
     CommandContext &m_context;
     Ask m_ask = Ask::Nothing;
     std::optional<QPointF> m_base;
+    // Set while a corners step is asked (any other step clears it).
+    struct CornerStep {
+        QString oppositePrompt;
+        std::optional<QPointF> first;
+    };
+    std::optional<CornerStep> m_corners;
     QVector<PromptKeyword> m_keywords;
     QVector<cad::ObjectId> m_selected;
     SelectionGesture m_gesture;

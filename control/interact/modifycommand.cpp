@@ -100,9 +100,9 @@ bool ModifyCommand::value(cad::ObjectId id, cad::Entity *out) const {
     return e != nullptr;
 }
 
-int ModifyCommand::changeEach(const QVector<cad::ObjectId> &ids,
-                              const std::function<cad::Status(cad::Entity &)> &change) {
-    int changed = 0;
+int ModifyCommand::eachUnlocked(const QVector<cad::ObjectId> &ids,
+                                const std::function<bool(cad::ObjectId, cad::Entity &)> &act) {
+    int done = 0;
     int locked = 0;
     for (cad::ObjectId id : ids) {
         cad::Entity e;
@@ -118,36 +118,26 @@ int ModifyCommand::changeEach(const QVector<cad::ObjectId> &ids,
             }
             e = *current;
         }
+        // The lock is released: the act changes the drawing through the undo-step helpers.
+        if (act(id, e))
+            ++done;
+    }
+    reportLocked(locked);
+    return done;
+}
+
+int ModifyCommand::changeEach(const QVector<cad::ObjectId> &ids,
+                              const std::function<cad::Status(cad::Entity &)> &change) {
+    return eachUnlocked(ids, [&](cad::ObjectId id, cad::Entity &e) {
         const cad::Status status = change(e);
         if (!status) {
             message(status.message);
-            continue;
+            return false;
         }
-        if (replaceEntity(id, e))
-            ++changed;
-    }
-    reportLocked(locked);
-    return changed;
+        return replaceEntity(id, e);
+    });
 }
 
 int ModifyCommand::eraseEach(const QVector<cad::ObjectId> &ids) {
-    int erased = 0;
-    int locked = 0;
-    for (cad::ObjectId id : ids) {
-        {
-            auto lock = context().drawingLock();
-            const cad::Document *doc = context().document();
-            const cad::Entity *current = doc ? doc->entity(id) : nullptr;
-            if (!current)
-                continue;
-            if (onLockedLayer(*doc, *current)) {
-                ++locked;
-                continue;
-            }
-        }
-        if (eraseEntity(id))
-            ++erased;
-    }
-    reportLocked(locked);
-    return erased;
+    return eachUnlocked(ids, [&](cad::ObjectId id, cad::Entity &) { return eraseEntity(id); });
 }

@@ -44,6 +44,10 @@ class ModifyCommand : public InteractiveCommand {
     void clearPickFirst() { context().setPickFirst({}); }
 
   private:
+    // `act` on a copy of each live entity of `ids` not on a locked layer (those are reported by
+    // count); returns how many acts succeeded.
+    int eachUnlocked(const QVector<cad::ObjectId> &ids,
+                     const std::function<bool(cad::ObjectId, cad::Entity &)> &act);
     bool pickingObject() const;
     void pickAt(const QPointF &point);
 

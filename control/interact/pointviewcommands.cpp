@@ -1,7 +1,6 @@
 // The view commands that take points: WindowZoom and P (pan).
 #include "commanddispatcher.h"
 #include "drawcommands.h"
-#include "drawgeometry.h"
 #include "interactivecommand.h"
 
 #include <cmath>
@@ -14,27 +13,15 @@ class WindowZoomCommand : public InteractiveCommand {
     explicit WindowZoomCommand(CommandContext &context)
         : InteractiveCommand(QStringLiteral("WindowZoom"), context) {}
 
-    void start() override { askPoint(QStringLiteral("指定第一个角点:")); }
+    void start() override { askCorners(QStringLiteral("指定第一个角点:"), QStringLiteral("指定对角点:")); }
 
   protected:
-    void onPoint(const QPointF &point) override {
-        if (!m_corner) {
-            m_corner = point;
-            return askPoint(QStringLiteral("指定对角点:"), point);
-        }
-        const QRectF area = QRectF(*m_corner, point).normalized();
+    void onCorners(const QPointF &first, const QPointF &opposite) override {
+        const QRectF area = QRectF(first, opposite).normalized();
         if (area.width() > 0 && area.height() > 0)
             context().zoomWindow(area);
         finish();
     }
-    QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (!m_corner)
-            return {};
-        return {makeEntity(drawgeometry::rectangle(*m_corner, point))};
-    }
-
-  private:
-    std::optional<QPointF> m_corner;
 };
 
 // P: drag the drawing with the left button, or give a base point and a second point; the drawing

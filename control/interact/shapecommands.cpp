@@ -15,30 +15,19 @@ class RectangCommand : public InteractiveCommand {
     explicit RectangCommand(CommandContext &context)
         : InteractiveCommand(QStringLiteral("Vx_Rectang"), context) {}
 
-    void start() override { askPoint(QStringLiteral("指定第一个角点:")); }
+    void start() override {
+        askCorners(QStringLiteral("指定第一个角点:"), QStringLiteral("指定另一个角点:"));
+    }
 
   protected:
-    void onPoint(const QPointF &point) override {
-        if (!m_corner) {
-            m_corner = point;
-            return askOpposite();
-        }
-        if (point.x() == m_corner->x() || point.y() == m_corner->y()) {
+    void onCorners(const QPointF &first, const QPointF &opposite) override {
+        if (opposite.x() == first.x() || opposite.y() == first.y()) {
             message(QStringLiteral("矩形的宽度和高度不能为零。"));
-            return askOpposite();
+            return askOppositeCorner();
         }
-        addEntity(drawgeometry::rectangle(*m_corner, point));
+        addEntity(drawgeometry::rectangle(first, opposite));
         finish();
     }
-    QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (!m_corner)
-            return {};
-        return {makeEntity(drawgeometry::rectangle(*m_corner, point))};
-    }
-
-  private:
-    void askOpposite() { askPoint(QStringLiteral("指定另一个角点:"), *m_corner); }
-    std::optional<QPointF> m_corner;
 };
 
 // Vx_Polygon: number of sides, centre, inscribed or circumscribed, then the radius (a point sets

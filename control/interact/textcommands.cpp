@@ -96,15 +96,12 @@ class MTextCommand : public InteractiveCommand {
     explicit MTextCommand(CommandContext &context)
         : InteractiveCommand(QStringLiteral("VxPE_DrawMText"), context) {}
 
-    void start() override { askPoint(QStringLiteral("指定第一角点:")); }
+    void start() override { askCorners(QStringLiteral("指定第一角点:"), QStringLiteral("指定对角点:")); }
 
   protected:
-    void onPoint(const QPointF &point) override {
-        if (!m_corner) {
-            m_corner = point;
-            return askPoint(QStringLiteral("指定对角点:"), point);
-        }
-        m_opposite = point;
+    void onCorners(const QPointF &first, const QPointF &opposite) override {
+        m_corner = first;
+        m_opposite = opposite;
         askText(QStringLiteral("输入文字:"));
     }
     void onText(const QString &text) override {
@@ -115,8 +112,8 @@ class MTextCommand : public InteractiveCommand {
         if (!m_lines.isEmpty()) {
             cad::MTextGeom geom;
             geom.position =
-                QPointF(std::min(m_corner->x(), m_opposite.x()), std::max(m_corner->y(), m_opposite.y()));
-            geom.width = std::abs(m_opposite.x() - m_corner->x());
+                QPointF(std::min(m_corner.x(), m_opposite.x()), std::max(m_corner.y(), m_opposite.y()));
+            geom.width = std::abs(m_opposite.x() - m_corner.x());
             geom.height = textSize(context());
             geom.attachment = 1;
             geom.text = m_lines.join(QStringLiteral("\\P"));
@@ -125,14 +122,9 @@ class MTextCommand : public InteractiveCommand {
         }
         finish();
     }
-    QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (!m_corner)
-            return {};
-        return {makeEntity(drawgeometry::rectangle(*m_corner, point))};
-    }
 
   private:
-    std::optional<QPointF> m_corner;
+    QPointF m_corner;
     QPointF m_opposite;
     QStringList m_lines;
 };
