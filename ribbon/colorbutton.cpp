@@ -16,6 +16,8 @@ ColorButton::ColorButton(int r, int g, int b, QString text, QWidget *parent)
     m_swatch->setGeometry(kSwatchGeometry);
     m_name->setGeometry(kNameLeft, kNameTop, width() - kNameMargin, kNameHeight);
     m_name->setText(text);
+    // The button's dark background would swallow the default dark text.
+    m_name->setStyleSheet(QStringLiteral("color:#FFFFFF;"));
     setSwatchColor(tr("rgb(%1,%2,%3)").arg(r).arg(g).arg(b));
     setStyleSheet(QStringLiteral("background-color:#262626;font:\"微软雅黑\";font-size:12px;"));
 }

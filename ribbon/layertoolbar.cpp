@@ -10,6 +10,7 @@
 #include "zodivozlib.h"
 
 #include <QDebug>
+#include <QProxyStyle>
 
 #include <memory>
 
@@ -31,6 +32,17 @@ const char kPanelStyle[] =
     "QToolTip{border:1px solid rgb(118,118,118);background-color:#CCCCCC;color:#000000;font-size:12px;}";
 const char kLayerManagerIcon[] = ":/ZuRuz_resources/resources/vedUduSvg/Layer/Layer properties_large.svg";
 
+// Tool buttons ignore "text-align" in a style sheet and centre their text; the current-layer
+// button asks for its text at the left edge, so its style draws every text left-aligned.
+class LeftAlignedTextStyle : public QProxyStyle {
+  public:
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole) const override {
+        flags = (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    }
+};
+
 void redraw(DrawWidget *view) {
     ZoDivoZ(view->GetAxWidget()).UpdateDisplay();
 }
@@ -46,6 +58,9 @@ LayerToolBar::LayerToolBar(DrawWidgetGetter getter, QWidget *parent)
     ui->toolButton_layerProperty->setIconSize(QSize(40, 40));
     ui->toolButton_layerProperty->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setStyleSheet(QString::fromUtf8(kPanelStyle));
+    auto *leftAligned = new LeftAlignedTextStyle;
+    leftAligned->setParent(ui->toolButton_quicksetting);
+    ui->toolButton_quicksetting->setStyle(leftAligned);
     setFixedSize(308, 112);
     InitToolTips();
     qDebug() << "LayerToolBar() initlayer";

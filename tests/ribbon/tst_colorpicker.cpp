@@ -293,6 +293,8 @@ void TestColorPicker::colorButtonNameFollowsTheButtonWidth() {
     QCOMPARE(name->geometry(), QRect(36, 2, 180, 20));
     QVERIFY(name->sizeHint().width() <= name->width());
     QCOMPARE(pixel(*button, QPoint(19, 11)), QColor(255, 255, 255));
+    // Light text on the button's dark background.
+    QCOMPARE(name->palette().color(name->foregroundRole()), QColor(255, 255, 255));
 }
 
 QTEST_MAIN(TestColorPicker)

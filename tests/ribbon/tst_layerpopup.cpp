@@ -199,6 +199,10 @@ void TestLayerPopup::oneRowPerLayer() {
     // Past ten rows the list scrolls through the rest.
     if (scrolls)
         QVERIFY(list()->verticalScrollBar()->isVisible() && list()->verticalScrollBar()->maximum() > 0);
+    // Up to ten rows fit the popup whole, without a scroll bar.
+    QCoreApplication::processEvents();
+    if (!scrolls)
+        QVERIFY(!list()->verticalScrollBar()->isVisible() && list()->verticalScrollBar()->maximum() == 0);
     QCOMPARE(m_popup->parentWidget(), m_main.get());
     QCOMPARE(m_popup->pos(), m_panel->pos() + QPoint(68, 32));
 
