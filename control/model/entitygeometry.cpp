@@ -157,6 +157,8 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                     report({g.textMiddle}, false);
                 }
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
+                // The path only: the arrowhead keeps its size in drawing units whatever the leader's
+                // scale, so it stays out of the extents (it lies at most a sixth of its length beside).
                 report(g.vertices, false);
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 const auto &c = g.corners;
@@ -313,21 +315,92 @@ QStringList mtextPlainLines(const QString &text) {
     return out.split(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Pieces a paragraph may break between: a run of spaces, one CJK character, or a run of anything else.
+QStringList wrapPieces(const QString &paragraph) {
+    QStringList pieces;
+    QString run;
+    bool runIsSpace = false;
+    for (int i = 0; i < paragraph.size(); ++i) {
+        const QChar c = paragraph[i];
+        if (isWide(c)) {
+            if (!run.isEmpty())
+                pieces << run;
+            run.clear();
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < paragraph.size() && paragraph[i + 1].isLowSurrogate();
+            pieces << paragraph.mid(i, pair ? 2 : 1);
+            i += pair ? 1 : 0;
+            continue;
+        }
+        const bool space = c == QLatin1Char(' ');
+        if (!run.isEmpty() && space != runIsSpace) {
+            pieces << run;
+            run.clear();
+        }
+        runIsSpace = space;
+        run += c;
+    }
+    if (!run.isEmpty())
+        pieces << run;
+    return pieces;
+}
+
+QString withoutTrailingSpaces(QString line) {
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+QStringList mtextWrappedLines(const MTextGeom &g) {
+    const QStringList paragraphs = mtextPlainLines(g.text);
+    if (!(g.width > 0))
+        return paragraphs;
+    const double h = g.height > 0 ? g.height : 1;
+    const double limit = g.width * (1 + 1e-9);
+    QStringList lines;
+    for (const QString &paragraph : paragraphs) {
+        QString line;
+        for (const QString &piece : wrapPieces(paragraph)) {
+            const bool space = piece.startsWith(QLatin1Char(' '));
+            const QString shown = withoutTrailingSpaces(line);
+            if (!space && !shown.isEmpty() && estimateTextWidth(line + piece, h) > limit) {
+                lines << shown; // the spaces at a break belong to neither line
+                line.clear();
+            }
+            line += piece;
+        }
+        lines << withoutTrailingSpaces(line);
+    }
+    return lines;
+}
+
+QVector<QPointF> leaderArrowHead(const LeaderGeom &g) {
+    if (!g.arrowHead || g.vertices.size() < 2)
+        return {};
+    const QPointF tip = g.vertices.first();
+    for (int i = 1; i < g.vertices.size(); ++i) {
+        const QPointF d = g.vertices[i] - tip;
+        const double len = std::hypot(d.x(), d.y());
+        if (len <= 0)
+            continue;
+        const QPointF along = d / len * kLeaderArrowSize;
+        const QPointF across(-along.y() / 6, along.x() / 6); // a closed arrow a third as wide as long
+        return {tip, tip + along + across, tip + along - across, tip};
+    }
+    return {};
+}
+
 std::array<QPointF, 4> mtextBox(const MTextGeom &g) {
     const double h = g.height > 0 ? g.height : 1;
-    const QStringList lines = mtextPlainLines(g.text);
+    const QStringList lines = mtextWrappedLines(g);
     double w = 0;
-    int count = 0;
-    for (const QString &line : lines) {
-        const double lw = estimateTextWidth(line, h);
-        if (g.width > 0 && lw > g.width) {
-            count += int(std::ceil(lw / g.width));
-            w = std::max(w, g.width);
-        } else {
-            ++count;
-            w = std::max(w, lw);
-        }
-    }
+    const int count = lines.size();
+    for (const QString &line : lines)
+        w = std::max(w, estimateTextWidth(line, h));
     const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
     const double total = h + std::max(0, count - 1) * lineHeight;
     const int col = (std::clamp(g.attachment, 1, 9) - 1) % 3;

@@ -30,6 +30,14 @@ std::array<QPointF, 4> mtextBox(const MTextGeom &mtext);
 double estimateTextWidth(const QString &text, double height);
 // The lines of an mtext with its formatting codes taken out ("\P" splits lines).
 QStringList mtextPlainLines(const QString &text);
+// The lines an mtext shows: its paragraphs wrapped to the reference width (when > 0) at spaces and
+// between CJK characters, by the estimated text width. A word wider than the width stays whole.
+QStringList mtextWrappedLines(const MTextGeom &mtext);
+// Arrow length of a leader: DIMASZ is not kept in the drawing, so the default size.
+constexpr double kLeaderArrowSize = 2.5;
+// The filled arrowhead of a leader (tip at the first vertex, pointing away from the second); empty
+// when the leader has none or no direction.
+QVector<QPointF> leaderArrowHead(const LeaderGeom &leader);
 // The transform from a block's coordinates into the insert's owner for column/row (0, 0).
 QTransform insertTransform(const InsertGeom &insert, const QPointF &blockBase, int column = 0, int row = 0);
 

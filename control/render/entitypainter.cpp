@@ -58,6 +58,50 @@ QVector<qreal> dashPattern(const Linetype &lt, double unit, double penWidth) {
     return pattern;
 }
 
+// The figure a point shows for the low bits of PDMODE, in half-sizes, screen y down (0 dot, 1 none,
+// 2 plus, 3 cross, 4 a tick upwards); 32 adds a circle, 64 a square around it.
+struct PointFigure {
+    bool dot;
+    QVector<QLineF> strokes;
+};
+const PointFigure &pointFigure(int mode) {
+    static const PointFigure figures[] = {
+        {true, {}},
+        {false, {}},
+        {false, {QLineF(-1, 0, 1, 0), QLineF(0, -1, 0, 1)}},
+        {false, {QLineF(-1, -1, 1, 1), QLineF(-1, 1, 1, -1)}},
+        {false, {QLineF(0, 0, 0, -1)}},
+    };
+    const int base = mode & 7;
+    return figures[base < 5 ? base : 0];
+}
+constexpr int kPointCircle = 32, kPointSquare = 64;
+constexpr double kDefaultPointSize = 0.05; // of the view height, for PDSIZE 0
+
+// The dash and dot pieces (start, end along the line; equal for a dot) of a pattern line between s0
+// and s1, the pattern starting at 0. Empty `dashes` or no gap: one piece.
+template <typename Fn> void forEachDash(const QVector<double> &dashes, double s0, double s1, Fn fn) {
+    double period = 0;
+    bool gap = false;
+    for (double d : dashes) {
+        period += std::abs(d);
+        gap = gap || d < 0;
+    }
+    if (!gap || period <= 0) {
+        fn(s0, s1);
+        return;
+    }
+    for (double p = std::floor(s0 / period) * period; p < s1; p += period) {
+        double at = p;
+        for (double d : dashes) {
+            const double end = at + std::abs(d);
+            if (d >= 0 && end >= s0 && at <= s1)
+                fn(std::max(at, s0), std::min(end, s1));
+            at = end;
+        }
+    }
+}
+
 } // namespace
 
 EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
@@ -73,6 +117,8 @@ EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewT
     const QFontMetricsF metrics(m_font);
     m_capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : 70;
     m_descent = metrics.descent();
+    m_pointMode = doc.variable(QStringLiteral("PDMODE")).toInt();
+    m_pointSize = doc.variable(QStringLiteral("PDSIZE")).toDouble();
     m_painter.save();
     m_painter.resetTransform();
     m_painter.setRenderHint(QPainter::Antialiasing, options.antialias);
@@ -187,6 +233,25 @@ void EntityPainter::polyline(const QVector<QPointF> &world, const QTransform &to
         m_painter.drawPolyline(screen);
 }
 
+void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
+    m_painter.setPen(pen);
+    // PDSIZE > 0 is in drawing units, < 0 a percentage of the view height, 0 five percent of it.
+    const double viewHeight = m_view.viewport().height();
+    const double size = m_pointSize > 0   ? m_pointSize * scale
+                        : m_pointSize < 0 ? -m_pointSize / 100 * viewHeight
+                                          : kDefaultPointSize * viewHeight;
+    const double r = std::max(1.0, size / 2);
+    const PointFigure &figure = pointFigure(m_pointMode);
+    if (figure.dot)
+        m_painter.drawPoint(at);
+    for (const QLineF &stroke : figure.strokes)
+        m_painter.drawLine(at + stroke.p1() * r, at + stroke.p2() * r);
+    if (m_pointMode & kPointCircle)
+        m_painter.drawEllipse(at, r, r);
+    if (m_pointMode & kPointSquare)
+        m_painter.drawRect(QRectF(at - QPointF(r, r), at + QPointF(r, r)));
+}
+
 void EntityPainter::polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color) {
     m_painter.setPen(QPen(color, 0));
     m_painter.setBrush(color);
@@ -236,8 +301,8 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                 }
                 polyline(polylinePoints(g, tol), toScreen, pen);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
-                m_painter.setPen(penFor(entity.props, layer, context, color));
-                m_painter.drawPoint(toScreen.map(g.position));
+                point(toScreen.map(g.position), pixelScale(toScreen),
+                      penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, TextGeom>) {
                 text(g, toScreen, color);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
@@ -284,6 +349,9 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                 }
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
                 polyline(g.vertices, toScreen, penFor(entity.props, layer, context, color));
+                const QVector<QPointF> arrow = leaderArrowHead(g);
+                if (!arrow.isEmpty())
+                    polygon(arrow, toScreen, color);
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 const auto &c = g.corners;
                 polygon({c[0], c[1], c[3], c[2]}, toScreen, color);
@@ -346,12 +414,13 @@ void EntityPainter::text(const TextGeom &g, const QTransform &toScreen, const QC
 }
 
 void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const QColor &color) {
-    const QStringList lines = mtextPlainLines(g.text);
+    const QStringList lines = mtextWrappedLines(g);
     const double h = g.height > 0 ? g.height : 1;
     const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
     const double total = h + std::max(0, int(lines.size()) - 1) * lineHeight;
     const int attachment = std::clamp(g.attachment, 1, 9) - 1;
     const int column = attachment % 3, row = attachment / 3;
+    const QFontMetricsF metrics(m_font);
     const double top = row == 0 ? 0 : (row == 1 ? total / 2 : total);
     QTransform frame;
     frame.translate(g.position.x(), g.position.y());
@@ -360,7 +429,10 @@ void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const 
         if (lines[i].trimmed().isEmpty())
             continue;
         const QTransform line = QTransform::fromTranslate(0, top - h - i * lineHeight) * frame;
-        textLine(lines[i], line * toScreen, h, 1, 0, column, 0, color);
+        // Never wider than the estimate the box (picking, extents, wrapping) is measured with.
+        const double estimated = estimateTextWidth(lines[i], h);
+        const double natural = metrics.horizontalAdvance(lines[i]) * h / m_capHeight;
+        textLine(lines[i], line * toScreen, h, 1, natural > estimated ? estimated : 0, column, 0, color);
     }
 }
 
@@ -429,6 +501,22 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
     QPen linePen = pen;
     linePen.setStyle(Qt::SolidLine);
     m_painter.setPen(linePen);
+    // Only the part on screen gets pattern lines (and dashes): zoomed in, the rest would be many.
+    bool invertible = false;
+    const QTransform toLocal = toScreen.inverted(&invertible);
+    if (invertible) {
+        Extents shown;
+        for (const QPointF &c : QPolygonF(QRectF(QPointF(0, 0), QSizeF(m_view.viewport()))))
+            shown.add(toLocal.map(c));
+        if (!shown.intersects(bounds)) {
+            m_painter.restore();
+            return;
+        }
+        bounds.minX = std::max(bounds.minX, shown.minX);
+        bounds.minY = std::max(bounds.minY, shown.minY);
+        bounds.maxX = std::min(bounds.maxX, shown.maxX);
+        bounds.maxY = std::min(bounds.maxY, shown.maxY);
+    }
     const QPointF corners[4] = {{bounds.minX, bounds.minY},
                                 {bounds.maxX, bounds.minY},
                                 {bounds.maxX, bounds.maxY},
@@ -458,12 +546,26 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
             tinted = true;
             continue;
         }
+        // Dashes shorter on screen than a few pixels in all would not show: the line is drawn whole.
+        double period = 0;
+        for (double d : family.dashes)
+            period += std::abs(d);
+        const QVector<double> noDashes;
+        const QVector<double> &dashes = period * scale < kDensePatternPixels ? noDashes : family.dashes;
+        QVector<QLineF> pieces;
+        QVector<QPointF> dots;
         for (double k = first; k <= last; ++k) {
             const QPointF origin = family.base + family.offset * k;
             const double s = dot(origin, along);
-            m_painter.drawLine(toScreen.map(origin + along * (sMin - s)),
-                               toScreen.map(origin + along * (sMax - s)));
+            forEachDash(dashes, sMin - s, sMax - s, [&](double a, double b) {
+                if (b - a > 0)
+                    pieces.append(QLineF(toScreen.map(origin + along * a), toScreen.map(origin + along * b)));
+                else
+                    dots.append(toScreen.map(origin + along * a));
+            });
         }
+        m_painter.drawLines(pieces);
+        m_painter.drawPoints(dots.constData(), dots.size());
     }
     m_painter.restore();
     if (tinted)

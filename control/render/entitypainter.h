@@ -45,6 +45,8 @@ class EntityPainter {
     double tolerance(const QTransform &toScreen) const; // world units of half a pixel
 
     void polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen);
+    // A point entity at a screen position, in the figure and size of PDMODE and PDSIZE.
+    void point(const QPointF &at, double scale, const QPen &pen);
     void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
     void text(const TextGeom &text, const QTransform &toScreen, const QColor &color);
     void mtext(const MTextGeom &text, const QTransform &toScreen, const QColor &color);
@@ -63,6 +65,8 @@ class EntityPainter {
     QColor m_contrast;
     QFont m_font;
     double m_capHeight = 70, m_descent = 20;
+    int m_pointMode = 0;
+    double m_pointSize = 0;
     QHash<QString, const Layer *> m_layers;
     QHash<QString, const Linetype *> m_linetypes;
 };

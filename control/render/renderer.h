@@ -6,6 +6,8 @@
 // table, index 7 (and any colour too close to the background) contrasting with the background.
 // Linetype dashes scale with LTSCALE and the entity's scale; lineweights show when LWDISPLAY is on.
 // Entities on frozen or off layers are not drawn. Inserts are expanded (nested, depth-guarded).
+// Points show in the figure and size of PDMODE/PDSIZE; multi-line texts wrap to their width; leaders
+// draw their arrowhead; hatch pattern lines draw their dashes.
 
 #include "document.h"
 #include "viewtransform.h"

@@ -68,6 +68,64 @@ int drawnPixels(const QImage &image, const QRect &area, const QColor &background
     return n;
 }
 
+// Entities that show more than their outline, each alone on its layer, far from each other.
+const char *kDisplaySnippet = R"(
+latin = "The quick brown fox jumps over the lazy dog again and again"
+def mtext(layer, text, x, width, attachment):
+    m = msp.add_mtext(text, dxfattribs={"layer": layer, "char_height": 2.5, "insert": (x, 0),
+                                        "attachment_point": attachment})
+    if width:
+        m.dxf.width = width
+mtext("MT_LATIN", latin, 0, 40, 1)
+mtext("MT_CJK", "中文文字在参考矩形的宽度内换行显示测试", 200, 20, 1)
+mtext("MT_BOTTOM_RIGHT", latin, 400, 40, 9)
+mtext("MT_MIDDLE_CENTRE", latin, 600, 40, 5)
+mtext("MT_PARAGRAPHS", "first\\Psecond\\Pthird", 800, 0, 1)
+msp.add_leader([(0, 500), (30, 500), (40, 510)], dxfattribs={"layer": "LEADER_ARROW", "has_arrowhead": 1})
+msp.add_leader([(200, 500), (230, 500), (240, 510)], dxfattribs={"layer": "LEADER_PLAIN", "has_arrowhead": 0})
+def hatch(layer, x, dashes):
+    h = msp.add_hatch(color=7, dxfattribs={"layer": layer})
+    h.paths.add_polyline_path([(x, 1000), (x + 40, 1000), (x + 40, 1040), (x, 1040)], is_closed=True)
+    h.set_pattern_fill("LINES", definition=[[0, (0, 0), (0, 2), dashes]], pattern_type=2)
+hatch("HATCH_LINES", 0, [])
+hatch("HATCH_DASHES", 200, [1, -1])
+hatch("HATCH_DOTS", 400, [0, -1])
+msp.add_point((0, 1500), dxfattribs={"layer": "POINT"})
+)";
+
+ObjectId entityOnLayer(const Document &doc, const QString &layer) {
+    ObjectId found = kNoObject;
+    doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
+        if (e.props.layer == layer)
+            found = id;
+    });
+    return found;
+}
+
+// One entity alone, the view showing `window` (world) in a square image.
+QImage renderAlone(const Document &doc, ObjectId id, const Extents &window, ViewTransform *view) {
+    view->setViewport(QSize(800, 800));
+    view->zoomToExtents(window, 0);
+    const RenderOptions options = RenderOptions::fromDocument(doc, QColor(33, 40, 48));
+    QImage image(view->viewport(), QImage::Format_RGB32);
+    image.fill(options.background);
+    QPainter painter(&image);
+    renderEntities(painter, doc, {id}, *view, options);
+    painter.end();
+    return image;
+}
+
+Extents around(const QPointF &centre, double half) {
+    Extents e;
+    e.add(centre - QPointF(half, half));
+    e.add(centre + QPointF(half, half));
+    return e;
+}
+
+QRect toPixels(const ViewTransform &view, const Extents &e) {
+    return toPixels(view, QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY)));
+}
+
 Status setLayerShown(Document &doc, const QString &name) {
     Layer layer = *doc.layerByName(name);
     layer.on = true;
@@ -83,10 +141,19 @@ class TestRender : public QObject {
     void initTestCase();
     void drawsWhereTheEntitiesAre_data();
     void drawsWhereTheEntitiesAre();
+    void mtextWrapsToItsWidth_data();
+    void mtextWrapsToItsWidth();
+    void leaderArrowhead_data();
+    void leaderArrowhead();
+    void hatchPatternDashes_data();
+    void hatchPatternDashes();
+    void pointDisplayModes_data();
+    void pointDisplayModes();
 
   private:
     QTemporaryDir m_dir;
     QString m_path;
+    QString m_displayPath;
 };
 
 void TestRender::initTestCase() {
@@ -94,6 +161,10 @@ void TestRender::initTestCase() {
     m_path = m_dir.filePath(QStringLiteral("placed.dxf"));
     const QString error = makeFixture(m_path, QStringLiteral("R2010"), QString::fromLatin1(kSnippet));
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_displayPath = m_dir.filePath(QStringLiteral("display.dxf"));
+    const QString displayError =
+        makeFixture(m_displayPath, QStringLiteral("R2010"), QString::fromUtf8(kDisplaySnippet));
+    QVERIFY2(displayError.isEmpty(), qPrintable(displayError));
 }
 
 void TestRender::drawsWhereTheEntitiesAre_data() {
@@ -174,6 +245,197 @@ void TestRender::drawsWhereTheEntitiesAre() {
     painter.end();
     QVERIFY(drawnPixels(shown, toPixels(view, kOffBox), background) > 0);
     QVERIFY(drawnPixels(shown, toPixels(view, kFrozenBox), background) > 0);
+}
+
+void TestRender::mtextWrapsToItsWidth_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<int>("minLines");
+    QTest::newRow("latin wraps at spaces") << "MT_LATIN" << 3;
+    QTest::newRow("CJK wraps between characters") << "MT_CJK" << 3;
+    QTest::newRow("bottom-right attachment") << "MT_BOTTOM_RIGHT" << 3;
+    QTest::newRow("middle-centre attachment") << "MT_MIDDLE_CENTRE" << 3;
+    QTest::newRow("paragraphs without a width") << "MT_PARAGRAPHS" << 3;
+}
+
+void TestRender::mtextWrapsToItsWidth() {
+    QFETCH(QString, layer);
+    QFETCH(int, minLines);
+    DocumentFile file;
+    ReadResult result = openDocument(m_displayPath, file);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const Document &doc = *result.document;
+    const ObjectId id = entityOnLayer(doc, layer);
+    QVERIFY(id != kNoObject);
+    const MTextGeom g = *doc.entity(id)->as<MTextGeom>();
+
+    ViewTransform view;
+    const QImage image = renderAlone(doc, id, around(g.position, 60), &view);
+    image.save(m_dir.filePath(layer + QStringLiteral(".png")));
+    const QRect drawn = drawnExtent(image, QColor(33, 40, 48));
+    QVERIFY2(!drawn.isNull(), "nothing was drawn");
+    const double scale = view.scale();
+    const QPointF at = view.toScreen(g.position);
+    const double slack = 0.35 * g.height * scale; // ascenders and descenders beyond the cap height
+    const auto where = [&] {
+        return QStringLiteral("drawn x %1..%2 y %3..%4, position %5,%6")
+            .arg(drawn.left())
+            .arg(drawn.right())
+            .arg(drawn.top())
+            .arg(drawn.bottom())
+            .arg(at.x())
+            .arg(at.y());
+    };
+
+    // Several lines, each line one and two thirds of the height below the one before.
+    QVERIFY2(drawn.height() >= (minLines - 1) * g.height * 5 / 3 * scale, qPrintable(where()));
+    // Wrapped within the reference width, the attachment column placing the block.
+    const int column = (g.attachment - 1) % 3, row = (g.attachment - 1) / 3;
+    if (g.width > 0) {
+        const double left = at.x() - column * g.width / 2 * scale, right = left + g.width * scale;
+        QVERIFY2(drawn.left() >= left - 2 && drawn.right() <= right + 2, qPrintable(where()));
+        QVERIFY2(drawn.width() > g.width * scale / 2, qPrintable(where())); // lines fill the width
+    }
+    if (row == 0)
+        QVERIFY2(drawn.top() >= at.y() - slack, qPrintable(where()));
+    else if (row == 2)
+        QVERIFY2(drawn.bottom() <= at.y() + slack && drawn.bottom() >= at.y() - 2, qPrintable(where()));
+    else
+        QVERIFY2(drawn.top() < at.y() && drawn.bottom() > at.y(), qPrintable(where()));
+
+    // Picking and zoom-to-extents measure what was painted.
+    const QRect box = toPixels(view, doc.entityExtents(id));
+    QVERIFY2(drawn.left() >= box.left() - 2 && drawn.right() <= box.right() + 2 &&
+                 drawn.top() >= box.top() - slack && drawn.bottom() <= box.bottom() + slack,
+             qPrintable(where() + QStringLiteral(", extents x %1..%2 y %3..%4")
+                                      .arg(box.left())
+                                      .arg(box.right())
+                                      .arg(box.top())
+                                      .arg(box.bottom())));
+    QVERIFY(box.height() >= (minLines - 1) * g.height * 5 / 3 * scale);
+}
+
+void TestRender::leaderArrowhead_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<bool>("arrow");
+    QTest::newRow("with arrowhead") << "LEADER_ARROW" << true;
+    QTest::newRow("without arrowhead") << "LEADER_PLAIN" << false;
+}
+
+void TestRender::leaderArrowhead() {
+    QFETCH(QString, layer);
+    QFETCH(bool, arrow);
+    DocumentFile file;
+    ReadResult result = openDocument(m_displayPath, file);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const Document &doc = *result.document;
+    const ObjectId id = entityOnLayer(doc, layer);
+    QVERIFY(id != kNoObject);
+    const QPointF tip = doc.entity(id)->as<LeaderGeom>()->vertices.first(); // the first segment runs +x
+
+    ViewTransform view;
+    const QImage image = renderAlone(doc, id, around(tip + QPointF(5, 0), 10), &view);
+    image.save(m_dir.filePath(layer + QStringLiteral(".png")));
+    // Beside the first segment near the tip only the arrowhead draws: above and below the line itself.
+    const QPoint at = view.toScreen(tip).toPoint();
+    const int length = int(2.5 * view.scale()), half = int(0.4 * view.scale());
+    const QColor background(33, 40, 48);
+    const int beside = drawnPixels(image, QRect(at.x(), at.y() - half, length, half - 2), background) +
+                       drawnPixels(image, QRect(at.x(), at.y() + 3, length, half - 2), background);
+    if (arrow)
+        QVERIFY2(beside > length * half / 3, qPrintable(QString::number(beside)));
+    else
+        QCOMPARE(beside, 0);
+    // The leader line itself draws either way.
+    QVERIFY(drawnPixels(image, QRect(at.x() + length, at.y() - 1, 20, 3), background) > 10);
+}
+
+void TestRender::hatchPatternDashes_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<double>("minShare"); // of the pixels the same lines draw without dashes
+    QTest::addColumn<double>("maxShare");
+    QTest::newRow("dash and gap") << "HATCH_DASHES" << 0.3 << 0.75;
+    QTest::newRow("dot and gap") << "HATCH_DOTS" << 0.02 << 0.25;
+}
+
+void TestRender::hatchPatternDashes() {
+    QFETCH(QString, layer);
+    QFETCH(double, minShare);
+    QFETCH(double, maxShare);
+    DocumentFile file;
+    ReadResult result = openDocument(m_displayPath, file);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const Document &doc = *result.document;
+    const QColor background(33, 40, 48);
+
+    // The same boundary and line family, drawn once with solid lines and once with the pattern's dashes.
+    int counts[2] = {0, 0};
+    const QString layers[2] = {QStringLiteral("HATCH_LINES"), layer};
+    for (int i = 0; i < 2; ++i) {
+        const ObjectId id = entityOnLayer(doc, layers[i]);
+        QVERIFY(id != kNoObject);
+        const Extents boundary = doc.entityExtents(id);
+        ViewTransform view;
+        const QImage image = renderAlone(doc, id, around(boundary.center(), 25), &view);
+        image.save(m_dir.filePath(layers[i] + QStringLiteral(".png")));
+        const QRect inside = toPixels(view, boundary);
+        counts[i] = drawnPixels(image, inside, background);
+        // Clipped to the boundary.
+        const QRect drawn = drawnExtent(image, background);
+        QVERIFY2(inside.adjusted(-1, -1, 1, 1).contains(drawn), qPrintable(layers[i]));
+    }
+    QVERIFY2(counts[0] > 2000, qPrintable(QString::number(counts[0])));
+    const double share = double(counts[1]) / counts[0];
+    QVERIFY2(share >= minShare && share <= maxShare,
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(counts[1]).arg(counts[0])));
+}
+
+void TestRender::pointDisplayModes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("size");   // PDSIZE
+    QTest::addColumn<bool>("centre");   // draws at the point itself
+    QTest::addColumn<double>("figure"); // expected figure height as a share of the view, 0 none
+    QTest::newRow("0 dot") << 0 << 0.0 << true << 0.0;
+    QTest::newRow("1 nothing") << 1 << 0.0 << false << 0.0;
+    QTest::newRow("2 plus") << 2 << 0.0 << true << 0.05;
+    QTest::newRow("3 cross") << 3 << 0.0 << true << 0.05;
+    QTest::newRow("3 cross at 10% of the view") << 3 << -10.0 << true << 0.10;
+    QTest::newRow("3 cross of 4 units") << 3 << 4.0 << true << 0.2; // the view shows 20 units
+    QTest::newRow("32 dot in a circle") << 32 << 0.0 << true << 0.05;
+    QTest::newRow("33 circle") << 33 << 0.0 << false << 0.05;
+    QTest::newRow("34 plus in a circle") << 34 << 0.0 << true << 0.05;
+}
+
+void TestRender::pointDisplayModes() {
+    QFETCH(int, mode);
+    QFETCH(double, size);
+    QFETCH(bool, centre);
+    QFETCH(double, figure);
+    DocumentFile file;
+    ReadResult result = openDocument(m_displayPath, file);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    Document &doc = *result.document;
+    QVERIFY(doc.setVariable(QStringLiteral("PDMODE"), mode));
+    QVERIFY(doc.setVariable(QStringLiteral("PDSIZE"), size));
+    const ObjectId id = entityOnLayer(doc, QStringLiteral("POINT"));
+    QVERIFY(id != kNoObject);
+    const QPointF position = doc.entity(id)->as<PointGeom>()->position;
+
+    ViewTransform view;
+    const QImage image = renderAlone(doc, id, around(position, 10), &view);
+    image.save(m_dir.filePath(QStringLiteral("point-%1.png").arg(mode)));
+    const QColor background(33, 40, 48);
+    const QPoint at = view.toScreen(position).toPoint();
+    const QRect middle(at - QPoint(2, 2), QSize(5, 5));
+    QCOMPARE(drawnPixels(image, middle, background) > 0, centre);
+    const QRect drawn = drawnExtent(image, background);
+    if (figure == 0) {
+        QVERIFY(drawn.isNull() || middle.contains(drawn));
+        return;
+    }
+    const double expected = figure * image.height();
+    QVERIFY2(std::abs(drawn.height() - expected) <= 3 && std::abs(drawn.width() - expected) <= 3,
+             qPrintable(QStringLiteral("%1x%2 for %3").arg(drawn.width()).arg(drawn.height()).arg(expected)));
+    QVERIFY(std::abs(drawn.center().x() - at.x()) <= 2 && std::abs(drawn.center().y() - at.y()) <= 2);
 }
 
 QTEST_MAIN(TestRender)
