@@ -3,6 +3,7 @@
 #include "logininterfacewidget.h"
 #include "logininterfacewidgetfunction.h"
 #include "mainframe.h"
+#include "pagescript.h"
 #include "signinsupport.h"
 #include "testbed.h"
 #include "testprogramdir.h"
@@ -22,20 +23,8 @@
 // the window signed in.
 namespace {
 
-// Runs a script in the page and returns its result (bounded wait).
 QVariant js(QWebEnginePage *page, const QString &script) {
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
+    return runPageScript(page, script);
 }
 
 QToolButton *barButton(MainFrame *frame, const char *name) {

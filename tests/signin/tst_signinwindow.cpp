@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "logininterfacewidget.h"
 #include "logininterfacewidgetfunction.h"
+#include "pagescript.h"
 #include "signinpage.h"
 #include "signinsupport.h"
 #include "testbed.h"
@@ -19,20 +20,8 @@
 // page, its bridge, the sign-in through it, and what the window lets the page reach.
 namespace {
 
-// Runs a script in the page and returns its result (bounded wait).
 QVariant js(QWebEnginePage *page, const QString &script) {
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
+    return runPageScript(page, script);
 }
 
 int requestsTo(const Testbed &testbed, const QString &path) {
