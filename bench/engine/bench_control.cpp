@@ -3,25 +3,16 @@
 // re-render the drawing.
 // Run: build/bin/bench_control <drawing.dxf> [WxH]   (1920x1080 by default)
 #include "benchutil.h"
+#include "benchwidgets.h"
 #include "drawcontrol.h"
 #include "drawingview.h"
 
 #include <QApplication>
-#include <QMouseEvent>
-#include <QRegularExpression>
-#include <QWindow>
 
 #include <cstdio>
 
 namespace {
 constexpr int kRuns = 61;
-
-void moveTo(QWidget &view, const QPoint &pos) {
-    QMouseEvent move(QEvent::MouseMove, pos, view.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-    view.repaint();
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -31,12 +22,10 @@ int main(int argc, char **argv) {
     const QStringList args = app.arguments();
     QSize size(1920, 1080);
     if (args.size() == 3) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[2]);
-        if (!m.hasMatch()) {
+        if (!bench::parseSize(args[2], &size)) {
             std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
             return 2;
         }
-        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     } else if (args.size() != 2) {
         std::fprintf(stderr, "usage: %s <drawing.dxf> [WxH]\n", argv[0]);
         return 2;
@@ -45,10 +34,7 @@ int main(int argc, char **argv) {
     DrawControl control;
     control.resize(size);
     control.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(control.windowHandle() && control.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::waitExposed(control);
     if (!control.OpenDwgFile(args[1])) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(control.LastFileMessage()));
         return 1;
@@ -69,7 +55,7 @@ int main(int argc, char **argv) {
     std::vector<double> moves;
     for (int i = 0; i < kRuns; ++i) {
         const QPoint pos(size.width() / 5 + i * 19, size.height() / 4 + i * 9);
-        moves.push_back(bench::millisOf([&] { moveTo(view, pos); }));
+        moves.push_back(bench::millisOf([&] { bench::moveMouse(view, pos); }));
     }
     const int moveRenders = view.renderCount() - rendersBefore;
     control.StopAllCommand();

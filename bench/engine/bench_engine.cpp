@@ -7,7 +7,6 @@
 #include "renderer.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -21,13 +20,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     QSize size(1920, 1080);
-    if (args.size() == 4) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[3]);
-        if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0) {
-            std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
-            return 2;
-        }
-        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    if (args.size() == 4 && !bench::parseSize(args[3], &size)) {
+        std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
+        return 2;
     }
     const double baseline = bench::peakMemoryMiB();
 

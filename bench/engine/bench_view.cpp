@@ -2,13 +2,11 @@
 // cached image), a zoom step re-render, and a pick at a point on an entity.
 // Run: build/bin/bench_view <drawing.dxf> [WxH]   (1920x1080 by default)
 #include "benchutil.h"
+#include "benchwidgets.h"
 #include "documentfile.h"
 #include "drawingview.h"
 
 #include <QApplication>
-#include <QMouseEvent>
-#include <QRegularExpression>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -43,13 +41,6 @@ struct PaintCounter : QObject {
     }
 };
 
-void moveTo(QWidget &view, const QPoint &pos) {
-    QMouseEvent move(QEvent::MouseMove, pos, view.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-    view.repaint(); // paint now, as the next frame would
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -59,12 +50,10 @@ int main(int argc, char **argv) {
     const QStringList args = app.arguments();
     QSize size(1920, 1080);
     if (args.size() == 3) {
-        const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[2]);
-        if (!m.hasMatch()) {
+        if (!bench::parseSize(args[2], &size)) {
             std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
             return 2;
         }
-        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     } else if (args.size() != 2) {
         std::fprintf(stderr, "usage: %s <drawing.dxf> [WxH]\n", argv[0]);
         return 2;
@@ -82,10 +71,7 @@ int main(int argc, char **argv) {
     view.setCrosshairSize(100);
     view.setPickBoxSize(8);
     view.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(view.windowHandle() && view.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::waitExposed(view);
     view.setDocument(&doc);
     view.zoomExtents();
     const double firstRender = bench::millisOf([&] { view.repaint(); });
@@ -97,7 +83,7 @@ int main(int argc, char **argv) {
     std::vector<double> moves;
     for (int i = 0; i < kRuns; ++i) {
         const QPoint pos(size.width() / 4 + i * 17, size.height() / 3 + i * 11);
-        moves.push_back(bench::millisOf([&] { moveTo(view, pos); }));
+        moves.push_back(bench::millisOf([&] { bench::moveMouse(view, pos); }));
     }
     const int moveRenders = view.renderCount() - rendersBefore;
     const int movePaints = counter.paints;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSize>
 
 #include <algorithm>
 #include <vector>
@@ -36,6 +38,15 @@ inline double median(std::vector<double> values) {
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A size given as "WxH" with both sides positive; false (size untouched) otherwise.
+inline bool parseSize(const QString &text, QSize *size) {
+    const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(text);
+    if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0)
+        return false;
+    *size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return true;
 }
 
 } // namespace bench

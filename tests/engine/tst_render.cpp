@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace cad;
 
 namespace {
@@ -153,7 +155,7 @@ class TestRender : public QObject {
   private:
     QTemporaryDir m_dir;
     QString m_path;
-    QString m_displayPath;
+    std::unique_ptr<Document> m_display; // one entity per layer, read once for every display row
 };
 
 void TestRender::initTestCase() {
@@ -161,10 +163,14 @@ void TestRender::initTestCase() {
     m_path = m_dir.filePath(QStringLiteral("placed.dxf"));
     const QString error = makeFixture(m_path, QStringLiteral("R2010"), QString::fromLatin1(kSnippet));
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    m_displayPath = m_dir.filePath(QStringLiteral("display.dxf"));
+    const QString displayPath = m_dir.filePath(QStringLiteral("display.dxf"));
     const QString displayError =
-        makeFixture(m_displayPath, QStringLiteral("R2010"), QString::fromUtf8(kDisplaySnippet));
+        makeFixture(displayPath, QStringLiteral("R2010"), QString::fromUtf8(kDisplaySnippet));
     QVERIFY2(displayError.isEmpty(), qPrintable(displayError));
+    DocumentFile file;
+    ReadResult result = openDocument(displayPath, file);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    m_display = std::move(result.document);
 }
 
 void TestRender::drawsWhereTheEntitiesAre_data() {
@@ -260,10 +266,7 @@ void TestRender::mtextWrapsToItsWidth_data() {
 void TestRender::mtextWrapsToItsWidth() {
     QFETCH(QString, layer);
     QFETCH(int, minLines);
-    DocumentFile file;
-    ReadResult result = openDocument(m_displayPath, file);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    const Document &doc = *result.document;
+    const Document &doc = *m_display;
     const ObjectId id = entityOnLayer(doc, layer);
     QVERIFY(id != kNoObject);
     const MTextGeom g = *doc.entity(id)->as<MTextGeom>();
@@ -324,10 +327,7 @@ void TestRender::leaderArrowhead_data() {
 void TestRender::leaderArrowhead() {
     QFETCH(QString, layer);
     QFETCH(bool, arrow);
-    DocumentFile file;
-    ReadResult result = openDocument(m_displayPath, file);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    const Document &doc = *result.document;
+    const Document &doc = *m_display;
     const ObjectId id = entityOnLayer(doc, layer);
     QVERIFY(id != kNoObject);
     const QPointF tip = doc.entity(id)->as<LeaderGeom>()->vertices.first(); // the first segment runs +x
@@ -361,10 +361,7 @@ void TestRender::hatchPatternDashes() {
     QFETCH(QString, layer);
     QFETCH(double, minShare);
     QFETCH(double, maxShare);
-    DocumentFile file;
-    ReadResult result = openDocument(m_displayPath, file);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    const Document &doc = *result.document;
+    const Document &doc = *m_display;
     const QColor background(33, 40, 48);
 
     // The same boundary and line family, drawn once with solid lines and once with the pattern's dashes.
@@ -410,10 +407,7 @@ void TestRender::pointDisplayModes() {
     QFETCH(double, size);
     QFETCH(bool, centre);
     QFETCH(double, figure);
-    DocumentFile file;
-    ReadResult result = openDocument(m_displayPath, file);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    Document &doc = *result.document;
+    Document &doc = *m_display; // every row sets both point variables
     QVERIFY(doc.setVariable(QStringLiteral("PDMODE"), mode));
     QVERIFY(doc.setVariable(QStringLiteral("PDSIZE"), size));
     const ObjectId id = entityOnLayer(doc, QStringLiteral("POINT"));
