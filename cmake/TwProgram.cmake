@@ -1,5 +1,5 @@
-# The main program: start-up in core/main.cpp over every library that is built so far.
-add_executable(TarnwickCAD core/main.cpp)
+# The main program: start-up in app/main.cpp over every library that is built so far.
+add_executable(TarnwickCAD app/main.cpp)
 target_link_libraries(TarnwickCAD PRIVATE tw_startup tw_resources)
 # The CAD control module is loaded at run time, not linked: build it whenever the program is.
 if(TARGET LumbraX)
