@@ -1,9 +1,11 @@
 #include "drawingexport.h"
 
+#include "checkedfilewriter.h"
+
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace DrawingExport {
 
@@ -16,9 +18,12 @@ cad::Status failed(const QString &path, const QString &why) {
     return cad::Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
 }
 
-cad::Status commit(QSaveFile &file, const QString &path) {
-    if (!file.commit())
-        return failed(path, file.errorString());
+// The export is made in memory and written through the checked writer: the old file stays unless
+// the new one is wholly on disk.
+cad::Status store(const QString &path, const QByteArray &content) {
+    const tw::WriteResult written = tw::writeFileChecked(path, content);
+    if (!written)
+        return cad::Status::failure(written.error);
     return cad::Status::success();
 }
 
@@ -30,9 +35,8 @@ bool isWide(const cad::Extents &extents) {
 
 cad::Status writePdf(const cad::Document &doc, cad::ObjectId layout, const cad::RenderOptions &options,
                      const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(path, file.errorString());
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(kPdfResolution);
@@ -40,17 +44,15 @@ cad::Status writePdf(const cad::Document &doc, cad::ObjectId layout, const cad::
         pdf.setPageOrientation(isWide(doc.extents(layout)) ? QPageLayout::Landscape : QPageLayout::Portrait);
         pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
+        if (!painter.begin(&pdf))
             return failed(path, QStringLiteral("PDF 无法开始"));
-        }
         cad::ViewTransform view;
         view.setViewport(QSize(pdf.width(), pdf.height()));
         view.zoomToExtents(doc.extents(layout));
         cad::renderDrawing(painter, doc, layout, view, options);
         painter.end();
     }
-    return commit(file, path);
+    return store(path, file.data());
 }
 
 cad::Status writeJpg(const cad::Document &doc, cad::ObjectId layout, const cad::RenderOptions &options,
@@ -63,16 +65,13 @@ cad::Status writeJpg(const cad::Document &doc, cad::ObjectId layout, const cad::
                           : QSize(kImageLongSide, qMax(64, int(kImageLongSide * aspect)));
     }
     const QImage image = cad::renderImage(doc, layout, size, options).convertToFormat(QImage::Format_RGB32);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(path, file.errorString());
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     QImageWriter writer(&file, "jpg");
     writer.setQuality(kJpgQuality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
+    if (!writer.write(image))
         return failed(path, writer.errorString());
-    }
-    return commit(file, path);
+    return store(path, file.data());
 }
 
 } // namespace DrawingExport

@@ -1,5 +1,6 @@
 #include "registration.h"
 
+#include "checkedfilewriter.h"
 #include "classids.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace Registration {
 
@@ -56,9 +56,9 @@ long registerServer(const QString &modulePath) {
                                    {QStringLiteral("ProgID"), QLatin1String(entry.name)}});
     }
     root.insert(QStringLiteral("CLSID"), classes);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
-        qWarning().noquote() << "DllRegisterServer: cannot write" << path << ":" << file.errorString();
+    const tw::WriteResult written = tw::writeFileChecked(path, QJsonDocument(root).toJson());
+    if (!written) {
+        qWarning().noquote() << "DllRegisterServer:" << written.error;
         return -2;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "documentfile.h"
 
+#include "checkedfilewriter.h"
 #include "dxfwriter.h"
 
 #include <QDir>
@@ -42,11 +43,20 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
     const QString key = fileKey(path);
     if (QFileInfo::exists(path) && !file.backedUp.contains(key)) {
+        // The backup is written like the drawing itself: a failed copy keeps the previous backup.
         const QString backup = path + QStringLiteral(".bak");
-        if (QFileInfo::exists(backup) && !QFile::remove(backup))
-            return Status::failure(QStringLiteral("无法替换备份文件“%1”，图纸没有保存。").arg(backup));
-        if (!QFile::copy(path, backup))
-            return Status::failure(QStringLiteral("无法创建备份文件“%1”，图纸没有保存。").arg(backup));
+        QFile original(path);
+        if (!original.open(QIODevice::ReadOnly))
+            return Status::failure(
+                QStringLiteral("无法读取文件“%1”：%2，图纸没有保存。").arg(path, original.errorString()));
+        const QByteArray content = original.readAll();
+        if (original.error() != QFileDevice::NoError)
+            return Status::failure(
+                QStringLiteral("无法读取文件“%1”：%2，图纸没有保存。").arg(path, original.errorString()));
+        const tw::WriteResult copied = tw::writeFileChecked(backup, content);
+        if (!copied)
+            return Status::failure(
+                QStringLiteral("无法创建备份文件“%1”，图纸没有保存。%2").arg(backup, copied.error));
         file.backedUp.insert(key);
     }
     const Status written = writeDxf(doc, path);

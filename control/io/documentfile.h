@@ -4,6 +4,8 @@
 // - a drawing whose open failed never overwrites the file it failed to open (no empty drawing ever
 //   replaces a user's file);
 // - before the first overwrite of an existing file in a session, the file is copied to "<file>.bak";
+//   every save itself replaces the file only once the whole new drawing is on disk, so a failed save
+//   (a full disk) keeps the file as it was, whether or not a backup was made in this session;
 // - a save to the drawing's own file clears the modified flag; a copy saved elsewhere does not.
 
 #include "document.h"

@@ -1,11 +1,11 @@
 #include "dxfwriter.h"
 
+#include "checkedfilewriter.h"
 #include "dxfentitywriter.h"
 #include "dxfmemorywriter.h"
 #include "dxftextcodec.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace cad {
@@ -32,7 +32,7 @@ struct BlockOut {
 };
 
 class Writer {
-public:
+  public:
     explicit Writer(const Document &doc) : m_doc(doc), m_codec(DxfTextCodec::forFile("AC1015", kCodepage)) {}
 
     QByteArray run() {
@@ -50,7 +50,7 @@ public:
         return head.data() + body.data();
     }
 
-private:
+  private:
     unsigned long take() { return m_next++; }
 
     void planLayouts() {
@@ -73,7 +73,8 @@ private:
 
     void planHandles() {
         m_tables.clear();
-        for (const char *t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+        for (const char *t :
+             {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
             m_tables.insert(QLatin1String(t), take());
         m_rootDict = take();
         m_groupDict = take();
@@ -356,12 +357,14 @@ private:
             if (block && !block->description.isEmpty())
                 w.dxfText(4, block->description);
             // Entities of user blocks and of the layouts that are not the active paper layout.
-            const bool inBlockSection = b.id || (b.layout && b.name.startsWith(QLatin1String("*Paper_Space")) &&
-                                                 b.name != QLatin1String("*Paper_Space"));
+            const bool inBlockSection =
+                b.id || (b.layout && b.name.startsWith(QLatin1String("*Paper_Space")) &&
+                         b.name != QLatin1String("*Paper_Space"));
             if (inBlockSection) {
                 DxfEntityWriter ew(w, m_next);
                 const ObjectId owner = b.id ? b.id : b.layout->id;
-                m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) { ew.write(e, b.recordHandle, paper); });
+                m_doc.forEachEntity(owner,
+                                    [&](ObjectId, const Entity &e) { ew.write(e, b.recordHandle, paper); });
             }
             w.dxfString(0, "ENDBLK");
             w.dxfHandle(5, take());
@@ -498,17 +501,9 @@ QByteArray dxfContent(const Document &doc) {
 Status writeDxf(const Document &doc, const QString &path) {
     if (!isSavableSuffix(path))
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
-    const QByteArray content = dxfContent(doc);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
-    if (file.write(content) != content.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
-    }
-    if (!file.commit())
-        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    const tw::WriteResult written = tw::writeFileChecked(path, dxfContent(doc));
+    if (!written)
+        return Status::failure(written.error);
     return Status::success();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Writing a Document as ASCII DXF R2000 (AC1015), through dxflib's writer.
-// Contract: the file is written atomically (QSaveFile): on any failure the old file is untouched.
+// Contract: the file is written through the checked writer: every write, the sync and the rename are
+// checked, and on any failure the old file is untouched and the failure names the file and the reason.
 // Texts are written in the drawing's code page ANSI_936 (GBK); characters GBK lacks are written as
 // "\U+XXXX". A ".dwg" name gets DXF content (no DWG writer exists here); any suffix other than
 // ".dxf"/".dwg" is refused. Only reads the document: callers guard it against concurrent writes.

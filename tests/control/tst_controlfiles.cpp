@@ -1,6 +1,7 @@
 #include "drawingfixture.h"
 #include "enginemodule.h"
 #include "ezdxf.h"
+#include "filesizelimit.h"
 #include "zodivozlib.h"
 
 #include <QAtomicInt>
@@ -25,6 +26,8 @@ class TestControlFiles : public QObject {
     void unreadableFilesFailClearlyAndAreNeverOverwritten_data();
     void unreadableFilesFailClearlyAndAreNeverOverwritten();
     void firstOverwriteKeepsTheOriginalAsBak();
+    void saveOnAFullDiskKeepsTheFileAndFails_data();
+    void saveOnAFullDiskKeepsTheFileAndFails();
     void saveToAnotherSuffixIsRefused();
     void modifiedFollowsChangesAndSaves();
     void contentTheEngineCannotKeepIsReported();
@@ -163,6 +166,51 @@ void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
     QAxWidget again(ZoDivoZ::classId());
     QVERIFY2(ZoDivoZ(&again).OpenDwgFile(path),
              qPrintable(again.dynamicCall("LastFileMessage()").toString()));
+}
+
+// Writes past 8 KiB fail for real (as on a full disk). The save must say so, keep the file byte for
+// byte and leave no temporary behind, both when it also makes the session's backup and when the
+// backup was made by an earlier save (then nothing but the save itself protects the file).
+void TestControlFiles::saveOnAFullDiskKeepsTheFileAndFails_data() {
+    QTest::addColumn<bool>("backedUpBefore");
+    QTest::newRow("first save of the session") << false;
+    QTest::newRow("later save, backup already made") << true;
+}
+
+void TestControlFiles::saveOnAFullDiskKeepsTheFileAndFails() {
+    QFETCH(bool, backedUpBefore);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("full.dxf"));
+    QVERIFY(QFile::copy(m_layered, path));
+    ZoDivoZ control(m_control.get());
+    QVERIFY(control.OpenDwgFile(path));
+    if (backedUpBefore)
+        QVERIFY2(control.SaveDwgFile(path), qPrintable(message()));
+    VxDrawApplication app;
+    app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
+    QVERIFY(control.IsModifyed());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(before.size() > 8192);
+
+    bool saved = true;
+    {
+        FileSizeLimit limit(8192);
+        QAxWidget *widget = m_control.get();
+        saved = runOnWorker([widget, path] { return ZoDivoZ(widget).SaveDwgFile(path); });
+    }
+    QVERIFY(!saved);
+    QVERIFY2(message().contains(QStringLiteral("full.dxf")), qPrintable(message()));
+    QVERIFY(control.IsModifyed());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, backedUpBefore ? QStringList({QStringLiteral("full.dxf"), QStringLiteral("full.dxf.bak")})
+                                  : QStringList({QStringLiteral("full.dxf")}));
 }
 
 void TestControlFiles::saveToAnotherSuffixIsRefused() {

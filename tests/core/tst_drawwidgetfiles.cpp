@@ -5,6 +5,7 @@
 #include "drawwidget.h"
 #include "enginemodule.h"
 #include "ezdxf.h"
+#include "filesizelimit.h"
 #include "qaxwidget.h"
 #include "testprogramdir.h"
 #include "viewfixture.h"
@@ -38,6 +39,7 @@ class TestDrawWidgetFiles : public QObject {
     void saveAsAlwaysAsksAndMovesTheBinding();
     void cancelledDialogSavesNothing();
     void failedSaveIsReportedAndKeepsTheRecord();
+    void saveOnAFullDiskSaysSoAndKeepsTheFile();
     void unreadableFileIsReportedAndNeverOverwritten_data();
     void unreadableFileIsReportedAndNeverOverwritten();
     void pictureRecordAsksForADrawingPath();
@@ -306,6 +308,42 @@ void TestDrawWidgetFiles::failedSaveIsReportedAndKeepsTheRecord() {
     // Still bound to the file it was: nothing was written to the new one.
     QCOMPARE(boundDrawingPath(view->GetFileParam()), boundDrawingPath(before));
     QCOMPARE(view->GetFileParam().fileName, before.fileName);
+}
+
+// A later save of the session (the backup already made) on a disk that takes only 8 KiB more.
+void TestDrawWidgetFiles::saveOnAFullDiskSaysSoAndKeepsTheFile() {
+    const QString path = tempFile(QStringLiteral("full-disk.dxf"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_drawing, path));
+    auto view = newView(ViewFixture::recordFor(path));
+    QSignalSpy opened(view->GetAxWidget(), &QAxWidget::OpenFileComplete);
+    QVERIFY(view->openFileByPath(path));
+    QTRY_COMPARE(opened.count(), 1);
+    QVERIFY(view->saveFile2Local());
+    ZoDivoZ(view->GetAxWidget()).MakeCurrentOcx();
+    ZoDivoZLib::VxDrawApplication app;
+    app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
+    QTRY_VERIFY(view->isModified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(before.size() > 8192);
+    m_messages->messages.clear();
+
+    bool saved = true;
+    {
+        FileSizeLimit limit(8192);
+        saved = view->saveFile2Local();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(m_messages->messages.size(), 1);
+    QCOMPARE(m_messages->messages.first().icon, QMessageBox::Critical);
+    QVERIFY2(m_messages->messages.first().text.startsWith(QStringLiteral("保存失败！")),
+             qPrintable(m_messages->messages.first().text));
+    QVERIFY(view->isModified());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestDrawWidgetFiles::unreadableFileIsReportedAndNeverOverwritten_data() {
