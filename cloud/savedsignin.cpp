@@ -1,10 +1,11 @@
 #include "savedsignin.h"
 
+#include "checkedfilewriter.h"
 #include "headerguard.h"
 
 #include <QDebug>
-#include <QSaveFile>
-#include <QTextStream>
+
+#include <iterator>
 
 const char *const kSavedSignInFile = "./testConfig.js";
 
@@ -22,27 +23,35 @@ const Tag kTags[] = {
     {QLatin1String("username:"), &LoginRecord::username},
     {QLatin1String("tenantid:"), &LoginRecord::tenantid},
 };
+
+// A value stays on its own line: a line break inside it would start a line of another field.
+QString oneLine(QString value) {
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
 } // namespace
 
 QString savedSignInText(const QString &cookie, const LoginRecord &record) {
-    return QStringLiteral("cookie:") + cookie + QLatin1Char('\n') + QStringLiteral("userid:") +
-           record.userid + QLatin1Char('\n') + QStringLiteral("organid:") + record.organid +
-           QLatin1Char('\n') + QStringLiteral("username:") + record.username + QLatin1Char('\n') +
-           QStringLiteral("tenantid:") + record.tenantid + QLatin1Char('\n');
+    const QString values[] = {cookie, record.userid, record.organid, record.username, record.tenantid};
+    QString text;
+    for (size_t i = 0; i < std::size(kTags); ++i)
+        text += kTags[i].text + oneLine(values[i]) + QLatin1Char('\n');
+    return text;
 }
 
 bool applySavedSignInLines(const QString &plain, LoginRecord &record) {
     bool hadCookie = false;
     const QStringList lines = plain.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    for (QString line : lines) {
+    for (const QString &line : lines) {
         for (const Tag &tag : kTags) {
-            if (!line.contains(tag.text))
+            if (!line.startsWith(tag.text))
                 continue;
-            line.remove(tag.text);
-            record.*tag.field = line;
+            const QString value = line.mid(tag.text.size());
+            record.*tag.field = value;
             const bool isCookie = tag.field == &LoginRecord::cookie;
             hadCookie = hadCookie || isCookie;
-            qDebug().noquote() << Q_FUNC_INFO << (isCookie ? redactSecret(line) : line);
+            qDebug().noquote() << Q_FUNC_INFO << (isCookie ? redactSecret(value) : value);
             break;
         }
     }
@@ -54,16 +63,8 @@ bool isAcceptableCookie(const QString &cookie) {
 }
 
 bool writeOwnerOnlyFile(const QString &path, const QString &text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // The temporary file gets the permissions before it holds anything, and keeps them on rename.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    QTextStream out(&file);
-    out << text;
-    out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+    const tw::WriteResult written = tw::writeFileChecked(path, text.toUtf8(), 0600);
+    if (!written)
+        qWarning().noquote() << written.error;
+    return written.ok;
 }

@@ -9,13 +9,13 @@
 // with encodeStateText and the state key.
 extern const char *const kSavedSignInFile;
 
-// The plain five-line text of a sign-in.
+// The plain five-line text of a sign-in; a line break inside a value is written as a blank.
 QString savedSignInText(const QString &cookie, const LoginRecord &record);
 
-// Applies the lines of a descrambled saved sign-in to `record`. Per line the first of the tags
-// cookie:, userid:, organid:, username:, tenantid: (in this order, anywhere in the line) that it
-// holds picks the field; every occurrence of that tag is removed and the rest is the value. A
-// line without a tag changes nothing, so a field the file does not carry keeps its value.
+// Applies the lines of a descrambled saved sign-in to `record`. A line that begins with one of
+// the tags cookie:, userid:, organid:, username:, tenantid: sets that field to the rest of the
+// line, whatever it holds (a user name holding "cookie:" stays a user name). A line without a
+// leading tag changes nothing, so a field the file does not carry keeps its value.
 // Returns whether a line carried the cookie.
 bool applySavedSignInLines(const QString &plain, LoginRecord &record);
 
@@ -23,6 +23,6 @@ bool applySavedSignInLines(const QString &plain, LoginRecord &record);
 // printable ASCII only (no CR, LF or NUL that could end a header early).
 bool isAcceptableCookie(const QString &cookie);
 
-// Replaces `path` atomically with `text`, readable and writable by the owner only. On failure
-// the previous file stays as it was.
+// Replaces `path` with `text` (UTF-8) through the checked writer, readable and writable by the
+// owner only. On failure (logged) the previous file stays as it was.
 bool writeOwnerOnlyFile(const QString &path, const QString &text);

@@ -1,4 +1,5 @@
 #include "configfile.h"
+#include "filesizelimit.h"
 #include "savedsignin.h"
 
 #include <QtTest>
@@ -12,6 +13,7 @@ class TestSavedSignIn : public QObject {
     void textHasFiveTaggedLines();
     void linesApplyToTheRecord_data();
     void linesApplyToTheRecord();
+    void scrambledTextRoundTrips_data();
     void scrambledTextRoundTrips();
     void acceptableCookies_data();
     void acceptableCookies();
@@ -35,12 +37,14 @@ void TestSavedSignIn::linesApplyToTheRecord_data() {
                                 << QStringList{"c", "u", "o", "n", "t"} << true;
     QTest::newRow("other order") << "tenantid:t\nusername:n\ncookie:c\norganid:o\nuserid:u"
                                  << QStringList{"c", "u", "o", "n", "t"} << true;
-    QTest::newRow("tag in the middle of a line")
-        << "xx userid:u yy" << QStringList{"old-c", "xx u yy", "old-o", "old-n", "old-t"} << false;
-    QTest::newRow("every occurrence of the tag goes")
-        << "cookie:acookie:bcookie:" << QStringList{"ab", "old-u", "old-o", "old-n", "old-t"} << true;
-    QTest::newRow("first tag in the fixed order decides")
-        << "userid:x cookie:y" << QStringList{"userid:x y", "old-u", "old-o", "old-n", "old-t"} << true;
+    QTest::newRow("tag in the middle of a line changes nothing")
+        << "xx userid:u yy" << QStringList{"old-c", "old-u", "old-o", "old-n", "old-t"} << false;
+    QTest::newRow("a value may hold its own tag")
+        << "cookie:acookie:bcookie:" << QStringList{"acookie:bcookie:", "old-u", "old-o", "old-n", "old-t"}
+        << true;
+    QTest::newRow("a value may hold another field's tag")
+        << "userid:x cookie:y\nusername:evilcookie:SESSION=stolen"
+        << QStringList{"old-c", "x cookie:y", "old-o", "evilcookie:SESSION=stolen", "old-t"} << false;
     QTest::newRow("missing username keeps the earlier one")
         << "cookie:c\nuserid:u" << QStringList{"c", "u", "old-o", "old-n", "old-t"} << true;
     QTest::newRow("lines without a tag change nothing") << "hello\n\nCOOKIE:x" << earlier << false;
@@ -58,16 +62,31 @@ void TestSavedSignIn::linesApplyToTheRecord() {
              expected);
 }
 
+// Whatever the values hold, each is read back as itself (a line break, which cannot be kept on its
+// line, as a blank).
+void TestSavedSignIn::scrambledTextRoundTrips_data() {
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("Chinese") << "张三"
+                             << "张三";
+    QTest::newRow("holds the cookie tag") << "evil cookie:SESSION=stolen"
+                                          << "evil cookie:SESSION=stolen";
+    QTest::newRow("holds a line of its own") << "a\ncookie:SESSION=stolen\r\nuserid:x"
+                                             << "a cookie:SESSION=stolen  userid:x";
+}
+
 void TestSavedSignIn::scrambledTextRoundTrips() {
-    const LoginRecord written{
-        {}, QStringLiteral("u-1"), QStringLiteral("org"), QStringLiteral("张三"), QStringLiteral("t")};
+    QFETCH(QString, username);
+    QFETCH(QString, readBack);
+    const LoginRecord written{{}, QStringLiteral("u-1"), QStringLiteral("org"), username, QStringLiteral("t")};
     const QString key = QString::fromLatin1(kStateKey);
     const QString stored = encodeStateText(savedSignInText(QStringLiteral("SESSION=1"), written), key);
     QVERIFY(!stored.contains(QLatin1String("cookie:")));
     LoginRecord read;
     QVERIFY(applySavedSignInLines(decodeStateText(stored, key), read));
     QCOMPARE(read.cookie, QStringLiteral("SESSION=1"));
-    QCOMPARE(read.username, QStringLiteral("张三"));
+    QCOMPARE(read.userid, QStringLiteral("u-1"));
+    QCOMPARE(read.username, readBack);
     QCOMPARE(read.tenantid, QStringLiteral("t"));
 }
 
@@ -121,6 +140,17 @@ void TestSavedSignIn::failedWriteReportsFailure() {
     QVERIFY(!writeOwnerOnlyFile(dir.filePath(QStringLiteral("testConfig.js")), QStringLiteral("x")));
     QVERIFY(!writeOwnerOnlyFile(dir.filePath(QStringLiteral("missing/testConfig.js")), QStringLiteral("x")));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("testConfig.js"))).isDir());
+
+    // A disk that takes no more than 16 bytes: the earlier sign-in stays whole.
+    const QString path = dir.filePath(QStringLiteral("kept.js"));
+    QVERIFY(writeOwnerOnlyFile(path, QStringLiteral("earlier")));
+    {
+        FileSizeLimit limit(16);
+        QVERIFY(!writeOwnerOnlyFile(path, QString(64, QLatin1Char('x'))));
+    }
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
 }
 
 QTEST_GUILESS_MAIN(TestSavedSignIn)

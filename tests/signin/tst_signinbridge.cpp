@@ -47,6 +47,8 @@ class TestSignInBridge : public QObject {
     void init();
     void pageCookieSignsInAndSaves();
     void freshStartRestoresTheSameUser();
+    void freshStartReadsEachValueBackAsItself_data();
+    void freshStartReadsEachValueBackAsItself();
     void failedUserInformationChangesNothing_data();
     void failedUserInformationChangesNothing();
     void refusedCookieSendsNothing_data();
@@ -151,6 +153,42 @@ void TestSignInBridge::freshStartRestoresTheSameUser() {
     QCOMPARE(start["tenantId"].toString(), QStringLiteral("tenant-moved"));
     QCOMPARE(start["shown"].toInt(), 1);
     QCOMPARE(start["boxes"].toInt(), 0);
+}
+
+// A Chinese user name survives the restart, and a user name that holds the cookie's tag stays a
+// user name: it never replaces the cookie.
+void TestSignInBridge::freshStartReadsEachValueBackAsItself_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("username"); // as the user information names the user
+    QTest::newRow("Chinese user name") << "李四"
+                                       << "lisi-2024"
+                                       << "李四";
+    QTest::newRow("user name holding the cookie tag") << "demo"
+                                                      << "demo"
+                                                      << "x cookie:SESSION=stolen";
+}
+
+void TestSignInBridge::freshStartReadsEachValueBackAsItself() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, username);
+    const QString cookie = testbedSignIn(*m_testbed, user, password);
+    QVERIFY(cookie.startsWith(QLatin1String("SESSION=")));
+    QVERIFY(putSession(*m_testbed, {{"cookie", cookie},
+                                    {"userId", "u-7"},
+                                    {"organId", "org-demo"},
+                                    {"username", username},
+                                    {"tenantId", "tenant-demo"},
+                                    {"deptId", "d"}}));
+    m_bridge->GetUserCookieInfo(cookie);
+    QVERIFY(m_bridge->getIsLogin());
+    const QJsonObject start = freshStart(m_work.path());
+    QVERIFY2(!start.contains(QStringLiteral("error")), qPrintable(start[QStringLiteral("error")].toString()));
+    QCOMPARE(start["isLogin"].toBool(), true);
+    QCOMPARE(start["cookie"].toString(), cookie);
+    QCOMPARE(start["userName"].toString(), username);
+    QCOMPARE(start["userId"].toString(), QStringLiteral("u-7"));
 }
 
 void TestSignInBridge::failedUserInformationChangesNothing_data() {
