@@ -7,17 +7,14 @@
 
 namespace usage_analytics {
 
-namespace {
-constexpr int kPostTimeoutSeconds = 3;
-}
-
 BatchSender::BatchSender(const std::string &serverUrl) : serverUrl(serverUrl) {}
 
-bool BatchSender::Send(const std::string &batchText, const std::map<std::string, std::string> &headers) {
+bool BatchSender::Send(const std::string &batchText, const std::map<std::string, std::string> &headers,
+                       long timeoutMillis) {
     std::string body;
     if (!encodeBatchBody(batchText, body))
         return false;
-    const HttpResult result = postRequest(serverUrl, std::string(), body, kPostTimeoutSeconds, headers);
+    const HttpResult result = postRequestWithin(serverUrl, std::string(), body, timeoutMillis, headers);
     if (result.code == 200)
         return true;
     std::cerr << "UsageAnalytics SDK send failed: " << result.body << std::endl;

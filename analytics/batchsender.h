@@ -11,8 +11,11 @@ class BatchSender {
     explicit BatchSender(const std::string &serverUrl);
 
     // True only when the collector answered HTTP 200; any other answer, a transport failure or
-    // the 3-second time-out is a failure, reported on stderr.
-    bool Send(const std::string &batchText, const std::map<std::string, std::string> &headers);
+    // the time-out (3 s unless shorter) is a failure, reported on stderr.
+    bool Send(const std::string &batchText, const std::map<std::string, std::string> &headers,
+              long timeoutMillis = kPostTimeoutMillis);
+
+    static constexpr long kPostTimeoutMillis = 3000;
 
   private:
     std::string serverUrl;

@@ -32,7 +32,11 @@ CurlSession::~CurlSession() {
 }
 
 void CurlSession::SetTimeout(int seconds) {
-    timeoutSeconds = seconds;
+    timeoutMillis = 1000L * seconds;
+}
+
+void CurlSession::SetTimeoutMillis(long milliseconds) {
+    timeoutMillis = milliseconds;
 }
 
 void CurlSession::SetHeader(const std::string &name, const std::string &value) {
@@ -67,8 +71,8 @@ HttpResult CurlSession::Perform(const std::string &path) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!testCaFile().empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, testCaFile().c_str());
-    if (timeoutSeconds != 0) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    if (timeoutMillis != 0) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMillis);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     }
 
@@ -126,9 +130,14 @@ std::string trim(const std::string &text) {
 
 HttpResult postRequest(const std::string &url, const std::string &contentType, const std::string &body,
                        int timeoutSeconds, const std::map<std::string, std::string> &extraHeaders) {
+    return postRequestWithin(url, contentType, body, 1000L * timeoutSeconds, extraHeaders);
+}
+
+HttpResult postRequestWithin(const std::string &url, const std::string &contentType, const std::string &body,
+                             long timeoutMillis, const std::map<std::string, std::string> &extraHeaders) {
     try {
         CurlSession session("");
-        session.SetTimeout(timeoutSeconds);
+        session.SetTimeoutMillis(timeoutMillis);
         if (!contentType.empty())
             session.SetHeader("Content-Type", contentType);
         for (const auto &header : extraHeaders)

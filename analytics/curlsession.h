@@ -31,6 +31,7 @@ class CurlSession {
     CurlSession &operator=(const CurlSession &) = delete;
 
     void SetTimeout(int seconds);
+    void SetTimeoutMillis(long milliseconds);
     void SetHeader(const std::string &name, const std::string &value);
     // POST of `body` to baseUrl + path; `body` must outlive the call (it is not copied).
     HttpResult Post(const std::string &path, const std::string &body);
@@ -40,12 +41,14 @@ class CurlSession {
     void *handle;
     std::string baseUrl;
     std::map<std::string, std::string> headers;
-    int timeoutSeconds = 0;
+    long timeoutMillis = 0;
 };
 
 // A one-shot POST through a fresh session. An empty content type adds no Content-Type header.
 HttpResult postRequest(const std::string &url, const std::string &contentType, const std::string &body,
                        int timeoutSeconds, const std::map<std::string, std::string> &extraHeaders);
+HttpResult postRequestWithin(const std::string &url, const std::string &contentType, const std::string &body,
+                             long timeoutMillis, const std::map<std::string, std::string> &extraHeaders);
 
 // libcurl's write and header callbacks; each takes everything it is given.
 size_t onBodyData(char *data, size_t size, size_t count, HttpResult *result);

@@ -24,6 +24,7 @@ class EventTracker {
     static void Track(const std::string &event, const PropertiesNode &properties);
     static void Track(const std::string &event);
     static void SignUp(const std::string &loginId);
+    // Posts the queued records, all batches within about 3.5 s in all (RecordQueue::SendAll).
     static bool Flush();
     // Destroys the client; every unsent record is left in the staging file.
     static void Shutdown();

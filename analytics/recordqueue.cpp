@@ -5,6 +5,7 @@
 #include "stagingfile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -13,6 +14,11 @@
 namespace usage_analytics {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+namespace {
+// Less time than this is not worth a post: it could only time out.
+constexpr long kShortestPostMillis = 100;
+} // namespace
 
 RecordQueue::RecordQueue(const std::string &serverUrl, const std::string &stagingPath, int capacity)
     : stagingPath(stagingPath), capacity(capacity), sender(new BatchSender(serverUrl)) {}
@@ -121,7 +127,7 @@ void RecordQueue::DumpToStagingFile() {
     fileInSync = false;
 }
 
-bool RecordQueue::SendBatch(uint64_t count, bool dropOnFailure) {
+bool RecordQueue::SendBatch(uint64_t count, bool dropOnFailure, long timeoutMillis) {
     LoadStagingFile();
     std::lock_guard<std::mutex> sending(sendingLock);
     if (!sender)
@@ -151,7 +157,7 @@ bool RecordQueue::SendBatch(uint64_t count, bool dropOnFailure) {
     if (consoleLog)
         std::cout << "flush record : " << text << std::endl;
 
-    const bool ok = sender->Send(text, headers);
+    const bool ok = sender->Send(text, headers, timeoutMillis);
 
     Lock lock(recordsLock);
     if (!ok && !dropOnFailure) {
@@ -170,7 +176,9 @@ bool RecordQueue::SendBatch(uint64_t count, bool dropOnFailure) {
     return ok;
 }
 
-bool RecordQueue::SendAll() {
+bool RecordQueue::SendAll(long budgetMillis) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMillis);
     LoadStagingFile();
     for (;;) {
         {
@@ -178,7 +186,11 @@ bool RecordQueue::SendAll() {
             if (records.empty())
                 return true;
         }
-        if (!SendBatch(30, false))
+        const long left = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        if (left < kShortestPostMillis)
+            return false; // the rest waits in the staging file for the next life
+        if (!SendBatch(30, false, std::min(left, BatchSender::kPostTimeoutMillis)))
             return false;
     }
 }

@@ -29,12 +29,16 @@ class RecordQueue {
     RecordQueue &operator=(const RecordQueue &) = delete;
 
     void Push(const utils::ObjectNode &record);
-    // Posts up to `count` of the oldest records as one batch; true when delivered (or nothing
-    // to send). A failed batch goes back to the front as far as the capacity allows, unless
-    // `dropOnFailure`.
-    bool SendBatch(uint64_t count, bool dropOnFailure);
-    // Posts everything in batches of 30; false at the first failed batch.
-    bool SendAll();
+    // Posts up to `count` of the oldest records as one batch, waiting at most `timeoutMillis` for
+    // the collector; true when delivered (or nothing to send). A failed batch goes back to the
+    // front as far as the capacity allows, unless `dropOnFailure`.
+    bool SendBatch(uint64_t count, bool dropOnFailure, long timeoutMillis = 3000);
+    // Posts everything in batches of 30 within one deadline for the whole call, however many
+    // batches wait (the program's exit waits for it); false at the first failed batch or when the
+    // time is up, and what was not delivered stays queued.
+    bool SendAll(long budgetMillis = kSendAllBudgetMillis);
+
+    static constexpr long kSendAllBudgetMillis = 3500;
 
     void SetConsoleLog(bool enable);
     void SetStagingEnabled(bool enable);

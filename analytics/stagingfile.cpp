@@ -1,19 +1,27 @@
 #include "stagingfile.h"
 
+#include "checkedfilewriter.h"
+
+#include <QJsonDocument>
+#include <QString>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace usage_analytics {
 
 namespace {
+// A record is one JSON object on its line; anything else (a torn or foreign line) would make the
+// collector refuse every batch it travels in, so it is dropped here.
 bool isRecordLine(std::string &line) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return !line.empty() && line.front() == '{' && line.back() == '}';
+    if (line.empty() || line.front() != '{' || line.back() != '}')
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), static_cast<int>(line.size())), &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
 }
 
 void keep(std::vector<std::string> &lines, std::string &line, size_t maxLines) {
@@ -22,19 +30,6 @@ void keep(std::vector<std::string> &lines, std::string &line, size_t maxLines) {
     if (lines.size() == maxLines)
         lines.erase(lines.begin());
     lines.push_back(std::move(line));
-}
-
-bool writeAll(int fd, const std::string &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 } // namespace
 
@@ -80,21 +75,13 @@ std::vector<std::string> readStagingLines(const std::string &path, size_t maxLin
 }
 
 bool writeStagingFile(const std::string &path, const std::deque<std::string> &records) {
-    std::string bytes;
+    QByteArray bytes;
     for (const std::string &record : records) {
-        bytes += record;
+        bytes.append(record.data(), static_cast<int>(record.size()));
         bytes += '\n';
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Owner-only, as the records name the user.
+    return tw::writeFileChecked(QString::fromStdString(path), bytes, 0600).ok;
 }
 
 } // namespace usage_analytics

@@ -10,7 +10,7 @@
 extern std::string g_analyticsServerUrl;
 
 // The program's usage events. Each call runs one whole life of the analytics client: record,
-// post what is queued (at most 3 s per failed batch), and leave what was not delivered in the
+// post what is queued (about 3.5 s at most, however much waits), and leave what was not delivered in the
 // staging file for the next call. Nothing is reported to the caller.
 void trackStartEvent(const std::string &userId, const std::string &eventName, bool isStart, bool isSuccess);
 void trackUseTimeEvent(const std::string &userId, const std::string &eventName, int minutes,

@@ -1,7 +1,7 @@
 #include "startcommandline.h"
 
 #include "codepage.h"
-#include "headerguard.h"
+#include "credentialtext.h"
 #include "textconvert.h"
 
 namespace {

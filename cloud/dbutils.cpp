@@ -1,7 +1,7 @@
 #include "dbutils.h"
 
 #include "configfile.h"
-#include "headerguard.h"
+#include "credentialtext.h"
 #include "httpapi.h"
 #include "requestbody.h"
 
@@ -27,11 +27,8 @@ bool DBUtils::postService(const std::string &section, const std::string &method,
     if (cookie.isEmpty())
         return false;
     // Checked before the Latin-1 conversion, which would turn any other character into '?'.
-    if (!isSendableHeaderValue(cookie)) {
-        qWarning().noquote() << "request refused: the cookie holds characters other than printable ASCII"
-                             << redactSecret(cookie);
+    if (!isSendableCookie(cookie))
         return false;
-    }
     const QString url = serviceUrl(section, method);
     if (url.isEmpty()) {
         qWarning().noquote() << "no address configured for" << QString::fromStdString(section)

@@ -1,7 +1,7 @@
 #include "httpapi.h"
 
+#include "credentialtext.h"
 #include "dialogseam.h"
-#include "headerguard.h"
 #include "jsonread.h"
 
 #include <QDebug>
@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <atomic>
@@ -20,6 +21,22 @@
 namespace {
 
 std::atomic<int> g_transferTimeout{30000};
+std::atomic<int> g_requestDeadline{120000};
+
+// A reply kept in memory (JSON, text) is refused beyond this; files go to disk through downloads.
+constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+// What the log keeps of any body.
+constexpr int kLoggedBodyBytes = 256;
+
+QString forLog(const QByteArray &body) {
+    if (body.size() <= kLoggedBodyBytes)
+        return QString::fromUtf8(body);
+    return QString::fromUtf8(body.left(kLoggedBodyBytes)) + QStringLiteral("…(%1 bytes)").arg(body.size());
+}
+
+QString shownUrl(const QNetworkReply *reply) {
+    return reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+}
 
 // The reply body's top-level object; anything else (no JSON, an array) counts as empty.
 QJsonObject bodyObject(const QByteArray &body, QString *problem = nullptr) {
@@ -48,6 +65,15 @@ void HttpApi::setTransferTimeout(int msecs) {
 int HttpApi::transferTimeout() {
     return g_transferTimeout;
 }
+void HttpApi::setRequestDeadline(int msecs) {
+    g_requestDeadline = msecs;
+}
+int HttpApi::requestDeadline() {
+    return g_requestDeadline;
+}
+qint64 HttpApi::maxReplyBytes() {
+    return kMaxReplyBytes;
+}
 
 QNetworkRequest HttpApi::makeRequest(const QString &url) {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
@@ -62,26 +88,53 @@ QNetworkRequest HttpApi::makeRequest(const QString &url) {
 
 QByteArray HttpApi::waitForBody(QNetworkReply *reply) {
     QEventLoop loop;
+    bool oversized = false;
+    bool late = false;
+    const auto refuseBeyondCap = [reply, &oversized](qint64 bytes) {
+        if (bytes > kMaxReplyBytes && !oversized) {
+            oversized = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, refuseBeyondCap] {
+        refuseBeyondCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, &loop,
+            [refuseBeyondCap](qint64 received, qint64) { refuseBeyondCap(received); });
+    // The idle time-out alone lets a server that sends a byte now and then hold the request forever.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, [reply, &late] {
+        late = true;
+        reply->abort();
+    });
     connect(this, &HttpApi::stop, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        deadline.start(requestDeadline());
         loop.exec(QEventLoop::AllEvents);
+    }
+    if (oversized) {
+        qWarning().noquote() << "request to" << shownUrl(reply) << "failed: the reply is larger than"
+                             << kMaxReplyBytes << "bytes";
+        return QByteArray();
+    }
+    if (late) {
+        qWarning().noquote() << "request to" << shownUrl(reply) << "failed: no whole reply within"
+                             << requestDeadline() << "ms";
+        return QByteArray();
+    }
     if (reply->error() != QNetworkReply::NoError)
-        qDebug().noquote() << "request to" << reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
-                           << "failed:" << errorName(reply->error()) << reply->errorString();
-    return reply->readAll();
+        qDebug().noquote() << "request to" << shownUrl(reply) << "failed:" << errorName(reply->error())
+                           << reply->errorString();
+    return reply->read(kMaxReplyBytes);
 }
 
 bool HttpApi::postJsonWithCookie(const QString &url, const QByteArray &body, QByteArray &reply,
                                  const QByteArray &cookie) {
-    if (cookie.isEmpty())
+    if (cookie.isEmpty() || !isSendableCookie(cookie))
         return false;
-    if (!isSendableHeaderValue(cookie)) {
-        qWarning().noquote() << "request refused: the cookie holds characters other than printable ASCII"
-                             << redactSecret(cookie);
-        return false;
-    }
-    qDebug().noquote() << "arry " + QString::fromUtf8(body);
+    qDebug().noquote() << "arry " + forLog(body);
 
     QNetworkAccessManager callManager;
     QNetworkRequest request = makeRequest(url);
@@ -90,7 +143,7 @@ bool HttpApi::postJsonWithCookie(const QString &url, const QByteArray &body, QBy
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     QNetworkReply *networkReply = callManager.post(request, body);
     reply = waitForBody(networkReply);
-    qDebug().noquote() << "send qsres" << QString::fromUtf8(reply);
+    qDebug().noquote() << "send qsres" << forLog(reply);
 
     QString problem;
     const QJsonObject object = bodyObject(reply, &problem);
@@ -98,8 +151,7 @@ bool HttpApi::postJsonWithCookie(const QString &url, const QByteArray &body, QBy
         qDebug().noquote() << problem;
     const QVariantMap map = object.toVariantMap();
     const bool success = readTruth(map.value(QStringLiteral("success")));
-    qDebug().noquote() << "reply object"
-                       << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))
+    qDebug().noquote() << "reply object" << forLog(QJsonDocument(object).toJson(QJsonDocument::Compact))
                        << (success ? "success" : "failure");
     if (success)
         return true;
@@ -113,11 +165,8 @@ bool HttpApi::postJsonWithCookieMap(const QString &url, const QByteArray &body, 
                                     QMap<QString, QString> values) {
     const QString cookie = values.value(QStringLiteral("cookie"));
     // Checked before the Latin-1 conversion, which would turn any other character into '?'.
-    if (!cookie.isEmpty() && !isSendableHeaderValue(cookie)) {
-        qWarning().noquote() << "request refused: the cookie holds characters other than printable ASCII"
-                             << redactSecret(cookie);
+    if (!isSendableCookie(cookie))
         return false;
-    }
     return postJsonWithCookie(url, body, reply, cookie.toLatin1());
 }
 
@@ -140,18 +189,18 @@ QJsonObject HttpApi::getJsonWithHeaders(const QString &url, QMap<QString, QStrin
     const QJsonObject object = bodyObject(body, &problem);
     if (!problem.isEmpty())
         qDebug().noquote() << problem;
-    qDebug().noquote() << "doc:" << QString::fromUtf8(body);
+    qDebug().noquote() << "doc:" << forLog(body);
     return object;
 }
 
 void HttpApi::postJson(const QString &url, const QByteArray &body, QByteArray &reply) {
-    qDebug().noquote() << QString::fromUtf8(body);
+    qDebug().noquote() << forLog(body);
     QNetworkAccessManager callManager;
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     reply = waitForBody(callManager.post(request, body));
-    qDebug().noquote() << "send qsres" << QString::fromUtf8(reply);
+    qDebug().noquote() << "send qsres" << forLog(reply);
 }
 
 QJsonObject HttpApi::postJsonObject(const QString &url, const QByteArray &body) {
@@ -173,7 +222,7 @@ QString HttpApi::postJsonString(const QString &url, const QByteArray &body) {
 void HttpApi::get(const QString &url, QByteArray &reply) {
     QNetworkAccessManager callManager;
     reply = waitForBody(callManager.get(makeRequest(url)));
-    qDebug().noquote() << "res:" << QString::fromUtf8(reply);
+    qDebug().noquote() << "res:" << forLog(reply);
 }
 
 QJsonObject HttpApi::getJson(const QString &url) {

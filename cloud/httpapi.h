@@ -14,9 +14,11 @@ class QNetworkRequest;
 // every event flowing, user input and timers included, until its reply is complete.
 //
 // Every request carries a transfer time-out (a stalled transfer is aborted and counts as a
-// failure) and HTTPS is verified against the system's CA store with the default secure protocols.
-// Credentials never reach the log in clear, and a header value that is not printable ASCII is
-// refused before anything is sent.
+// failure) and an overall deadline, and HTTPS is verified against the system's CA store with the
+// default secure protocols. A reply kept in memory larger than maxReplyBytes() is a failed request
+// (an empty reply, one log line). The log shows at most a short prefix of any body; credentials
+// never reach it in clear, and a header value that is not printable ASCII is refused before
+// anything is sent.
 class HttpApi : public QObject {
     Q_OBJECT
   public:
@@ -25,6 +27,10 @@ class HttpApi : public QObject {
     // Milliseconds without any byte moving after which a request is aborted; 30 s unless changed.
     static void setTransferTimeout(int msecs);
     static int transferTimeout();
+    // Milliseconds a blocking request may take in all, however its bytes trickle in; 120 s unless changed.
+    static void setRequestDeadline(int msecs);
+    static int requestDeadline();
+    static qint64 maxReplyBytes();
 
     // POSTs a JSON body with the sign-in cookie as the raw header "cookie". True exactly when the
     // reply is a JSON object whose "success" reads as true; "code" 999 in any other reply shows
@@ -51,7 +57,11 @@ class HttpApi : public QObject {
     // returns at once, progress and the end come through signals. Ignored while one runs.
     void startDownload(const QString &url, const QString &filePath);
     // The running or last download's QNetworkReply::NetworkError; 0 when there is no reply.
+    // A download whose bytes could not be written is aborted (OperationCanceledError).
     int replyError() const;
+    // Why the last download failed (the network, or writing the file); "" when it succeeded. The
+    // target is replaced only when all of the download is on disk.
+    QString downloadError() const;
     // Sets the resume offset from the temporary files of the current target.
     void readDownloadProgress();
     // The temporary files' path without suffix for a download of `url` into `filePath`'s folder.
@@ -79,6 +89,9 @@ class HttpApi : public QObject {
     // A request with the time-out and the secure TLS settings applied.
     static QNetworkRequest makeRequest(const QString &url);
     QString tmpFilePath() const;
+    void writeDownloadCount();
+    // Copies the finished download over the target; the reason on failure, "" on success.
+    QString installDownload() const;
     QString tppFilePath() const;
 
     int isDownloading = 0;
@@ -88,6 +101,8 @@ class HttpApi : public QObject {
     qint64 receivedBytes = 0;
     qint64 totalBytes = 0;
     qint64 bytesWritten = 0;
+    qint64 countedBytes = 0; // what the .tpp file holds
+    QString downloadWriteError;
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *downloadReply = nullptr;
 };

@@ -2,12 +2,18 @@
 // holds their count, so a stopped download carries on with a Range request.
 #include "httpapi.h"
 
+#include "checkedfilewriter.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+
+namespace {
+constexpr qint64 kCountEveryBytes = 1024 * 1024;
+}
 
 QString HttpApi::downloadTempBasePath(const QString &url, const QString &filePath) {
     // The last 50 characters of the URL's Base64 name the pair; "/" of the Base64 alphabet becomes
@@ -59,6 +65,8 @@ void HttpApi::startDownload(const QString &url, const QString &filePath) {
     if (resumeOffset > 0)
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(resumeOffset) + "-");
     bytesWritten = resumeOffset;
+    countedBytes = resumeOffset;
+    downloadWriteError.clear();
     receivedBytes = 0;
     totalBytes = 0;
     isDownloading = 1;
@@ -84,43 +92,79 @@ void HttpApi::onDownloadReadyRead() {
         // The server ignored the Range request and sends the whole file: appending it to the
         // partial bytes would corrupt the download, so start the file over.
         QFile::remove(tmpFilePath());
+        QFile::remove(tppFilePath());
         resumeOffset = 0;
         bytesWritten = 0;
+        countedBytes = 0;
     }
+    const QByteArray data = downloadReply->readAll();
     QFile tmp(tmpFilePath());
-    if (tmp.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QByteArray data = downloadReply->readAll();
-        bytesWritten += data.size();
-        tmp.write(data);
-        tmp.close();
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Append) || tmp.write(data) != data.size() ||
+        !tmp.flush()) {
+        // A byte that did not reach the disk must not be counted: the download fails here.
+        downloadWriteError = QStringLiteral("无法写入文件“%1”：%2").arg(tmpFilePath(), tmp.errorString());
+        qWarning().noquote() << "download failed:" << downloadWriteError;
+        downloadReply->abort();
+        return;
     }
-    QFile tpp(tppFilePath());
-    if (tpp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        tpp.write(QByteArray::number(bytesWritten));
-        tpp.close();
+    tmp.close();
+    bytesWritten += data.size();
+    // The count only ever vouches for bytes already written; it is kept now and then, not per
+    // chunk, and a count that lags behind only costs bytes fetched again on resume.
+    if (bytesWritten - countedBytes >= kCountEveryBytes)
+        writeDownloadCount();
+}
+
+void HttpApi::writeDownloadCount() {
+    const tw::WriteResult written = tw::writeFileChecked(tppFilePath(), QByteArray::number(bytesWritten));
+    if (written)
+        countedBytes = bytesWritten;
+    else
+        qWarning().noquote() << "download progress not kept:" << written.error;
+}
+
+// The finished bytes replace the target through the checked writer, so a full disk leaves the
+// old file as it was.
+QString HttpApi::installDownload() const {
+    tw::CheckedFileWriter target(targetPath);
+    if (!target.open())
+        return target.errorString();
+    QFile tmp(tmpFilePath());
+    if (tmp.exists()) {
+        if (!tmp.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件“%1”：%2").arg(tmpFilePath(), tmp.errorString());
+        while (!tmp.atEnd()) {
+            const QByteArray block = tmp.read(256 * 1024);
+            if (block.isEmpty() && tmp.error() != QFileDevice::NoError)
+                return QStringLiteral("无法读取文件“%1”：%2").arg(tmpFilePath(), tmp.errorString());
+            if (!target.write(block))
+                return target.errorString();
+        }
     }
+    // An empty file arrives without any data to append: it still exists afterwards.
+    if (!target.commit())
+        return target.errorString();
+    return QString();
 }
 
 void HttpApi::onDownloadFinished() {
     if (isDownloading != 1)
         return;
+    if (downloadReply && downloadReply->bytesAvailable() > 0)
+        onDownloadReadyRead();
     isDownloading = 0;
-    const bool failed = !downloadReply || downloadReply->error() != QNetworkReply::NoError;
-    if (QFile::exists(tmpFilePath())) {
-        if (failed) {
-            QFile::remove(tmpFilePath());
-        } else {
-            QFile::remove(targetPath);
-            if (!QFile::rename(tmpFilePath(), targetPath))
-                qWarning().noquote() << "download could not be moved to" << targetPath;
-        }
-    } else if (!failed) {
-        // An empty file arrives without any data to append: it still exists afterwards.
-        QFile target(targetPath);
-        target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool failed =
+        !downloadReply || downloadReply->error() != QNetworkReply::NoError || !downloadWriteError.isEmpty();
+    if (failed && downloadWriteError.isEmpty() && downloadReply)
+        downloadWriteError = downloadReply->errorString();
+    if (!failed) {
+        downloadWriteError = installDownload();
+        if (!downloadWriteError.isEmpty())
+            qWarning().noquote() << "download could not be moved to" << targetPath << ":"
+                                 << downloadWriteError;
     }
-    if (QFile::exists(tppFilePath()))
-        QFile::remove(tppFilePath());
+    QFile::remove(tmpFilePath());
+    QFile::remove(tppFilePath());
     emit downloadFinished();
 }
 
@@ -128,6 +172,8 @@ void HttpApi::stopDownload() {
     if (isDownloading != 1)
         return;
     isDownloading = 0;
+    if (bytesWritten != countedBytes)
+        writeDownloadCount();
     if (downloadReply) {
         disconnect(downloadReply, nullptr, this, nullptr);
         downloadReply->abort();
@@ -138,4 +184,8 @@ void HttpApi::stopDownload() {
 
 int HttpApi::replyError() const {
     return downloadReply ? int(downloadReply->error()) : 0;
+}
+
+QString HttpApi::downloadError() const {
+    return downloadWriteError;
 }

@@ -1,7 +1,7 @@
 #include "logininterfacewidgetfunction.h"
 
 #include "configfile.h"
-#include "headerguard.h"
+#include "credentialtext.h"
 #include "jsonread.h"
 #include "savedsignin.h"
 #include "userinfo.h"

@@ -1,7 +1,7 @@
 #include "savedsignin.h"
 
 #include "checkedfilewriter.h"
-#include "headerguard.h"
+#include "credentialtext.h"
 
 #include <QDebug>
 

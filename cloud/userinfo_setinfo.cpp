@@ -1,6 +1,6 @@
 // UserInfo::setInfo lives with the cloud code: setting a user asks the backend for the tenant.
+#include "credentialtext.h"
 #include "dbutils.h"
-#include "headerguard.h"
 #include "userinfo.h"
 
 #include <QDebug>

@@ -10,7 +10,11 @@ The core here gives every service the same request log, fault injection and life
                             modes: success_false, expired, non_json, http500, hang, close,
                             status:<code> (an empty reply with that status),
                             reply (answers with the request's "body" text, "status" (200) and
-                            "content_type" (JSON) instead of the service)
+                            "content_type" (JSON) instead of the service),
+                            huge (a 200 JSON reply of "bytes" bytes, 64 MiB unless given, made as
+                            it is sent), drip (a 200 reply announcing "bytes" bytes (1000) and
+                            sending one every "interval" seconds (20)); both stop when the client
+                            goes away
   GET  /__testbed/requests  every request so far: method, path, query, headers, body (base64)
   POST /__testbed/reset     forget requests, faults and every service's state
 
@@ -203,6 +207,25 @@ def make_handler(app):
                     self.wfile.flush()
                     self.close_connection = True
 
+        def _stream(self, size, chunk, interval):
+            """A body of `size` blanks, `chunk` bytes at a time with `interval` seconds between."""
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            self.close_connection = True
+            sent = 0
+            try:
+                while sent < size:
+                    n = min(chunk, size - sent)
+                    self.wfile.write(b" " * n)
+                    self.wfile.flush()
+                    sent += n
+                    if interval and sent < size:
+                        time.sleep(interval)
+            except OSError:  # the client went away
+                pass
+
         def _serve(self):
             request = Request(self.command, self.path, {k.lower(): v for k, v in self.headers.items()}, self._body())
             if not request.path.startswith("/__testbed/"):
@@ -231,6 +254,10 @@ def make_handler(app):
             if fault == "reply":
                 return self._send(Reply(int(spec.get("status", 200)), spec.get("body", ""),
                                         spec.get("content_type", "application/json; charset=utf-8")))
+            if fault == "huge":
+                return self._stream(int(spec.get("bytes", 64 << 20)), 64 << 10, 0.0)
+            if fault == "drip":
+                return self._stream(int(spec.get("bytes", 1000)), 1, float(spec.get("interval", 20.0)))
             if fault and fault.startswith("status:"):
                 return self._send(Reply(int(fault.split(":", 1)[1]), b""))
             handler = app.find(request.method, request.path)

@@ -135,6 +135,9 @@ void TestRecordQueue::readsOnlyRecordLines() {
     bytes += "   \n";
     bytes += "not a record\n";
     bytes += "{\"open\":1\n";
+    bytes += "{broken}\n";
+    bytes += "{\"a\":1}{\"b\":2}\n";
+    bytes += "{\"open\":\"}\n";
     bytes += " {\"lead\":1}\n";
     bytes += "{\"crlf\":1}\r\n";
     bytes += "{\"big\":\"" + QByteArray(1100 * 1024, 'x') + "\"}\n";

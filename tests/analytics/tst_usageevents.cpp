@@ -3,6 +3,7 @@
 #include "usageevents.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +43,8 @@ class TestUsageEvents : public QObject {
     void eventsOfASignedInUser();
     void killDuringAPostLosesNothing();
     void runsWithTheCollectorDownThenUp();
+    void slowCollectorHoldsTheFlushOnlyUntilItsDeadline();
+    void corruptStagedLinesAreDroppedAndTheRestDelivered();
 
   private:
     // Runs the probe to its end; its exit code (-1 when it did not finish normally).
@@ -220,6 +223,44 @@ void TestUsageEvents::runsWithTheCollectorDownThenUp() {
         fresh << eventOf(record);
     QCOMPARE(fresh, QStringList({"tw_use_time", "$SignUp", "BuyTicket", "tw_start", "$SignUp"}));
     QCOMPARE(delivered[198]["properties"].toObject()["channel"].toString(), QStringLiteral("third"));
+    QCOMPARE(stagingEvents(), QStringList{"BuyTicket"});
+}
+
+// 150 staged records make five batches; the collector answers each after 2.5 s, inside a batch's
+// own time-out. The whole call still ends at its one deadline, and nothing undelivered is lost.
+void TestUsageEvents::slowCollectorHoldsTheFlushOnlyUntilItsDeadline() {
+    QList<QByteArray> seeded;
+    for (int i = 0; i < 150; ++i)
+        seeded << seedRecord(i);
+    QVERIFY(writeLines(stagingPath(), seeded));
+    QVERIFY(m_collector->behave({{"mode", "hang"}, {"seconds", 2.5}}));
+
+    QElapsedTimer clock;
+    clock.start();
+    trackStartEvent("", "tw_start", true, true);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    QSet<int> seen;
+    for (const QJsonValue &record : m_collector->records())
+        seen << record.toObject()["seed"].toInt(-1);
+    for (const QByteArray &line : readLines(stagingPath()))
+        seen << parse(line)["seed"].toInt(-1);
+    for (int i = 0; i < 150; ++i)
+        QVERIFY2(seen.contains(i), qPrintable(QString::number(i)));
+}
+
+// Lines that are no JSON object would make the collector refuse every batch they travel in.
+void TestUsageEvents::corruptStagedLinesAreDroppedAndTheRestDelivered() {
+    QVERIFY(writeLines(stagingPath(), {seedRecord(1), "{broken}", seedRecord(2), R"({"a":1}{"b":2})",
+                                       R"({"open":"})", seedRecord(3)}));
+    trackStartEvent("", "tw_start", true, true);
+    QCOMPARE(m_collector->errors().size(), 0);
+    QList<QJsonObject> delivered = toObjects(m_collector->records());
+    QCOMPARE(delivered.size(), 4);
+    QCOMPARE(delivered[0]["seed"].toInt(), 1);
+    QCOMPARE(delivered[1]["seed"].toInt(), 2);
+    QCOMPARE(delivered[2]["seed"].toInt(), 3);
+    QCOMPARE(eventOf(delivered[3]), QStringLiteral("tw_start"));
     QCOMPARE(stagingEvents(), QStringList{"BuyTicket"});
 }
 

@@ -1,5 +1,6 @@
 #include "dialogseam.h"
 #include "httpapi.h"
+#include "logcapture.h"
 #include "testbed.h"
 
 #include <QElapsedTimer>
@@ -80,6 +81,9 @@ class TestHttpApi : public QObject {
     void emptyOrUnsafeCookieSendsNothing_data();
     void emptyOrUnsafeCookieSendsNothing();
     void stalledServerTimesOutWhileEventsFlow();
+    void oversizedOrEndlessReplyFails_data();
+    void oversizedOrEndlessReplyFails();
+    void bodiesAreLoggedAsAShortPrefix();
     void getSendsHeadersAsGiven();
     void untrustedHttpsIsRefused();
     void uploadSendsTheFileAsItIs();
@@ -103,6 +107,7 @@ void TestHttpApi::initTestCase() {
 void TestHttpApi::init() {
     QVERIFY(testbed->reset());
     HttpApi::setTransferTimeout(10000);
+    HttpApi::setRequestDeadline(120000);
 }
 
 void TestHttpApi::postSendsCookieHeaderAndBody() {
@@ -238,6 +243,60 @@ void TestHttpApi::stalledServerTimesOutWhileEventsFlow() {
     QVERIFY(nestedDone);
     QVERIFY(nestedResult);
     QVERIFY(recorder.messages.isEmpty());
+}
+
+// A reply too large to keep, and one that trickles in a byte at a time (well inside the idle
+// time-out, so only the overall deadline ends it): each is a failed request with one log line.
+void TestHttpApi::oversizedOrEndlessReplyFails_data() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("64 MiB") << QJsonObject{{"mode", "huge"}} << "larger than";
+    QTest::newRow("one byte over the cap")
+        << QJsonObject{{"mode", "huge"}, {"bytes", double(HttpApi::maxReplyBytes() + 1)}} << "larger than";
+    QTest::newRow("a byte every 0.3 s")
+        << QJsonObject{{"mode", "drip"}, {"bytes", 100}, {"interval", 0.3}} << "no whole reply within";
+}
+
+void TestHttpApi::oversizedOrEndlessReplyFails() {
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, logged);
+    HttpApi::setTransferTimeout(2000);
+    HttpApi::setRequestDeadline(1500);
+    fault.insert(QStringLiteral("path"), QStringLiteral("/svc/big"));
+    bool ok = false;
+    testbed->call("POST", QStringLiteral("/__testbed/fault"), QJsonDocument(fault).toJson(), &ok);
+    QVERIFY(ok);
+
+    LogCapture log;
+    HttpApi http;
+    QByteArray reply = "untouched";
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!http.postJsonWithCookie(url(QStringLiteral("/svc/big")), "{}", reply, kCookie));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(reply.isEmpty());
+    int mentions = 0;
+    for (const QString &line : log.lines()) {
+        mentions += line.contains(logged);
+        QVERIFY2(line.size() < 1000, qPrintable(line.left(200)));
+    }
+    QCOMPARE(mentions, 1);
+}
+
+void TestHttpApi::bodiesAreLoggedAsAShortPrefix() {
+    const QByteArray text(20000, 'x');
+    const QByteArray body = R"({"success":true,"data":")" + text + R"("})";
+    QVERIFY(testbed->cannedReply(QStringLiteral("/svc/long"), body, 200, 2));
+    LogCapture log;
+    HttpApi http;
+    QByteArray reply;
+    const QByteArray request = R"({"note":")" + text + R"("})";
+    QVERIFY(http.postJsonWithCookie(url(QStringLiteral("/svc/long")), request, reply, kCookie));
+    QCOMPARE(reply, body); // the caller still gets it whole
+    QCOMPARE(http.getString(url(QStringLiteral("/svc/long"))), QString::fromLatin1(body));
+    QVERIFY(!log.lines().isEmpty());
+    for (const QString &line : log.lines())
+        QVERIFY2(line.size() < 1000, qPrintable(line.left(200)));
 }
 
 void TestHttpApi::getSendsHeadersAsGiven() {

@@ -78,7 +78,8 @@ void TestSavedSignIn::scrambledTextRoundTrips_data() {
 void TestSavedSignIn::scrambledTextRoundTrips() {
     QFETCH(QString, username);
     QFETCH(QString, readBack);
-    const LoginRecord written{{}, QStringLiteral("u-1"), QStringLiteral("org"), username, QStringLiteral("t")};
+    const LoginRecord written{
+        {}, QStringLiteral("u-1"), QStringLiteral("org"), username, QStringLiteral("t")};
     const QString key = QString::fromLatin1(kStateKey);
     const QString stored = encodeStateText(savedSignInText(QStringLiteral("SESSION=1"), written), key);
     QVERIFY(!stored.contains(QLatin1String("cookie:")));

@@ -3,10 +3,18 @@
 #include <QByteArray>
 #include <QString>
 
+// Credentials as text: which values may go into a request header, which headers carry
+// credentials, and how a credential shows in the log.
+
 // A header value goes on the wire only as printable ASCII (0x20-0x7E): no CR, LF or NUL can
 // end the header early and smuggle another one into the request.
 bool isSendableHeaderValue(const QString &value);
 bool isSendableHeaderValue(const QByteArray &value);
+
+// The cookie check every request that carries a cookie makes: true when it may be sent; when not,
+// logs the refusal once, the cookie redacted. An empty cookie passes (callers decide about it).
+bool isSendableCookie(const QString &cookie);
+bool isSendableCookie(const QByteArray &cookie);
 
 // Headers whose values are credentials and never appear in the log in clear.
 bool isSecretHeader(const QString &name);

@@ -1,4 +1,6 @@
-#include "headerguard.h"
+#include "credentialtext.h"
+
+#include <QDebug>
 
 namespace {
 bool printable(ushort code) {
@@ -20,6 +22,24 @@ bool isSendableHeaderValue(const QByteArray &value) {
             return false;
     }
     return true;
+}
+
+namespace {
+template <class Text> bool checkCookie(const Text &cookie) {
+    if (isSendableHeaderValue(cookie))
+        return true;
+    qWarning().noquote() << "request refused: the cookie holds characters other than printable ASCII"
+                         << redactSecret(cookie);
+    return false;
+}
+} // namespace
+
+bool isSendableCookie(const QString &cookie) {
+    return checkCookie(cookie);
+}
+
+bool isSendableCookie(const QByteArray &cookie) {
+    return checkCookie(cookie);
 }
 
 bool isSecretHeader(const QString &name) {
