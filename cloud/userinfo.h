@@ -6,7 +6,7 @@
 // The user signed in to the platform. One live record, g_userInfo; every other UserInfo is a
 // copy (a FileParam carries one so a cloud save keeps the user it began with).
 class UserInfo {
-  public:
+public:
     UserInfo() = default;
     // Copies take the role list under the role lock: the role reply writes it from the
     // messaging layer's own thread while the GUI thread may be reading or copying it.
