@@ -1,5 +1,6 @@
 #include "storageclient.h"
 
+#include "checkedfilewriter.h"
 #include "storagesignature.h"
 #include "storagexml.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <curl/curl.h>
 
@@ -54,7 +54,7 @@ struct StorageClient::Exchange {
     QByteArray contentMd5;
     QByteArray contentType;
     QFile *source = nullptr;
-    QSaveFile *sink = nullptr;
+    tw::CheckedFileWriter *sink = nullptr;
 
     CURL *curl = nullptr;
     QByteArray reply;
@@ -76,7 +76,7 @@ struct StorageClient::Exchange {
         long status = 0;
         curl_easy_getinfo(exchange->curl, CURLINFO_RESPONSE_CODE, &status);
         if (exchange->sink && status >= 200 && status < 300) {
-            if (exchange->sink->write(data, bytes) != bytes) {
+            if (!exchange->sink->write(data, bytes)) {
                 exchange->sinkFailed = true;
                 return 0; // stops the transfer
             }
@@ -168,8 +168,7 @@ StorageOutcome StorageClient::perform(Exchange &exchange) const {
     if (result != CURLE_OK) {
         if (exchange.sinkFailed) {
             outcome.code = QStringLiteral("LocalFileError");
-            outcome.message = QStringLiteral("Cannot write %1: %2")
-                                  .arg(exchange.sink->fileName(), exchange.sink->errorString());
+            outcome.message = exchange.sink->errorString();
         } else {
             outcome.code = QStringLiteral("NetworkError");
             outcome.message = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));
@@ -217,12 +216,11 @@ StorageOutcome StorageClient::getObject(const QString &bucket, const QString &ke
     if (localPath.isEmpty() || QFileInfo(localPath).isDir())
         return failure(QStringLiteral("LocalFileError"),
                        QStringLiteral("Cannot write \"%1\": not a file path.").arg(localPath));
-    // Nothing reaches localPath before the whole object is there: a failed or cut transfer
-    // leaves an existing file as it was and no partial file beside it.
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("LocalFileError"),
-                       QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+    // Nothing reaches localPath before the whole object is there and synced: a failed or cut
+    // transfer, or a full disk, leaves an existing file as it was and no partial file beside it.
+    tw::CheckedFileWriter file(localPath);
+    if (!file.open())
+        return failure(QStringLiteral("LocalFileError"), file.errorString());
 
     Exchange exchange;
     exchange.verb = "GET";
@@ -231,13 +229,12 @@ StorageOutcome StorageClient::getObject(const QString &bucket, const QString &ke
     exchange.sink = &file;
     StorageOutcome outcome = perform(exchange);
     if (!outcome.success) {
-        file.cancelWriting();
+        file.cancel();
         return outcome;
     }
     if (!file.commit()) {
         const QString requestId = outcome.requestId;
-        outcome = failure(QStringLiteral("LocalFileError"),
-                          QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+        outcome = failure(QStringLiteral("LocalFileError"), file.errorString());
         outcome.requestId = requestId;
     }
     return outcome;
@@ -267,6 +264,11 @@ StorageListing StorageClient::listObjects(const QString &bucket, const QString &
         listing.outcome.success = false;
         listing.outcome.code = QStringLiteral("InvalidResponse");
         listing.outcome.message = QStringLiteral("The listing reply is no storage listing document.");
+    } else if (listing.outcome.success && !storageListingAdvances(marker, listing)) {
+        listing = StorageListing();
+        listing.outcome.code = QStringLiteral("InvalidResponse");
+        listing.outcome.message =
+            QStringLiteral("The listing does not move past the marker \"%1\".").arg(marker);
     }
     return listing;
 }

@@ -29,6 +29,8 @@ class StorageClient {
     StorageOutcome getObject(const QString &bucket, const QString &key, const QString &localPath) const;
     StorageOutcome deleteObject(const QString &bucket, const QString &key) const;
     // One page of the keys that begin with `prefix` and sort after `marker`, at most `maxKeys` (1 to 1000).
+    // A truncated page always carries a next marker beyond `marker` (or the listing fails), so a
+    // pager that follows it never asks for the same page twice.
     StorageListing listObjects(const QString &bucket, const QString &prefix, const QString &marker,
                                int maxKeys) const;
 

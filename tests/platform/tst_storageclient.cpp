@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "storageclient.h"
 #include "storagesignature.h"
 #include "storagetestbed.h"
@@ -28,6 +29,8 @@ class TestStorageClient : public QObject {
     void deleteRemovesTheObject();
     void listingAcrossPages();
     void listingRejectsBadPageSize();
+    void listingAlwaysMovesOn_data();
+    void listingAlwaysMovesOn();
     void testbedRejectsTamperedRequests_data();
     void testbedRejectsTamperedRequests();
 
@@ -184,6 +187,8 @@ void TestStorageClient::failedGetKeepsExistingFile_data() {
     QTest::newRow("cut short") << QJsonObject{{QStringLiteral("cutGets"), 1}}
                                << QStringLiteral("NetworkError");
     QTest::newRow("no answer") << QJsonObject{{QStringLiteral("hang"), 1}} << QStringLiteral("NetworkError");
+    QTest::newRow("disk full") << QJsonObject{{QStringLiteral("diskFull"), true}}
+                               << QStringLiteral("LocalFileError");
 }
 
 void TestStorageClient::failedGetKeepsExistingFile() {
@@ -193,7 +198,12 @@ void TestStorageClient::failedGetKeepsExistingFile() {
     QVERIFY(seedStorageObject(*m_testbed, QStringLiteral("drawing.dwg"), remote));
     const QByteArray local = "the user's own drawing";
     const QString target = writeFile(QStringLiteral("drawing.dwg"), local);
-    QVERIFY(storageControl(*m_testbed, fault));
+    // Writes past 8 KiB fail in this process, as on a full disk.
+    std::unique_ptr<FileSizeLimit> diskFull;
+    if (fault.take(QStringLiteral("diskFull")).toBool())
+        diskFull = std::make_unique<FileSizeLimit>(8192);
+    else
+        QVERIFY(storageControl(*m_testbed, fault));
 
     StorageClientOptions quick;
     quick.stallTimeoutSeconds = 1;
@@ -204,6 +214,7 @@ void TestStorageClient::failedGetKeepsExistingFile() {
     QVERIFY(!outcome.success);
     QCOMPARE(outcome.code, code);
     QVERIFY2(timer.elapsed() < 4500, "a stalled transfer must end by the client's own time-out");
+    diskFull.reset();
     QCOMPARE(readFile(target), local);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("drawing.dwg")});
@@ -284,6 +295,57 @@ void TestStorageClient::listingRejectsBadPageSize() {
     QVERIFY(!listing.outcome.success);
     QCOMPARE(listing.outcome.code, QStringLiteral("InvalidArgument"));
     QVERIFY(listing.objects.isEmpty());
+}
+
+// Pages the service gets wrong: a pager that follows the next marker never asks for a page twice
+// and never fetches an entry without a key or with a negative size.
+void TestStorageClient::listingAlwaysMovesOn_data() {
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("nextMarker"); // empty: the listing fails
+    const QByteArray two = "<Contents><Key>k/a</Key><Size>1</Size></Contents>"
+                           "<Contents><Key>k/b</Key><Size>2</Size></Contents>";
+    QTest::newRow("truncated without a next marker goes on after the last key")
+        << "" << two << QByteArray("<IsTruncated>true</IsTruncated>") << "k/b";
+    QTest::newRow("next marker as given")
+        << "k/0" << two << QByteArray("<IsTruncated>true</IsTruncated><NextMarker>k/b</NextMarker>") << "k/b";
+    QTest::newRow("next marker equal to the one asked")
+        << "k/b" << QByteArray() << QByteArray("<IsTruncated>true</IsTruncated><NextMarker>k/b</NextMarker>")
+        << "";
+    QTest::newRow("next marker before the one asked")
+        << "k/c" << two << QByteArray("<IsTruncated>true</IsTruncated><NextMarker>k/b</NextMarker>") << "";
+    QTest::newRow("truncated without a marker or an entry")
+        << "" << QByteArray() << QByteArray("<IsTruncated>true</IsTruncated>") << "";
+    QTest::newRow("negative size") << "" << QByteArray("<Contents><Key>k/a</Key><Size>-5</Size></Contents>")
+                                   << QByteArray("<IsTruncated>false</IsTruncated>") << "";
+    QTest::newRow("entry without a key") << "" << QByteArray("<Contents><Size>5</Size></Contents>")
+                                         << QByteArray("<IsTruncated>false</IsTruncated>") << "";
+    QTest::newRow("entry with an empty key")
+        << "" << QByteArray("<Contents><Key></Key><Size>5</Size></Contents>")
+        << QByteArray("<IsTruncated>false</IsTruncated>") << "";
+}
+
+void TestStorageClient::listingAlwaysMovesOn() {
+    QFETCH(QString, marker);
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, nextMarker);
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><ListBucketResult>" + contents + tail + "</ListBucketResult>";
+    QVERIFY(m_testbed->cannedReply(QLatin1Char('/') + m_account.bucket + QLatin1Char('/'), xml));
+    const StorageListing page = client().listObjects(m_account.bucket, QStringLiteral("k/"), marker, 1000);
+    QCOMPARE(m_testbed->requests().size(), 1);
+    if (nextMarker.isEmpty()) {
+        QVERIFY(!page.outcome.success);
+        QCOMPARE(page.outcome.code, QStringLiteral("InvalidResponse"));
+        QVERIFY(page.objects.isEmpty());
+        return;
+    }
+    QVERIFY2(page.outcome.success, qPrintable(page.outcome.code + QLatin1Char(' ') + page.outcome.message));
+    QVERIFY(page.truncated);
+    QCOMPARE(page.nextMarker, nextMarker);
+    QCOMPARE(page.objects.size(), 2);
 }
 
 // The testbed must refuse what a faulty client would send, or the tests above would prove nothing.

@@ -183,6 +183,17 @@ void TestStorageProtocol::listingDocument() {
         parseStorageListing("<ListBucketResult><IsTruncated>false</IsTruncated></ListBucketResult>", &last));
     QVERIFY(!last.truncated);
     QVERIFY(last.objects.isEmpty());
+
+    // Truncated without a next marker: the next page starts after the last key listed.
+    StorageListing cut;
+    QVERIFY(parseStorageListing("<ListBucketResult><IsTruncated>true</IsTruncated><Contents><Key>v/b</Key>"
+                                "</Contents><Contents><Key>v/c</Key></Contents></ListBucketResult>",
+                                &cut));
+    QCOMPARE(cut.nextMarker, QStringLiteral("v/c"));
+    QVERIFY(storageListingAdvances(QStringLiteral("v/a"), cut));
+    QVERIFY(!storageListingAdvances(QStringLiteral("v/c"), cut));
+    QVERIFY(!storageListingAdvances(QStringLiteral("v/d"), cut));
+    QVERIFY(storageListingAdvances(QStringLiteral("v/z"), last)); // the last page goes nowhere
 }
 
 void TestStorageProtocol::errorDocument_data() {
@@ -222,6 +233,12 @@ void TestStorageProtocol::malformedListing_data() {
     QTest::newRow("size not a number")
         << QByteArray("<ListBucketResult><Contents><Key>a</Key><Size>x</Size></Contents>"
                       "</ListBucketResult>");
+    QTest::newRow("negative size") << QByteArray(
+        "<ListBucketResult><Contents><Key>a</Key><Size>-1</Size></Contents></ListBucketResult>");
+    QTest::newRow("entry without a key")
+        << QByteArray("<ListBucketResult><Contents><Size>1</Size></Contents></ListBucketResult>");
+    QTest::newRow("truncated with no way on")
+        << QByteArray("<ListBucketResult><IsTruncated>true</IsTruncated></ListBucketResult>");
     QTest::newRow("error document") << QByteArray("<Error><Code>NoSuchBucket</Code></Error>");
     QTest::newRow("not xml") << QByteArray("{\"success\":true}");
 }
