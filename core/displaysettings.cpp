@@ -1,9 +1,12 @@
 #include "displaysettings.h"
 
+#include "checkedfilewriter.h"
 #include "programdir.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 // The keys are shared with files written by earlier runs: "isleftdow" has no final n and the
@@ -45,22 +48,45 @@ DisplaySettings readDisplaySettings() {
 }
 
 bool saveDisplaySettings(const SettingParam &param) {
-    QSettings file(displaySettingsPath(), QSettings::IniFormat);
-    file.setValue(kIsLeftDown, param.isLeftDown);
-    file.setValue(kCursorSize, param.cursorSize);
-    file.setValue(kTargetSize, param.targetSize);
-    file.setValue(kViewColor, packRgb(param.viewR, param.viewG, param.viewB));
-    file.setValue(kViewR, param.viewR);
-    file.setValue(kViewG, param.viewG);
-    file.setValue(kViewB, param.viewB);
-    file.setValue(kLayoutColor, packRgb(param.layoutR, param.layoutG, param.layoutB));
-    file.setValue(kLayoutR, param.layoutR);
-    file.setValue(kLayoutG, param.layoutG);
-    file.setValue(kLayoutB, param.layoutB);
-    file.sync();
-    // A damaged old file reads as FormatError, yet the merged file is written all the same;
-    // only AccessError means the write failed.
-    return file.status() != QSettings::AccessError;
+    // QSettings reports no failed write, so it writes a copy in a scratch folder, which is read
+    // back and checked, and its bytes replace the file through the checked writer.
+    const QString path = displaySettingsPath();
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return false;
+    const QString copy = scratch.filePath(QStringLiteral("settingSave.ini"));
+    if (QFileInfo::exists(path) && !QFile::copy(path, copy))
+        return false;
+    const QList<QPair<QString, QVariant>> values = {
+        {kIsLeftDown, param.isLeftDown}, {kCursorSize, param.cursorSize},
+        {kTargetSize, param.targetSize}, {kViewColor, packRgb(param.viewR, param.viewG, param.viewB)},
+        {kViewR, param.viewR},           {kViewG, param.viewG},
+        {kViewB, param.viewB},           {kLayoutColor, packRgb(param.layoutR, param.layoutG, param.layoutB)},
+        {kLayoutR, param.layoutR},       {kLayoutG, param.layoutG},
+        {kLayoutB, param.layoutB},
+    };
+    {
+        QSettings file(copy, QSettings::IniFormat);
+        for (const auto &value : values)
+            file.setValue(value.first, value.second);
+        file.sync();
+        // A damaged old file reads as FormatError, yet the merged file is written all the same;
+        // only AccessError means the write failed.
+        if (file.status() == QSettings::AccessError)
+            return false;
+    }
+    const QSettings written(copy, QSettings::IniFormat);
+    for (const auto &value : values) {
+        if (written.value(value.first).toString() != value.second.toString())
+            return false;
+    }
+    QFile bytes(copy);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    const tw::WriteResult result = tw::writeFileChecked(path, bytes.readAll());
+    if (!result)
+        qWarning().noquote() << result.error;
+    return result.ok;
 }
 
 QColor colorFromPacked(int packed) {

@@ -29,8 +29,8 @@ QString displaySettingsPath();
 DisplaySettings readDisplaySettings();
 
 // Writes every setting of `param`, both colour forms from the same components; other keys in
-// the file stay as they are. The file is replaced whole, so a reader never sees half of it.
-// False when it could not be written.
+// the file stay as they are. The file is replaced whole through the checked writer, so a reader
+// never sees half of it and a failed write keeps the old file. False when it could not be written.
 bool saveDisplaySettings(const SettingParam &param);
 
 // A colour packed as (R << 16) | (G << 8) | B, each component 0 to 255.

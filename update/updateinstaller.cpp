@@ -1,20 +1,22 @@
 #include "updateinstaller.h"
 
+#include "checkedfilewriter.h"
 #include "processes.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 namespace {
 
 void collectInto(const QString &root, const QString &folder, QList<DownloadedFile> &out) {
     QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink()) {
             collectInto(root, entry.filePath(), out);
@@ -27,30 +29,29 @@ void collectInto(const QString &root, const QString &folder, QList<DownloadedFil
     }
 }
 
-// Copies over an existing file without ever leaving it truncated: the copy is written beside
-// the target and renamed over it only once complete.
-bool replaceFile(const QString &source, const QString &target) {
+// Copies over an existing file through the checked writer: the target is replaced only once the
+// whole copy is on disk, with the downloaded file's permission bits (an executable stays one).
+bool replaceFile(const QString &source, const QString &target, QTextStream &log) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    struct stat info {};
+    if (!in.open(QIODevice::ReadOnly) || ::fstat(in.handle(), &info) != 0) {
+        log << "cannot read " << source << ": " << in.errorString() << Qt::endl;
         return false;
-    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
-    out.setAutoRemove(true);
-    if (!out.open())
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            return false;
     }
-    out.setPermissions(in.permissions());
-    if (!out.flush())
-        return false;
-    out.close();
-    const QByteArray from = QFile::encodeName(out.fileName());
-    if (std::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    out.setAutoRemove(false);
-    return true;
+    tw::CheckedFileWriter out(target);
+    bool ok = out.open(int(info.st_mode & 07777));
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            log << "cannot read " << source << ": " << in.errorString() << Qt::endl;
+            return false;
+        }
+        ok = out.write(chunk);
+    }
+    if (ok && out.commit())
+        return true;
+    log << out.errorString() << Qt::endl;
+    return false;
 }
 
 } // namespace
@@ -92,8 +93,8 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
 
     // Stop every instance of the program (and its helper processes), and of its older name.
     for (const QString &name : {args.programName, QStringLiteral("CorvelCAD")})
-        log << "stopped " << killProcessTreesByName(QFileInfo(name).fileName()) << " process(es) named " << name
-            << Qt::endl;
+        log << "stopped " << killProcessTreesByName(QFileInfo(name).fileName()) << " process(es) named "
+            << name << Qt::endl;
 
     const QList<DownloadedFile> files = collectFiles(source);
     for (const DownloadedFile &file : files) {
@@ -106,7 +107,7 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
                                    ? installFolder
                                    : installFolder + QLatin1Char('/') + file.relativeFolder;
         QDir().mkpath(folder);
-        if (!replaceFile(file.fullPath, folder + QLatin1Char('/') + target))
+        if (!replaceFile(file.fullPath, folder + QLatin1Char('/') + target, log))
             log << "could not install " << folder << '/' << target << Qt::endl;
     }
 

@@ -1,4 +1,5 @@
 #include "displaysettings.h"
+#include "filesizelimit.h"
 #include "testprogramdir.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@ class TestDisplaySettings : public QObject {
     void missingFileReadsZeroAndStaysMissing();
     void writerAndReaderRoundTrip();
     void writerKeepsOtherKeysAndOverwritesItsOwn();
+    void failedWriteKeepsTheFileAndSaysSo();
     void damagedFileReadsWhatItCan_data();
     void damagedFileReadsWhatItCan();
     void packedColours_data();
@@ -101,6 +103,24 @@ void TestDisplaySettings::writerKeepsOtherKeysAndOverwritesItsOwn() {
     QVERIFY(raw.contains("[OTHER]"));
     QVERIFY(raw.contains("value=42"));
     QCOMPARE(readDisplaySettings().cursorSize, 12);
+}
+
+// Writes past 16 bytes fail, as on a full disk: the earlier file stays byte for byte.
+void TestDisplaySettings::failedWriteKeepsTheFileAndSaysSo() {
+    SettingParam param;
+    param.cursorSize = 45;
+    QVERIFY(saveDisplaySettings(param));
+    const QByteArray before = readRaw(displaySettingsPath());
+    QVERIFY(before.size() > 16);
+    param.cursorSize = 90;
+    param.viewR = 200;
+    {
+        FileSizeLimit limit(16);
+        QVERIFY(!saveDisplaySettings(param));
+    }
+    QCOMPARE(readRaw(displaySettingsPath()), before);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*settingSave*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("settingSave.ini")});
 }
 
 void TestDisplaySettings::damagedFileReadsWhatItCan_data() {

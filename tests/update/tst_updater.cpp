@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "processes.h"
 #include "updateinstaller.h"
 
@@ -20,7 +21,7 @@ QByteArray readFile(const QString &path) {
 
 class TestUpdater : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void installedName_data();
     void installedName();
     void insideFolder_data();
@@ -28,15 +29,20 @@ private slots:
     void collectsDepthFirstWithRelativeFolders();
     void installsStopsAndRestarts();
     void downloadRootOutsideTheInstallationIsKept();
+    void fileThatCannotBeWrittenWholeKeepsTheInstalledOne();
 };
 
 void TestUpdater::installedName_data() {
     QTest::addColumn<QString>("downloaded");
     QTest::addColumn<QString>("installed");
-    QTest::newRow("plain") << "TarnwickCAD.bak" << "TarnwickCAD";
-    QTest::newRow("library") << "libQt5Core.so.5.bak" << "libQt5Core.so.5";
-    QTest::newRow("first .bak goes") << "notes.bak.txt.bak" << "notes.txt.bak";
-    QTest::newRow("no .bak is not installed") << "stray.txt" << "";
+    QTest::newRow("plain") << "TarnwickCAD.bak"
+                           << "TarnwickCAD";
+    QTest::newRow("library") << "libQt5Core.so.5.bak"
+                             << "libQt5Core.so.5";
+    QTest::newRow("first .bak goes") << "notes.bak.txt.bak"
+                                     << "notes.txt.bak";
+    QTest::newRow("no .bak is not installed") << "stray.txt"
+                                              << "";
 }
 
 void TestUpdater::installedName() {
@@ -136,6 +142,32 @@ void TestUpdater::downloadRootOutsideTheInstallationIsKept() {
     QVERIFY(bare.waitForFinished(30000));
     QCOMPARE(bare.exitCode(), 0);
     QVERIFY(QFile::exists(install.filePath("keep.txt")));
+}
+
+// The updater runs with writes past 8 KiB failing (as on a full disk; the limit is inherited): the
+// large file keeps its installed version and the failure is logged, the small one is installed.
+void TestUpdater::fileThatCannotBeWrittenWholeKeepsTheInstalledOne() {
+    QTemporaryDir install;
+    const QString updater = install.filePath("update");
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/update", updater));
+    QVERIFY(writeFile(install.filePath("big.bin"), "the installed version"));
+    QVERIFY(writeFile(install.filePath("dl/2.0/big.bin.bak"), QByteArray(20000, 'n')));
+    QVERIFY(writeFile(install.filePath("dl/2.0/small.txt.bak"), "new small"));
+
+    QProcess update;
+    {
+        FileSizeLimit limit(8192);
+        update.start(updater, {"dl/2.0", "absent-program", "dl"});
+        QVERIFY(update.waitForStarted());
+    }
+    QVERIFY(update.waitForFinished(30000));
+    QCOMPARE(update.exitCode(), 0);
+    QCOMPARE(readFile(install.filePath("big.bin")), QByteArray("the installed version"));
+    QCOMPARE(readFile(install.filePath("small.txt")), QByteArray("new small"));
+    const QString log = QString::fromUtf8(update.readAllStandardOutput());
+    QVERIFY2(log.contains(QStringLiteral("big.bin")), qPrintable(log));
+    QCOMPARE(QDir(install.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)
