@@ -1,4 +1,5 @@
 #include "dialogseam.h"
+#include "filesizelimit.h"
 #include "httpapi.h"
 #include "logcapture.h"
 #include "testbed.h"
@@ -91,6 +92,7 @@ class TestHttpApi : public QObject {
     void downloadEndsWithTheWholeFile();
     void failedDownloadLeavesNothingBehind();
     void stoppedDownloadResumesLater();
+    void downloadOnAFullDiskKeepsTheTarget();
 
   private:
     QString url(const QString &path) const { return testbed->baseUrl() + path; }
@@ -511,6 +513,41 @@ void TestHttpApi::stoppedDownloadResumesLater() {
     QCOMPARE(result.readAll(), content);
     QCOMPARE(header(testbed->requests().last().toObject(), QStringLiteral("Range")),
              QStringLiteral("bytes=1000-"));
+}
+
+// Writes past 4 KiB fail, as on a full disk: the download fails and says why, the file it would
+// have replaced stays as it was, and no partial file is left beside it.
+void TestHttpApi::downloadOnAFullDiskKeepsTheTarget() {
+    const QByteArray content = downloadContent();
+    testbed->call("PUT", QStringLiteral("/__testbed/files/d.bin"), content);
+    QTemporaryDir target;
+    const QString targetPath = target.filePath(QStringLiteral("d.dwg"));
+    {
+        QFile old(targetPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the drawing as it was");
+    }
+    HttpApi http;
+    QSignalSpy finished(&http, &HttpApi::downloadFinished);
+    {
+        FileSizeLimit limit(4096);
+        http.startDownload(url(QStringLiteral("/files/d.bin")), targetPath);
+        QVERIFY(finished.wait(10000));
+    }
+    QVERIFY(http.replyError() != 0);
+    QVERIFY(!http.downloadError().isEmpty());
+    QFile result(targetPath);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), QByteArray("the drawing as it was"));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("d.dwg")});
+
+    // With room again the same download completes.
+    http.startDownload(url(QStringLiteral("/files/d.bin")), targetPath);
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(http.downloadError().isEmpty(), qPrintable(http.downloadError()));
+    result.close();
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), content);
 }
 
 QTEST_MAIN(TestHttpApi)
