@@ -102,7 +102,7 @@ class HttpApi : public QObject {
     qint64 totalBytes = 0;
     qint64 bytesWritten = 0;
     qint64 countedBytes = 0; // what the .tpp file holds
-    QString downloadWriteError;
+    QString downloadFailure;
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *downloadReply = nullptr;
 };

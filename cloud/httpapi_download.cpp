@@ -66,7 +66,7 @@ void HttpApi::startDownload(const QString &url, const QString &filePath) {
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(resumeOffset) + "-");
     bytesWritten = resumeOffset;
     countedBytes = resumeOffset;
-    downloadWriteError.clear();
+    downloadFailure.clear();
     receivedBytes = 0;
     totalBytes = 0;
     isDownloading = 1;
@@ -102,8 +102,8 @@ void HttpApi::onDownloadReadyRead() {
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::Append) || tmp.write(data) != data.size() ||
         !tmp.flush()) {
         // A byte that did not reach the disk must not be counted: the download fails here.
-        downloadWriteError = QStringLiteral("无法写入文件“%1”：%2").arg(tmpFilePath(), tmp.errorString());
-        qWarning().noquote() << "download failed:" << downloadWriteError;
+        downloadFailure = QStringLiteral("无法写入文件“%1”：%2").arg(tmpFilePath(), tmp.errorString());
+        qWarning().noquote() << "download failed:" << downloadFailure;
         downloadReply->abort();
         return;
     }
@@ -154,14 +154,13 @@ void HttpApi::onDownloadFinished() {
         onDownloadReadyRead();
     isDownloading = 0;
     const bool failed =
-        !downloadReply || downloadReply->error() != QNetworkReply::NoError || !downloadWriteError.isEmpty();
-    if (failed && downloadWriteError.isEmpty() && downloadReply)
-        downloadWriteError = downloadReply->errorString();
+        !downloadReply || downloadReply->error() != QNetworkReply::NoError || !downloadFailure.isEmpty();
+    if (failed && downloadFailure.isEmpty() && downloadReply)
+        downloadFailure = downloadReply->errorString();
     if (!failed) {
-        downloadWriteError = installDownload();
-        if (!downloadWriteError.isEmpty())
-            qWarning().noquote() << "download could not be moved to" << targetPath << ":"
-                                 << downloadWriteError;
+        downloadFailure = installDownload();
+        if (!downloadFailure.isEmpty())
+            qWarning().noquote() << "download could not be moved to" << targetPath << ":" << downloadFailure;
     }
     QFile::remove(tmpFilePath());
     QFile::remove(tppFilePath());
@@ -187,5 +186,5 @@ int HttpApi::replyError() const {
 }
 
 QString HttpApi::downloadError() const {
-    return downloadWriteError;
+    return downloadFailure;
 }
