@@ -251,8 +251,8 @@ void TestUsageEvents::slowCollectorHoldsTheFlushOnlyUntilItsDeadline() {
 
 // Lines that are no JSON object would make the collector refuse every batch they travel in.
 void TestUsageEvents::corruptStagedLinesAreDroppedAndTheRestDelivered() {
-    const QList<QByteArray> lines{seedRecord(1), "{broken}", seedRecord(2), "{\"a\":1}{\"b\":2}",
-                                  "{\"open\":\"}", seedRecord(3)};
+    const QList<QByteArray> lines{seedRecord(1),        "{broken}",      seedRecord(2),
+                                  "{\"a\":1}{\"b\":2}", "{\"open\":\"}", seedRecord(3)};
     QVERIFY(writeLines(stagingPath(), lines));
     trackStartEvent("", "tw_start", true, true);
     QCOMPARE(m_collector->errors().size(), 0);

@@ -168,8 +168,8 @@ void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
              qPrintable(again.dynamicCall("LastFileMessage()").toString()));
 }
 
-// Writes past 8 KiB fail for real (as on a full disk). The save must say so, keep the file byte for
-// byte and leave no temporary behind, both when it also makes the session's backup and when the
+// Writes past half the drawing's size fail for real (as on a full disk). The save must say so, keep the file
+// byte for byte and leave no temporary behind, both when it also makes the session's backup and when the
 // backup was made by an earlier save (then nothing but the save itself protects the file).
 void TestControlFiles::saveOnAFullDiskKeepsTheFileAndFails_data() {
     QTest::addColumn<bool>("backedUpBefore");
@@ -184,6 +184,7 @@ void TestControlFiles::saveOnAFullDiskKeepsTheFileAndFails() {
     const QString path = folder.filePath(QStringLiteral("full.dxf"));
     QVERIFY(QFile::copy(m_layered, path));
     ZoDivoZ control(m_control.get());
+    control.MakeCurrentOcx();
     QVERIFY(control.OpenDwgFile(path));
     if (backedUpBefore)
         QVERIFY2(control.SaveDwgFile(path), qPrintable(message()));
@@ -194,11 +195,11 @@ void TestControlFiles::saveOnAFullDiskKeepsTheFileAndFails() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    QVERIFY(before.size() > 8192);
+    QVERIFY(before.size() > 1024);
 
     bool saved = true;
     {
-        FileSizeLimit limit(8192);
+        FileSizeLimit limit(rlim_t(before.size() / 2)); // the new drawing cannot fit
         QAxWidget *widget = m_control.get();
         saved = runOnWorker([widget, path] { return ZoDivoZ(widget).SaveDwgFile(path); });
     }

@@ -310,7 +310,7 @@ void TestDrawWidgetFiles::failedSaveIsReportedAndKeepsTheRecord() {
     QCOMPARE(view->GetFileParam().fileName, before.fileName);
 }
 
-// A later save of the session (the backup already made) on a disk that takes only 8 KiB more.
+// A later save of the session (the backup already made) on a disk that takes only half a drawing more.
 void TestDrawWidgetFiles::saveOnAFullDiskSaysSoAndKeepsTheFile() {
     const QString path = tempFile(QStringLiteral("full-disk.dxf"));
     QFile::remove(path);
@@ -328,12 +328,12 @@ void TestDrawWidgetFiles::saveOnAFullDiskSaysSoAndKeepsTheFile() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    QVERIFY(before.size() > 8192);
+    QVERIFY(before.size() > 1024);
     m_messages->messages.clear();
 
     bool saved = true;
     {
-        FileSizeLimit limit(8192);
+        FileSizeLimit limit(rlim_t(before.size() / 2)); // the new drawing cannot fit
         saved = view->saveFile2Local();
     }
     QVERIFY(!saved);
