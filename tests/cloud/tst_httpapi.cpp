@@ -270,6 +270,7 @@ void TestHttpApi::oversizedOrEndlessReplyFails() {
     QVERIFY(ok);
 
     LogCapture log;
+    log.clear();
     HttpApi http;
     QByteArray reply = "untouched";
     QElapsedTimer clock;
@@ -282,7 +283,7 @@ void TestHttpApi::oversizedOrEndlessReplyFails() {
         mentions += line.contains(logged);
         QVERIFY2(line.size() < 1000, qPrintable(line.left(200)));
     }
-    QCOMPARE(mentions, 1);
+    QVERIFY2(mentions == 1, qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
 
 void TestHttpApi::bodiesAreLoggedAsAShortPrefix() {
@@ -290,6 +291,7 @@ void TestHttpApi::bodiesAreLoggedAsAShortPrefix() {
     const QByteArray body = R"({"success":true,"data":")" + text + R"("})";
     QVERIFY(testbed->cannedReply(QStringLiteral("/svc/long"), body, 200, 2));
     LogCapture log;
+    log.clear();
     HttpApi http;
     QByteArray reply;
     const QByteArray request = R"({"note":")" + text + R"("})";
