@@ -4,6 +4,8 @@
 #include "headerguard.h"
 #include "textconvert.h"
 
+#include <QDir>
+
 namespace {
 constexpr int kUserArgumentCount = 5;
 
@@ -49,4 +51,10 @@ StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments) {
     if (arguments.size() == 1)
         return drawingFrom(arguments.first());
     return {};
+}
+
+QString absoluteDrawingPath(const QString &path, const QString &workingFolder) {
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }
