@@ -20,8 +20,7 @@ StartCommandLine drawingFrom(const QByteArray &argument) {
         line.markerFound = true;
         line.decodedBytes = UrlDecode(argument.mid(at + marker.size()));
         // A path ends at a zero byte (a "%" at the very end decodes to one), as the system reads it.
-        const int end = line.decodedBytes.indexOf('\0');
-        line.drawingPath = QString::fromUtf8(end < 0 ? line.decodedBytes : line.decodedBytes.left(end));
+        line.drawingPath = QString::fromUtf8(upToFirstZero(line.decodedBytes));
     } else {
         line.drawingPath = fromLocal8Bit(argument);
     }
