@@ -6,16 +6,20 @@
 #include "startupsteps.h"
 #include "testhooks.h"
 #include "userinfo.h"
+#include "webenginesandbox.h"
 #include "zodivozlib.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QTranslator>
 
 #include <memory>
 
 // The program's start-up and shut-down, step by step; each step is in startupsteps.cpp.
 int main(int argc, char *argv[]) {
+    // Before the application object: the web engine reads its sandbox setting once.
+    const QString sandboxNote = WebEngineSandbox::turnOffForRootUnlessChosen();
     // The sign-in window's web view shares the GUI's OpenGL contexts; Qt needs this set first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -24,6 +28,8 @@ int main(int argc, char *argv[]) {
     app.installTranslator(&translator);
     const QDateTime startTime = QDateTime::currentDateTime();
     qInstallMessageHandler(LogMessageHandler);
+    if (!sandboxNote.isEmpty())
+        qDebug().noquote() << sandboxNote;
     TestHooks::installMessageAnswers();
 
     const QString drawingPath = StartUp::applyCommandLine(StartUp::argumentsAfterProgram(argc, argv));

@@ -148,6 +148,5 @@ class MainFrame : public QMainWindow {
     int _drawingCounter = 0;
     QMenu *_windowMenu = nullptr;
     TabCloseDebounce _tabCloseDebounce;
-    bool _closeApproved = false;
     std::function<void(int)> _runEnd;
 };

@@ -1,17 +1,11 @@
 // The main window's context menu.
 #include "mainframe.h"
+#include "menustyle.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDebug>
 #include <QMenu>
-
-namespace {
-const char *const kMenuStyle = "QMenu{background-color:#CCCCCC;color:#000000;}"
-                               "QMenu::item{background-color:#CCCCCC;color:#000000;}"
-                               "QMenu::item:selected{background-color:#2D8DFA;color:#FFFFFF;}"
-                               "QMenu::item:hover{background-color:#2D8DFA;color:#FFFFFF;}";
-} // namespace
 
 void MainFrame::CreateContextMenus() {
     struct Entry {
@@ -28,7 +22,7 @@ void MainFrame::CreateContextMenus() {
         {QT_TR_NOOP("打开当前文件所在路径"), &MainFrame::OpenFileLocation},
     };
     _windowMenu = new QMenu(this);
-    _windowMenu->setStyleSheet(QString::fromLatin1(kMenuStyle));
+    _windowMenu->setStyleSheet(MenuStyle::light());
     for (const Entry &entry : kWindowMenu) {
         QAction *action = _windowMenu->addAction(tr(entry.text));
         if (entry.action) {

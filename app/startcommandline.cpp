@@ -4,6 +4,8 @@
 #include "credentialtext.h"
 #include "textconvert.h"
 
+#include <QDir>
+
 namespace {
 constexpr int kUserArgumentCount = 5;
 
@@ -18,8 +20,7 @@ StartCommandLine drawingFrom(const QByteArray &argument) {
         line.markerFound = true;
         line.decodedBytes = UrlDecode(argument.mid(at + marker.size()));
         // A path ends at a zero byte (a "%" at the very end decodes to one), as the system reads it.
-        const int end = line.decodedBytes.indexOf('\0');
-        line.drawingPath = QString::fromUtf8(end < 0 ? line.decodedBytes : line.decodedBytes.left(end));
+        line.drawingPath = QString::fromUtf8(upToFirstZero(line.decodedBytes));
     } else {
         line.drawingPath = fromLocal8Bit(argument);
     }
@@ -49,4 +50,10 @@ StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments) {
     if (arguments.size() == 1)
         return drawingFrom(arguments.first());
     return {};
+}
+
+QString absoluteDrawingPath(const QString &path, const QString &workingFolder) {
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }

@@ -33,3 +33,7 @@ struct StartCommandLine {
 inline constexpr char kLaunchMarker[] = "ZorIvOrI:";
 
 StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments);
+
+// A drawing path as another process can open it: a relative path is taken from `workingFolder`
+// (the folder of the start that named it). "" stays "".
+QString absoluteDrawingPath(const QString &path, const QString &workingFolder);

@@ -19,13 +19,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QSslSocket>
 
 namespace StartUp {
 
 namespace {
-// Long enough for the running instance to open a large drawing before it acknowledges.
-constexpr int kHandOverTimeoutMs = 60000;
+// The running instance answers as soon as it has read the path, before it opens the drawing;
+// this only covers a window busy for a while between two turns of its event loop.
+constexpr int kHandOverTimeoutMs = 20000;
 const char kModuleFile[] = "/LumbraX.ocx";
 const char kEngineSettings[] =
     "LoadVrx=PropertyEditor,EnablePropertyWindow=Y,ObjectModifyEvent=Y,DrawGridLine=Y,LoadZuRUZModule=Y,"
@@ -78,7 +80,8 @@ bool handOverToRunningInstance(const QString &drawingPath) {
         qDebug() << "通过双击文件打开客户端";
         return false;
     }
-    const QByteArray bytes = QStringToLocal8BitString(drawingPath);
+    // The running instance has a working folder of its own: a relative path would miss there.
+    const QByteArray bytes = QStringToLocal8BitString(absoluteDrawingPath(drawingPath, QDir::currentPath()));
     switch (InstanceHandOver::send(bytes, kHandOverTimeoutMs)) {
     case InstanceHandOver::SendResult::Delivered:
         qDebug() << "存在已经打开的客户端";

@@ -31,8 +31,9 @@ QString applyCommandLine(const QList<QByteArray> &arguments);
 // program must end; not built yet, so it only says so in the log.
 bool runUpdateStep(const PackSettings &pack);
 
-// Hands the drawing to an instance that is already running. True when that instance took it
-// and this one must end; false to go on and open it here.
+// Hands the drawing, made absolute against this start's working folder, to an instance that is
+// already running. True when that instance took it and this one must end; false to go on and
+// open it here.
 bool handOverToRunningInstance(const QString &drawingPath);
 
 // Logs whether the network library speaks TLS and the TLS library it was built against.

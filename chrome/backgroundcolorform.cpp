@@ -1,11 +1,10 @@
 #include "backgroundcolorform.h"
 
 #include "displaysettings.h"
+#include "styledbackground.h"
 #include "ui_backgroundcolorform.h"
 
 #include <QColorDialog>
-#include <QPainter>
-#include <QStyleOption>
 
 BackgroundColorForm::BackgroundColorForm(QWidget *parent, int mode)
     : QWidget(parent), ui(new Ui_BackgroundColorForm) {
@@ -40,8 +39,5 @@ void BackgroundColorForm::showColor(int r, int g, int b) {
 }
 
 void BackgroundColorForm::paintEvent(QPaintEvent *) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }

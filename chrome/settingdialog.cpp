@@ -4,13 +4,12 @@
 #include "currentdrawwidget.h"
 #include "displaysettings.h"
 #include "drawwidget.h"
+#include "styledbackground.h"
 #include "ui_settingdialog.h"
 #include "zodivozlib.h"
 
 #include <QDebug>
-#include <QPainter>
 #include <QSettings>
-#include <QStyleOption>
 
 using ZoDivoZLib::ZoDivoZ;
 
@@ -124,8 +123,5 @@ void SettingDialog::on_pushButton_cancel_clicked() {
 }
 
 void SettingDialog::paintEvent(QPaintEvent *) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }

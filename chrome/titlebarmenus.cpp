@@ -2,6 +2,7 @@
 #include "veduduwindow.h"
 
 #include "menushortcutgate.h"
+#include "menustyle.h"
 #include "ui_veduduwindow.h"
 
 #include <QKeySequence>
@@ -135,13 +136,6 @@ const char *const kMenuButtonStyle =
     "font-weight:bold;font-size:15px;font-family:\"微软雅黑\";}"
     "QToolButton:selected{border:none;background:#111111;border-radius:2px;color:rgb(255, 255, 255);"
     "font-weight:bold;font-size:15px;font-family:\"微软雅黑\";}";
-const char *const kMenuStyle = "QMenu{background-color:#CCCCCC;color:#000000;}"
-                               "QMenu::item{background-color:#CCCCCC;color:#000000;}"
-                               "QMenu::item:selected{background-color:#2D8DFA;color:#FFFFFF;}"
-                               "QMenu::item:hover{background-color:#2D8DFA;color:#FFFFFF;}";
-const char *const kChamferMenuStyle = "QMenu{background-color:#CCCCCC;color:#000000;border-radius:8px;}"
-                                      "QMenu::item:selected{background-color:#2D8DFA;color:#FFFFFF;}"
-                                      "QMenu::item:hover{background-color:#2D8DFA;color:#FFFFFF;}";
 
 // A menu of the bar, opened at once by a press on its button.
 QMenu *attachMenu(VedUDUWindow *bar, QToolButton *button) {
@@ -180,7 +174,7 @@ void VedUDUWindow::setMenuStyle(QToolButton *button, QMenu *menu) {
     if (button)
         button->setStyleSheet(QString::fromUtf8(kMenuButtonStyle));
     if (menu)
-        menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
+        menu->setStyleSheet(MenuStyle::light());
 }
 
 void VedUDUWindow::initMenus() {
@@ -216,7 +210,7 @@ void VedUDUWindow::initMenus() {
     // The chamfer sub-menu has rounded corners of its own.
     for (QAction *action : ui->toolButton_Modify->menu()->actions())
         if (action->menu())
-            action->menu()->setStyleSheet(QString::fromLatin1(kChamferMenuStyle));
+            action->menu()->setStyleSheet(MenuStyle::light(MenuStyle::Corners::Rounded));
 
     QMenu *reviewMenu = attachMenu(this, ui->toolButto_ReviewMark);
     QList<std::pair<QAction *, int>> reviewActions;

@@ -1,13 +1,12 @@
 #include "veduduwindow.h"
 
 #include "pullpos.h"
+#include "styledbackground.h"
 #include "ui_veduduwindow.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 constexpr int kBarHeight = 70;
@@ -101,9 +100,5 @@ void VedUDUWindow::keyPressEvent(QKeyEvent *event) {
 }
 
 void VedUDUWindow::paintEvent(QPaintEvent *) {
-    // Lets the style sheet paint the bar's background.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }

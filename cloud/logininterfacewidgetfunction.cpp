@@ -32,8 +32,9 @@ void LoginInterfaceWidgetFunction::GetUserCookieInfo(QString cookie) {
     if (!SetUserInfo(cookie))
         return;
     isLogin = true;
-    g_userInfo.setInfo(m_record.organid, m_record.userid, m_record.username, m_record.cookie);
-    const QString text = encodeStateText(savedSignInText(cookie, m_record), QString::fromLatin1(kStateKey));
+    g_userInfo.setInfo(signInRecord.organid, signInRecord.userid, signInRecord.username, signInRecord.cookie);
+    const QString text =
+        encodeStateText(savedSignInText(cookie, signInRecord), QString::fromLatin1(kStateKey));
     if (!writeOwnerOnlyFile(QString::fromLatin1(kSavedSignInFile), text))
         qDebug().noquote() << Q_FUNC_INFO << "TestConfigFile open failed";
     emit showMainFormSig();
@@ -45,10 +46,10 @@ bool LoginInterfaceWidgetFunction::SetUserInfo(const QString &cookie) {
             << "failed UserINFO: refused a cookie that is empty, too long or not printable ASCII";
         return false;
     }
-    m_record.cookie = cookie;
+    signInRecord.cookie = cookie;
     const QJsonObject reply =
-        m_http.getJsonWithHeaders(configuredHost("UserInfoService") + QStringLiteral("/getUserInfo?"),
-                                  {{QStringLiteral("cookie"), cookie}});
+        httpApi.getJsonWithHeaders(configuredHost("UserInfoService") + QStringLiteral("/getUserInfo?"),
+                                   {{QStringLiteral("cookie"), cookie}});
     if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
         qDebug() << "failed UserINFO unnormal!";
         return false;
@@ -59,14 +60,14 @@ bool LoginInterfaceWidgetFunction::SetUserInfo(const QString &cookie) {
     }
     const QJsonObject result = reply.value(QStringLiteral("result")).toObject();
     const auto text = [](const QJsonValue &value) { return readText(value.toVariant()); };
-    m_record.userid = text(result.value(QStringLiteral("userId")));
-    m_record.organid = text(result.value(QStringLiteral("organId")));
-    m_record.username = text(result.value(QStringLiteral("username")));
-    m_record.tenantid =
+    signInRecord.userid = text(result.value(QStringLiteral("userId")));
+    signInRecord.organid = text(result.value(QStringLiteral("organId")));
+    signInRecord.username = text(result.value(QStringLiteral("username")));
+    signInRecord.tenantid =
         text(result.value(QStringLiteral("organ")).toObject().value(QStringLiteral("tenantId")));
     qDebug().noquote() << "success userID" + text(result.value(QStringLiteral("deptId")));
-    qDebug().noquote() << Q_FUNC_INFO << " userid " << m_record.userid << "organid " << m_record.organid
-                       << "username " << m_record.username;
+    qDebug().noquote() << Q_FUNC_INFO << " userid " << signInRecord.userid << "organid "
+                       << signInRecord.organid << "username " << signInRecord.username;
     return true;
 }
 
@@ -88,16 +89,16 @@ void LoginInterfaceWidgetFunction::initLoginState() {
         return;
     }
     // Apply to a copy: a file without a usable cookie signs nobody in and changes nothing.
-    LoginRecord record = m_record;
+    LoginRecord record = signInRecord;
     const QString plain = decodeStateText(stored, QString::fromLatin1(kStateKey));
     if (!applySavedSignInLines(plain, record) || !isAcceptableCookie(record.cookie)) {
         qDebug().noquote() << Q_FUNC_INFO << "TestConfigFile holds no usable cookie";
         isLogin = false;
         return;
     }
-    m_record = record;
+    signInRecord = record;
     isLogin = true;
-    g_userInfo.setInfo(m_record.organid, m_record.userid, m_record.username, m_record.cookie);
+    g_userInfo.setInfo(signInRecord.organid, signInRecord.userid, signInRecord.username, signInRecord.cookie);
     emit showMainFormSig();
 }
 
@@ -122,17 +123,17 @@ void LoginInterfaceWidgetFunction::CallCMessageExitFenwold() {}
 
 void LoginInterfaceWidgetFunction::loadUrlConfig() {
     const QJsonObject reply =
-        m_http.getJson(configuredHost("Portal") + QStringLiteral("/static/urlConfig.json"));
+        httpApi.getJson(configuredHost("Portal") + QStringLiteral("/static/urlConfig.json"));
     static const char *const sections[] = {"formal", "preformal", "test"};
     const char *section = kEnvironment >= 0 && kEnvironment <= 2 ? sections[kEnvironment] : "preformal";
     const QJsonValue location =
         reply.value(QLatin1String(section)).toObject().value(QStringLiteral("v4location"));
     if (!location.isObject())
         return;
-    m_urlConfig = QString::fromUtf8(QJsonDocument(location.toObject()).toJson(QJsonDocument::Compact));
+    urlConfig = QString::fromUtf8(QJsonDocument(location.toObject()).toJson(QJsonDocument::Compact));
     const char *label = kEnvironment == 2   ? "test v4locationStr"
                         : kEnvironment == 0 ? "formal-v4locationStr"
                         : kEnvironment == 1 ? "Pre_v4locationStr"
                                             : "Pre-v4locationStr";
-    qDebug().noquote() << label << m_urlConfig;
+    qDebug().noquote() << label << urlConfig;
 }

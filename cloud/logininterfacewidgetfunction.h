@@ -48,8 +48,8 @@ class LoginInterfaceWidgetFunction : public QObject {
   private:
     LoginInterfaceWidgetFunction();
 
-    HttpApi m_http;
-    QString m_urlConfig;
-    LoginRecord m_record;
+    HttpApi httpApi;
+    QString urlConfig;
+    LoginRecord signInRecord;
     bool isLogin = false;
 };

@@ -81,23 +81,22 @@ DrawWidget::DrawWidget(const FileParam &fileParam, QWidget *parent)
     ZoDivoZ control(ui->axWidget);
     control.MakeCurrentOcx();
     control.SetCursorCrossLong(kInitialCursorCross);
-    m_exeCommand = new ExeCommand(ui->axWidget);
+    _exeCommand = new ExeCommand(ui->axWidget);
     _modified = false;
-    m_exeCommand->ExecuteCommandById(kDynamicInputCode);
-    m_commandForm = new CommandForm(this);
-    m_commandForm->setFixedHeight(kCommandFormHeight);
+    _exeCommand->ExecuteCommandById(kDynamicInputCode);
+    _commandForm = new CommandForm(this);
+    _commandForm->setFixedHeight(kCommandFormHeight);
     arrangeForm();
-    connect(m_commandForm, &CommandForm::SendCommandCadSig, this, &DrawWidget::SendCommandToCadSlot);
-    connect(m_commandForm, &CommandForm::sendCommandStepSig, this, &DrawWidget::SendCommandStepToCadSlot);
-    connect(m_commandForm, &CommandForm::CommandHeightChangedSig, this,
-            &DrawWidget::CommandHeightChangedSlot);
+    connect(_commandForm, &CommandForm::SendCommandCadSig, this, &DrawWidget::SendCommandToCadSlot);
+    connect(_commandForm, &CommandForm::sendCommandStepSig, this, &DrawWidget::SendCommandStepToCadSlot);
+    connect(_commandForm, &CommandForm::CommandHeightChangedSig, this, &DrawWidget::CommandHeightChangedSlot);
     connect(ui->axWidget, &QAxWidget::ObjectModifyed, this, &DrawWidget::on_axWidget_ObjModified);
     _keyMap = commandLineKeyMap();
     applyDisplaySettings();
 }
 
 DrawWidget::~DrawWidget() {
-    delete m_exeCommand;
+    delete _exeCommand;
     delete ui;
 }
 
@@ -112,7 +111,7 @@ void DrawWidget::arrangeForm() {
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(ui->axWidget, 1);
-    column->addWidget(m_commandForm);
+    column->addWidget(_commandForm);
     ui->verticalLayout->insertLayout(0, column, 1);
 }
 
@@ -144,38 +143,38 @@ void DrawWidget::SetButtomButtonStyle(QToolButton *toolBtn, bool isOn) {
 }
 
 void DrawWidget::toggleAid(QToolButton *button, bool &state, int commandCode) {
-    m_exeCommand->ExecuteCommandById(commandCode);
+    _exeCommand->ExecuteCommandById(commandCode);
     SetButtomButtonStyle(button, state);
     state = !state;
 }
 
 void DrawWidget::on_toolButton_grid_clicked() {
-    toggleAid(ui->toolButton_grid, m_gridOn, kGridCode);
+    toggleAid(ui->toolButton_grid, _gridOn, kGridCode);
 }
 void DrawWidget::on_toolButton_orthompde_clicked() {
-    toggleAid(ui->toolButton_orthompde, m_orthoOn, kOrthoCode);
+    toggleAid(ui->toolButton_orthompde, _orthoOn, kOrthoCode);
 }
 void DrawWidget::on_toolButton_PolarAxis_clicked() {
-    toggleAid(ui->toolButton_PolarAxis, m_polarOn, kPolarCode);
+    toggleAid(ui->toolButton_PolarAxis, _polarOn, kPolarCode);
 }
 void DrawWidget::on_toolButton_autosnap_clicked() {
-    toggleAid(ui->toolButton_autosnap, m_objectSnapOn, kObjectSnapCode);
+    toggleAid(ui->toolButton_autosnap, _objectSnapOn, kObjectSnapCode);
 }
 void DrawWidget::on_toolButton_ObjectTracking_clicked() {
-    toggleAid(ui->toolButton_ObjectTracking, m_objectTrackingOn, kObjectTrackingCode);
+    toggleAid(ui->toolButton_ObjectTracking, _objectTrackingOn, kObjectTrackingCode);
 }
 void DrawWidget::on_toolButton_DYN_clicked() {
-    toggleAid(ui->toolButton_DYN, m_dynamicInputOn, kDynamicInputCode);
+    toggleAid(ui->toolButton_DYN, _dynamicInputOn, kDynamicInputCode);
 }
 
 void DrawWidget::on_toolButton_lineWidth_clicked() {
     ZoDivoZ control(ui->axWidget);
-    if (m_lineWeightOn)
+    if (_lineWeightOn)
         control.CallLongParam1(QStringLiteral("Vx_ShowWeight"), 0);
     else
         control.Cal(QStringLiteral("Vx_ShowWeight"));
-    SetButtomButtonStyle(ui->toolButton_lineWidth, m_lineWeightOn);
-    m_lineWeightOn = !m_lineWeightOn;
+    SetButtomButtonStyle(ui->toolButton_lineWidth, _lineWeightOn);
+    _lineWeightOn = !_lineWeightOn;
 }
 
 void DrawWidget::on_toolButton_autosnapSet_clicked() {
@@ -239,22 +238,22 @@ void DrawWidget::switchLayout(QToolButton *button) {
 // ---- command line
 
 void DrawWidget::SendCommandToCadSlot(QString qscommand) {
-    m_exeCommand->ExecuteCommandString(qscommand);
+    _exeCommand->ExecuteCommandString(qscommand);
 }
 
 void DrawWidget::SendCommandStepToCadSlot(QString qscommand) {
     QString running;
     if (ZoDivoZ(ui->axWidget).IsRuningCommand(running))
-        m_exeCommand->SetCmdString(qscommand);
+        _exeCommand->SetCmdString(qscommand);
 }
 
 void DrawWidget::CommandHeightChangedSlot(int h) {
-    m_commandForm->setFixedHeight(h);
+    _commandForm->setFixedHeight(h);
 }
 
 void DrawWidget::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        m_commandForm->on_LE_command_returnPressed();
+        _commandForm->on_LE_command_returnPressed();
     QWidget::keyPressEvent(event);
 }
 
@@ -281,7 +280,7 @@ void DrawWidget::on_axWidget_CustomEvent(QString qscommand) {
     const EventItems items = itemsOf(params.get());
     if (commandLine) {
         if (const auto info = readCommandLineInfo(items))
-            m_commandForm->UpdateCommandText(info->line, info->history, info->prompt);
+            _commandForm->UpdateCommandText(info->line, info->history, info->prompt);
         return;
     }
     if (const auto report = readPropertyReport(items))
@@ -294,13 +293,13 @@ void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
     const KeyEffect effect = keyEffect(lVk, _keyMap);
     switch (effect.action) {
     case KeyEffect::Send:
-        m_commandForm->SendCommandText();
+        _commandForm->SendCommandText();
         break;
     case KeyEffect::Backspace:
-        m_commandForm->BackspaceCommandText();
+        _commandForm->BackspaceCommandText();
         break;
     case KeyEffect::Type:
-        m_commandForm->AppendCommandText(effect.text);
+        _commandForm->AppendCommandText(effect.text);
         break;
     case KeyEffect::Nothing:
         break;

@@ -29,13 +29,13 @@ class DrawWidget : public QWidget {
     ~DrawWidget() override;
 
     QAxWidget *GetAxWidget() const;
-    ExeCommand *GetExeCommand() const { return m_exeCommand; }
+    ExeCommand *GetExeCommand() const { return _exeCommand; }
     FileParam GetFileParam() const { return _fileParam; }
     // Changed by the control's modification event, cleared by a successful local save.
     bool isModified() const { return _modified; }
     // The layout last chosen with a layout button, as the control names it ("" before any).
     QString currentLayout() const { return _currentLayout; }
-    CommandForm *commandForm() const { return m_commandForm; }
+    CommandForm *commandForm() const { return _commandForm; }
 
     // The control's modification event (connected explicitly: its name differs from the event's).
     void on_axWidget_ObjModified(qlonglong id, bool stat);
@@ -94,18 +94,18 @@ class DrawWidget : public QWidget {
 
     Ui_DrawWidget *ui;
     FileParam _fileParam;
-    ExeCommand *m_exeCommand = nullptr;
-    CommandForm *m_commandForm = nullptr;
+    ExeCommand *_exeCommand = nullptr;
+    CommandForm *_commandForm = nullptr;
     QList<QToolButton *> _layoutButtons;
     QString _currentLayout;
     bool _modified = false;
-    bool m_gridOn = false;
-    bool m_orthoOn = false;
-    bool m_objectSnapOn = true;
-    bool m_objectTrackingOn = true;
-    bool m_polarOn = false;
-    bool m_lineWeightOn = false;
-    bool m_dynamicInputOn = true;
+    bool _gridOn = false;
+    bool _orthoOn = false;
+    bool _objectSnapOn = true;
+    bool _objectTrackingOn = true;
+    bool _polarOn = false;
+    bool _lineWeightOn = false;
+    bool _dynamicInputOn = true;
     CommandLineKeyMap _keyMap;
-    bool m_taskRunning = false;
+    bool _taskRunning = false;
 };

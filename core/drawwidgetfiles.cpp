@@ -28,13 +28,13 @@ QString withDetail(const QString &text, const QString &detail) {
 
 bool DrawWidget::runControlTask(const std::function<int()> &task, int *result) {
     // A queued signal handled while a task waits must not start a second call into the control.
-    if (m_taskRunning) {
+    if (_taskRunning) {
         qWarning() << "DrawWidget: a file operation is already running";
         return false;
     }
-    m_taskRunning = true;
+    _taskRunning = true;
     *result = runWithBusyRing(this, task);
-    m_taskRunning = false;
+    _taskRunning = false;
     return true;
 }
 

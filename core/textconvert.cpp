@@ -4,21 +4,19 @@
 
 #include <QTextCodec>
 
-namespace {
-QByteArray upToZero(const QByteArray &bytes) {
+QByteArray upToFirstZero(const QByteArray &bytes) {
     const int zero = bytes.indexOf('\0');
     return zero < 0 ? bytes : bytes.left(zero);
 }
-} // namespace
 
 QByteArray Gb2312ToUtf8(const QByteArray &gb2312) {
     QTextCodec *codec = QTextCodec::codecForName("GB2312");
-    const QByteArray bytes = upToZero(gb2312);
+    const QByteArray bytes = upToFirstZero(gb2312);
     const QString text = codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
     return text.toUtf8();
 }
 
-QByteArray QStringToLocal8BitString(const QString &text) { return upToZero(toLocal8Bit(text)); }
+QByteArray QStringToLocal8BitString(const QString &text) { return upToFirstZero(toLocal8Bit(text)); }
 
 int HexCharValue(QChar ch) {
     const ushort c = ch.unicode();

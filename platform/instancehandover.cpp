@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 
@@ -144,15 +143,18 @@ void InstanceHandOverServer::onNewConnection() {
             incoming->handled = true;
             // Exactly the announced bytes: whatever follows them is not part of the path.
             const QByteArray payload = incoming->buffer.mid(4, int(length));
-            // The handler may run a nested event loop, in which the client can go away.
-            QPointer<QLocalSocket> alive(client);
-            if (m_handler)
-                m_handler(payload);
-            if (alive && client->state() == QLocalSocket::ConnectedState) {
-                client->write(&InstanceHandOver::kAcknowledgement, 1);
-                client->flush();
-                client->disconnectFromServer();
-            }
+            client->write(&InstanceHandOver::kAcknowledgement, 1);
+            client->flush();
+            client->disconnectFromServer();
+            // The handler may open a drawing, show a message box and run a nested event loop: the
+            // sender has its answer before any of that.
+            QMetaObject::invokeMethod(
+                this,
+                [this, payload] {
+                    if (m_handler)
+                        m_handler(payload);
+                },
+                Qt::QueuedConnection);
         });
         if (client->bytesAvailable() > 0)
             QMetaObject::invokeMethod(client, "readyRead", Qt::QueuedConnection);

@@ -12,9 +12,10 @@ class QLocalServer;
 //
 // The running main window listens on a local socket named per user; a second start connects,
 // sends a 4-byte big-endian length and that many bytes (the path in the local 8-bit code page,
-// no terminating zero), and waits until the receiver has handled them and answers with one
-// acknowledgement byte. The socket is $TARNWICK_INSTANCE_SOCKET when set (tests), else
-// $XDG_RUNTIME_DIR/tarnwick-instance.sock, else /tmp/tarnwick-instance-<uid>.sock.
+// no terminating zero), and waits for one acknowledgement byte. The receiver answers as soon as it
+// has the whole path, before it opens anything: an open that shows a message box or takes long
+// must not make the sender give up and open a window of its own. The socket is $TARNWICK_INSTANCE_SOCKET when
+// set (tests), else $XDG_RUNTIME_DIR/tarnwick-instance.sock, else /tmp/tarnwick-instance-<uid>.sock.
 namespace InstanceHandOver {
 
 inline constexpr const char kSocketEnv[] = "TARNWICK_INSTANCE_SOCKET";
@@ -28,7 +29,7 @@ QString socketPath();
 bool heldByAnotherUser(const QString &path);
 
 enum class SendResult {
-    Delivered,       // the running instance handled the bytes and acknowledged them
+    Delivered,       // the running instance received the bytes and acknowledged them
     NoListener,      // nobody listens: no instance with a main window runs
     NotAcknowledged, // connected, but no acknowledgement came in time (or the peer closed)
 };
@@ -38,8 +39,8 @@ SendResult send(const QByteArray &payload, int timeoutMs);
 
 } // namespace InstanceHandOver
 
-// The listening side. Each complete hand-over is passed to the handler, which runs on the
-// receiving object's thread; the acknowledgement goes out once the handler has returned.
+// The listening side. Each complete hand-over is acknowledged at once and then passed to the
+// handler, which runs on the receiving object's thread in a later turn of its event loop.
 class InstanceHandOverServer : public QObject {
     Q_OBJECT
   public:

@@ -5,6 +5,7 @@
 #include "colorsettingform.h"
 #include "drawwidget.h"
 #include "execommand.h"
+#include "panelparts.h"
 #include "selectedentities.h"
 #include "styledbackground.h"
 #include "toolbarsbase.h"
@@ -82,12 +83,8 @@ const struct {
     {7, "#FFFFFF", QT_TRANSLATE_NOOP("AttributeToolBar", "白")},
 };
 
-const char kPanelStyle[] =
-    "QWidget{background-color:#434343;color:#FFFFFF;border:none;}"
-    "ColorButton QLabel{color:#FFFFFF;}"
-    "QToolButton{background-color:transparent;border:none;font:\"微软雅黑\";font-size:12px;}"
-    "QToolTip{border:1px solid rgb(118,118,118);background-color:#CCCCCC;color:#000000;"
-    "font-size:12px;}";
+// The colour button's labels are white on its dark face.
+const char kColorButtonLabels[] = "ColorButton QLabel{color:#FFFFFF;}";
 const char kColorIconStyle[] =
     "border-image: url(:/ZuRuz_resources/resources/vedUduSvg/Attribute/Object color.svg);";
 const char kFeatureMatchIcon[] = ":/ZuRuz_resources/resources/vedUduSvg/Attribute/Feature matching_large.svg";
@@ -133,7 +130,8 @@ AttributeToolBar::AttributeToolBar(DrawWidgetGetter getter, QWidget *parent)
     setItemData();
 
     ui->label_color->setStyleSheet(QString::fromUtf8(kColorIconStyle));
-    setStyleSheet(QString::fromUtf8(kPanelStyle));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::ToolButtons, PanelParts::Hover::Plain,
+                                         QString::fromLatin1(kColorButtonLabels)));
 
     connect(m_colorForm, &ColorSettingForm::sendSelectedColor, this,
             &AttributeToolBar::sendSelectedColorSlot);

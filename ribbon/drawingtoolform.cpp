@@ -125,7 +125,7 @@ DrawingToolForm::DrawingToolForm(DrawWidgetGetter getter, QWidget *parent)
     m_revCloudBtn->SetShowText(false);
     blank->setGeometry(0, height() - 40, width(), 30);
 
-    setStyleSheet(PanelParts::styleSheet(false));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::ToolButtons));
 }
 
 DrawingToolForm::~DrawingToolForm() {

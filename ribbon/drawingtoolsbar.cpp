@@ -152,7 +152,7 @@ DrawingToolsBar::DrawingToolsBar(DrawWidgetGetter getter, QWidget *parent)
     m_hatchBtn->SetButtonSize(48, 20, true);
     m_titleBtn->setGeometry(0, kTitleTop, width(), height() - kTitleTop);
 
-    setStyleSheet(PanelParts::styleSheet(false));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::ToolButtons));
 }
 
 DrawingToolsBar::~DrawingToolsBar() {

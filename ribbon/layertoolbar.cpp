@@ -4,6 +4,7 @@
 #include "execommand.h"
 #include "layerrecords.h"
 #include "layertoolform.h"
+#include "panelparts.h"
 #include "selectedentities.h"
 #include "styledbackground.h"
 #include "ui_layertoolbar.h"
@@ -24,12 +25,6 @@ constexpr int kSelectedLayersOffCommand = 38;
 // Counts the published layers over the whole run, for the log.
 int g_publishedLayers = 0;
 
-const char kPanelStyle[] =
-    "QWidget{background-color:#434343;color:#FFFFFF;border:none;}"
-    "QToolButton{background-color:transparent;border:none;font:\"微软雅黑\";font-size:12px;}"
-    "QToolButton:hover{background-color:#262626;}"
-    "QToolButton:checked{background-color:#262626;}"
-    "QToolTip{border:1px solid rgb(118,118,118);background-color:#CCCCCC;color:#000000;font-size:12px;}";
 const char kLayerManagerIcon[] = ":/ZuRuz_resources/resources/vedUduSvg/Layer/Layer properties_large.svg";
 
 // Tool buttons ignore "text-align" in a style sheet and centre their text; the current-layer
@@ -57,7 +52,7 @@ LayerToolBar::LayerToolBar(DrawWidgetGetter getter, QWidget *parent)
     ui->toolButton_layerProperty->setIcon(QIcon(QString::fromUtf8(kLayerManagerIcon)));
     ui->toolButton_layerProperty->setIconSize(QSize(40, 40));
     ui->toolButton_layerProperty->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setStyleSheet(QString::fromUtf8(kPanelStyle));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::ToolButtons));
     auto *leftAligned = new LeftAlignedTextStyle;
     leftAligned->setParent(ui->toolButton_quicksetting);
     ui->toolButton_quicksetting->setStyle(leftAligned);

@@ -136,7 +136,7 @@ ModifyToolBar::ModifyToolBar(DrawWidgetGetter getter, QWidget *parent)
 
     setFixedSize(kPanelSize);
     layOut();
-    setStyleSheet(PanelParts::styleSheet(true));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::AllWidgets));
 }
 
 ModifyToolBar::~ModifyToolBar() {

@@ -95,7 +95,7 @@ ModifyToolForm::ModifyToolForm(DrawWidgetGetter getter, QWidget *parent)
     ui->setupUi(this);
     CreaterButtons();
     SetButtonSize();
-    setStyleSheet(PanelParts::styleSheet(true));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::AllWidgets));
 }
 
 ModifyToolForm::~ModifyToolForm() {

@@ -93,7 +93,7 @@ NotesToolBar::NotesToolBar(DrawWidgetGetter getter, QWidget *parent)
     m_linearBtn->SetButtonSize(62, 62, true);
     m_titleBtn->setGeometry(0, kTitleTop, width(), kTitleHeight);
 
-    setStyleSheet(PanelParts::styleSheet(true));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::AllWidgets));
 }
 
 NotesToolBar::~NotesToolBar() {

@@ -63,7 +63,7 @@ NotesToolForm::NotesToolForm(DrawWidgetGetter getter, QWidget *parent)
             button->hide();
         buttons << button;
     }
-    setStyleSheet(PanelParts::styleSheet(true));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::AllWidgets));
 
     connect(buttons[0], &QToolButton::clicked, this, &NotesToolForm::textStyleClicked);
     connect(buttons[1], &QToolButton::clicked, this, &NotesToolForm::dimensionStyleClicked);

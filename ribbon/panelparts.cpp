@@ -10,13 +10,17 @@
 
 namespace PanelParts {
 
-QString styleSheet(bool widgetFont) {
-    const QString font = QStringLiteral("font:\"微软雅黑\";font-size:12px;");
-    const QString active = QStringLiteral("{background:#262626;border:none;") + font + QStringLiteral("}");
-    return QStringLiteral("QWidget{background:#434343;color:#FFFFFF;border:none;") +
-           (widgetFont ? font : QString()) + QStringLiteral("}") +
-           QStringLiteral("QToolButton{background:transparent;border:none;") + font + QStringLiteral("}") +
-           QStringLiteral("QToolButton:hover") + active + QStringLiteral("QToolButton:selected") + active +
+QString styleSheet(FontOn font, Hover hover, const QString &ownRules) {
+    const QString ribbonFont = QStringLiteral("font:\"微软雅黑\";font-size:12px;");
+    const QString dark =
+        QStringLiteral("{background:#262626;border:none;") + ribbonFont + QStringLiteral("}");
+    QString sheet = QStringLiteral("QWidget{background:#434343;color:#FFFFFF;border:none;") +
+                    (font == FontOn::AllWidgets ? ribbonFont : QString()) + QStringLiteral("}") +
+                    QStringLiteral("QToolButton{background:transparent;border:none;") + ribbonFont +
+                    QStringLiteral("}");
+    if (hover == Hover::Dark)
+        sheet += QStringLiteral("QToolButton:hover") + dark + QStringLiteral("QToolButton:selected") + dark;
+    return sheet + ownRules +
            QStringLiteral("QToolTip{border:1px solid rgb(118,118,118);background:#CCCCCC;color:#000000;"
                           "font-size:12px;}");
 }

@@ -16,9 +16,14 @@ class ToolBaseWidget;
 // The pieces the draw, modify, annotation and block panels and their pages are built from.
 namespace PanelParts {
 
-// The ribbon's dark look: five rules (widgets, tool buttons, their hover and selected states,
-// tooltips). `widgetFont` also gives the widget rule the ribbon's font.
-QString styleSheet(bool widgetFont);
+// Whether the ribbon's font is set on every widget of a panel or on its tool buttons only.
+enum class FontOn { ToolButtons, AllWidgets };
+// Whether tool buttons darken when hovered or selected.
+enum class Hover { Dark, Plain };
+
+// The ribbon panels' dark look, one for every panel: widgets, tool buttons, their hover and
+// selected states (with Hover::Dark), the panel's own rules (`ownRules`), tooltips.
+QString styleSheet(FontOn font, Hover hover = Hover::Dark, const QString &ownRules = QString());
 
 // ":/ZuRuz_resources/resources/vedUduSvg/<folder>/", where a panel's icons lie.
 QString iconFolder(const char *folder);

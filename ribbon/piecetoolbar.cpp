@@ -68,7 +68,7 @@ PieceToolBar::PieceToolBar(DrawWidgetGetter getter, QWidget *parent)
     setFixedSize(kPanelSize);
 
     InitToolTips();
-    setStyleSheet(PanelParts::styleSheet(true));
+    setStyleSheet(PanelParts::styleSheet(PanelParts::FontOn::AllWidgets));
 }
 
 PieceToolBar::~PieceToolBar() {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using ZoDivoZLib::ZoDivoZ;
@@ -172,7 +173,15 @@ void TestMainFrame::tabNames() {
     // The opened file is in its tab's view.
     DrawWidget *planView = qobject_cast<DrawWidget *>(tabs(window.get())->widget(1));
     QCOMPARE(planView->GetFileParam().fileFolder, QFileInfo(plan).absolutePath());
-    QTRY_VERIFY(!planView->currentLayout().isNull() || true);
+    // The drawing reached the view's engine: its layer "Walls" is there once the open completes.
+    const auto hasTheDrawingsLayer = [planView] {
+        ZoDivoZ(planView->GetAxWidget()).MakeCurrentOcx();
+        ZoDivoZLib::VxDrawApplication app;
+        ZoDivoZLib::IVxDrawDatabase *database = app.WorkingDatabase();
+        ZoDivoZLib::IVxDrawLayerTable *layers = database ? database->GetLayerTable() : nullptr;
+        return layers && layers->GetAt(QStringLiteral("Walls"), false) != nullptr;
+    };
+    QTRY_VERIFY(hasTheDrawingsLayer());
 
     // A cancelled dialog or a path that is no file adds nothing.
     for (const QString &answer : {QString(), m_dir->filePath(QStringLiteral("missing.dxf")), m_dir->path()}) {
@@ -418,6 +427,10 @@ void TestMainFrame::windowMenu() {
         entries << action->text();
     QCOMPARE(entries, (QStringList{"新建", "打开", "保存当前", "全部保存", "关闭当前", "全部关闭",
                                    "打开当前文件所在路径"}));
+    // It looks like the title bar's menus.
+    auto *fileButton = window->titleBar()->findChild<QToolButton *>(QStringLiteral("toolButton_File"));
+    QVERIFY(fileButton && fileButton->menu());
+    QCOMPARE(window->windowMenu()->styleSheet(), fileButton->menu()->styleSheet());
     LogCapture log;
     log.clear();
     window->windowMenu()->actions().at(0)->trigger();

@@ -5,13 +5,15 @@
 
 #include <QtTest>
 
-// The pure parts of start-up: the command line, pack.ini and the usage time.
+// The pure parts of start-up: the command line and the path it names, pack.ini and the usage time.
 class TestStartUp : public QObject {
     Q_OBJECT
   private slots:
     void commandLine_data();
     void commandLine();
     void launcherUser();
+    void absoluteDrawingPath_data();
+    void absoluteDrawingPath();
     void usageTime_data();
     void usageTime();
     void packSettings_data();
@@ -91,6 +93,36 @@ void TestStartUp::launcherUser() {
     QVERIFY(!line.userParams.contains(QStringLiteral("demo-session")));
     QVERIFY(!line.userParams.contains(QStringLiteral("sixth")));
     QVERIFY(line.userParams.endsWith(QLatin1Char(';')));
+}
+
+void TestStartUp::absoluteDrawingPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("name in the working folder") << "plan.dxf"
+                                                << "/home/u/plans"
+                                                << "/home/u/plans/plan.dxf";
+    QTest::newRow("relative folder") << "x.dwg/plan.dxf"
+                                     << "/home/u"
+                                     << "/home/u/x.dwg/plan.dxf";
+    QTest::newRow("dot segments") << "./a/../plan.dxf"
+                                  << "/home/u/"
+                                  << "/home/u/plan.dxf";
+    QTest::newRow("UTF-8 with blanks") << QStringLiteral("平面 1.dxf") << QStringLiteral("/home/u/图纸")
+                                       << QStringLiteral("/home/u/图纸/平面 1.dxf");
+    QTest::newRow("absolute stays") << "/srv/plan.dwg"
+                                    << "/home/u"
+                                    << "/srv/plan.dwg";
+    QTest::newRow("empty stays empty") << ""
+                                       << "/home/u"
+                                       << "";
+}
+
+void TestStartUp::absoluteDrawingPath() {
+    QFETCH(QString, path);
+    QFETCH(QString, workingFolder);
+    QFETCH(QString, expected);
+    QCOMPARE(::absoluteDrawingPath(path, workingFolder), expected);
 }
 
 void TestStartUp::usageTime_data() {

@@ -6,15 +6,26 @@
 #include "usageevents.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <unistd.h>
+
+// How a test starts the program; the defaults are the test environment's.
+struct StartOptions {
+    QString workingFolder; // "" is the test's folder "cwd", which holds no saved sign-in
+    // As a user starts it: none of the web engine's variables that every test gets.
+    bool withoutWebEngineVariables = false;
+    bool answerMessages = true; // false: message boxes are shown and wait, as for a user
+};
+
 // The real program started as a process under X, against the testbed: how each run ends (exit
 // code, log lines, usage events at the collector), drawings named on the command line and the
-// hand-over from a second start to the running one. The program's test hooks (core/testhooks.h)
+// hand-over from a second start to the running one. The program's test hooks (app/testhooks.h)
 // answer its message boxes and close it.
 class TestStartUpProcess : public QObject {
     Q_OBJECT
@@ -25,12 +36,15 @@ class TestStartUpProcess : public QObject {
     void normalQuit();
     void drawingFromTheLauncher();
     void userFromTheLauncher();
+    void startsWithoutTheWebEngineVariables();
     void secondStartHandsItsDrawingOver();
+    void secondStartHandsARelativePathOver();
+    void handOverIsAnsweredBeforeAnErrorBox();
     void missingEngineModule();
 
   private:
-    // One run of the program with the test environment. Its standard output is collected.
-    std::unique_ptr<QProcess> start(const QStringList &arguments);
+    // One run of the program. Its standard output is collected.
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const StartOptions &options = {});
     bool waitForLine(QProcess &process, const QString &line, int timeoutMs = 30000);
     // Asks a running program to close and waits for its end; false when it did not end.
     bool quit(QProcess &process);
@@ -78,18 +92,26 @@ void TestStartUpProcess::cleanup() {
     m_programDir.reset();
 }
 
-std::unique_ptr<QProcess> TestStartUpProcess::start(const QStringList &arguments) {
+std::unique_ptr<QProcess> TestStartUpProcess::start(const QStringList &arguments,
+                                                    const StartOptions &options) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARNWICK_CONTROL_REGISTRY"),
                m_work->filePath(QStringLiteral("controlregistry.json")));
     env.insert(QStringLiteral("TARNWICK_INSTANCE_SOCKET"), m_work->filePath(QStringLiteral("instance.sock")));
     env.insert(QStringLiteral("TARNWICK_ANALYTICS_URL"), m_collector->url());
-    env.insert(QStringLiteral("TARNWICK_TEST_ANSWER_MESSAGES"), QStringLiteral("1"));
+    if (options.answerMessages)
+        env.insert(QStringLiteral("TARNWICK_TEST_ANSWER_MESSAGES"), QStringLiteral("1"));
     env.insert(QStringLiteral("TARNWICK_TEST_QUIT_FILE"), m_work->filePath(QStringLiteral("quit")));
+    if (options.withoutWebEngineVariables) {
+        for (const QString &name : env.keys()) {
+            if (name.startsWith(QLatin1String("QTWEBENGINE_")))
+                env.remove(name);
+        }
+    }
     process->setProcessEnvironment(env);
-    // A working folder without a saved sign-in.
-    process->setWorkingDirectory(m_work->filePath(QStringLiteral("cwd")));
+    process->setWorkingDirectory(options.workingFolder.isEmpty() ? m_work->filePath(QStringLiteral("cwd"))
+                                                                 : options.workingFolder);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(m_program, arguments);
     return process;
@@ -264,6 +286,26 @@ void TestStartUpProcess::userFromTheLauncher() {
              QStringLiteral("u-1001"));
 }
 
+void TestStartUpProcess::startsWithoutTheWebEngineVariables() {
+    // The web engine's sandbox cannot start for root and would end the program before its window;
+    // as root (as CI runs) the program turns it off itself and says so.
+    StartOptions options;
+    options.withoutWebEngineVariables = true;
+    auto program = start({}, options);
+    QVERIFY2(waitForLine(*program, QStringLiteral("test-hook ready")),
+             qPrintable(outputLines(*program).join('\n')));
+    // The sign-in page has had time to start the web engine's processes.
+    QTest::qWait(1000);
+    QCOMPARE(program->state(), QProcess::Running);
+    QVERIFY(quit(*program));
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(outputLines(*program).filter(QStringLiteral("test-hook tab: ")),
+             QStringList{QStringLiteral("test-hook tab: Drawing1|")});
+    const QStringList noted =
+        messagesWith(logLines(), QStringLiteral("running as root: the web engine's sandbox is turned off"));
+    QCOMPARE(noted.size(), ::geteuid() == 0 ? 1 : 0);
+}
+
 void TestStartUpProcess::secondStartHandsItsDrawingOver() {
     // A folder named like a drawing: the whole path must arrive.
     const QString drawing = makeDrawing(QStringLiteral("x.dwg/plan.dxf"));
@@ -288,6 +330,60 @@ void TestStartUpProcess::secondStartHandsItsDrawingOver() {
              QStringList{QStringLiteral("other exe send massege:") + drawing});
     // Only the instance that ran sent usage events.
     QCOMPARE(collectedEvents().count(QStringLiteral("tw_start")), 1);
+}
+
+void TestStartUpProcess::secondStartHandsARelativePathOver() {
+    // "TarnwickCAD plan.dxf" from a shell in the drawing's folder, which is not the running
+    // instance's working folder.
+    const QString drawing = makeDrawing(QStringLiteral("elsewhere/plan.dxf"));
+    QVERIFY(!drawing.isEmpty());
+    auto first = start({});
+    QVERIFY(waitForLine(*first, QStringLiteral("test-hook ready")));
+
+    StartOptions inTheDrawingsFolder;
+    inTheDrawingsFolder.workingFolder = QFileInfo(drawing).path();
+    auto second = start({QStringLiteral("plan.dxf")}, inTheDrawingsFolder);
+    QVERIFY(second->waitForFinished(90000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(!outputLines(*second).contains(QStringLiteral("test-hook ready")));
+
+    QVERIFY(quit(*first));
+    QCOMPARE(outputLines(*first).filter(QStringLiteral("test-hook tab: ")),
+             QStringList({QStringLiteral("test-hook tab: Drawing1|"),
+                          QStringLiteral("test-hook tab: plan|") + drawing}));
+    QCOMPARE(messagesWith(logLines(), QStringLiteral("other exe send massege:")),
+             QStringList{QStringLiteral("other exe send massege:") + drawing});
+    QVERIFY(outputLines(*first).filter(QStringLiteral("test-hook message: ")).isEmpty());
+}
+
+void TestStartUpProcess::handOverIsAnsweredBeforeAnErrorBox() {
+    // The running window shows its message boxes as it does for a user: the one for a drawing it
+    // cannot read stays open, and the second start must not wait for it.
+    const QString broken = m_work->filePath(QStringLiteral("broken.dxf"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("this is no drawing\n") > 0);
+    file.close();
+    StartOptions showingMessages;
+    showingMessages.answerMessages = false;
+    auto first = start({}, showingMessages);
+    QVERIFY(waitForLine(*first, QStringLiteral("test-hook ready")));
+
+    QElapsedTimer clock;
+    clock.start();
+    auto second = start({broken});
+    QVERIFY(second->waitForFinished(90000));
+    QCOMPARE(second->exitCode(), 0);
+    // It neither waited for the box nor showed a window of its own.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!outputLines(*second).contains(QStringLiteral("test-hook ready")));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !messagesWith(logLines(), QStringLiteral("other exe send massege:")).isEmpty(); },
+        10000));
+    QCOMPARE(first->state(), QProcess::Running);
+    // The box waits for a user who is not there.
+    first->kill();
+    QVERIFY(first->waitForFinished(10000));
 }
 
 void TestStartUpProcess::missingEngineModule() {

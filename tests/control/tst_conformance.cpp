@@ -26,6 +26,8 @@ class TestConformance : public QObject {
     QVariantList resolvedArgs(const QVariantList &args);
     void checkEvent(const QByteArray &signature);
     void checkCustomEvent(const QString &name, int items);
+    void checkPropertyReport(int items);
+    QWidget *drawingView() const;
 
     std::unique_ptr<EngineModule> m_module;
     QString m_layered;
@@ -315,14 +317,18 @@ void TestConformance::programUseResolves() {
         QCOMPARE(calls.first().resolvedAs, AxDispatch::parseSignature(member).normalised());
 }
 
+QWidget *TestConformance::drawingView() const {
+    for (QWidget *child : m_control->findChildren<QWidget *>()) {
+        if (child->inherits("cad::DrawingView"))
+            return child;
+    }
+    return nullptr;
+}
+
 void TestConformance::checkEvent(const QByteArray &signature) {
     auto *sink = static_cast<EventSink *>(m_host.get());
     ZoDivoZ control(m_control);
-    QWidget *view = nullptr;
-    for (QWidget *child : m_control->findChildren<QWidget *>()) {
-        if (child->inherits("cad::DrawingView"))
-            view = child;
-    }
+    QWidget *view = drawingView();
     QVERIFY(view);
     sink->byName.clear();
     sink->bySignature.clear();
@@ -360,7 +366,7 @@ void TestConformance::checkCustomEvent(const QString &name, int items) {
     ZoDivoZ control(m_control);
     sink->customEvents.clear();
     if (name == QLatin1String("UserEvent_PropertyDatas"))
-        QSKIP("raised when the selection changes; picking objects arrives with the interactive engine");
+        return checkPropertyReport(items);
     control.SetIniset(QStringLiteral("ENABLECOMMADLINEINFO=Y"));
     control.SendStringToExecute(QStringLiteral("Vx_Line"));
     QTRY_VERIFY(sink->customEvents.contains(name));
@@ -368,6 +374,36 @@ void TestConformance::checkCustomEvent(const QString &name, int items) {
     QVERIFY(params);
     QVERIFY(params->Count() >= items);
     QVERIFY(params->AtString(1).contains(QLatin1String("Vx_Line")));
+}
+
+// The properties of the selection, reported when the user picks objects in the view: here a
+// crossing window over the whole view, which takes every object of the drawing.
+void TestConformance::checkPropertyReport(int items) {
+    auto *sink = static_cast<EventSink *>(m_host.get());
+    ZoDivoZ control(m_control);
+    QWidget *view = drawingView();
+    QVERIFY(view);
+    m_host->resize(640, 480);
+    m_control->setGeometry(0, 0, 640, 480);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    control.ZoomAll();
+    const QPoint from(view->width() - 2, view->height() - 2), to(2, 2); // right to left: crossing
+    const auto mouse = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QTRY_VERIFY(sink->customEvents.contains(QStringLiteral("UserEvent_PropertyDatas")));
+    IVxDrawResbuf *params = control.CustomEventParam();
+    QVERIFY(params);
+    QCOMPARE(params->Count(), items);
+    // Line, circle and text on three layers share none: the layer shown is the current one.
+    QCOMPARE(params->AtString(5), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestConformance)

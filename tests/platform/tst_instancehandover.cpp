@@ -9,7 +9,7 @@
 #include <QtTest>
 
 // The hand-over of a path to the running instance over its local socket: length-framed bytes,
-// the acknowledgement after handling, and the time-outs of both sides.
+// the acknowledgement on receipt, before the handler runs, and the time-outs of both sides.
 class TestInstanceHandOver : public QObject {
     Q_OBJECT
   private slots:
@@ -18,6 +18,7 @@ class TestInstanceHandOver : public QObject {
     void deliversExactlyTheBytes_data();
     void deliversExactlyTheBytes();
     void bytesAfterTheAnnouncedLengthAreNotPartOfIt();
+    void acknowledgedBeforeTheHandlerRuns();
     void withoutListener();
     void listenerThatNeverAcknowledges();
     void unfinishedFrameIsDropped();
@@ -66,7 +67,7 @@ void TestInstanceHandOver::deliversExactlyTheBytes() {
     InstanceHandOverServer server([&received](const QByteArray &bytes) { received << bytes; });
     QVERIFY(server.listen());
     QCOMPARE(sendWhileServing(payload, 5000), InstanceHandOver::SendResult::Delivered);
-    QCOMPARE(received, QList<QByteArray>{payload});
+    QTRY_COMPARE(received, QList<QByteArray>{payload});
 }
 
 void TestInstanceHandOver::bytesAfterTheAnnouncedLengthAreNotPartOfIt() {
@@ -83,6 +84,24 @@ void TestInstanceHandOver::bytesAfterTheAnnouncedLengthAreNotPartOfIt() {
     QTRY_COMPARE(received, QList<QByteArray>{"/a.dxf"});
     QTRY_VERIFY(client.bytesAvailable() > 0 || client.waitForReadyRead(10));
     QCOMPARE(client.read(1), QByteArray(1, InstanceHandOver::kAcknowledgement));
+}
+
+void TestInstanceHandOver::acknowledgedBeforeTheHandlerRuns() {
+    // The handler stands for an open that shows a message box: a nested event loop that ends only
+    // when the user answers, here once the sender has its answer (or after 5 s).
+    QFuture<InstanceHandOver::SendResult> sent;
+    bool senderAnsweredFirst = false;
+    int handled = 0;
+    InstanceHandOverServer server([&](const QByteArray &) {
+        ++handled;
+        senderAnsweredFirst = QTest::qWaitFor([&] { return sent.isFinished(); }, 5000);
+    });
+    QVERIFY(server.listen());
+    sent = QtConcurrent::run([] { return InstanceHandOver::send("/broken.dxf", 2000); });
+    QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 10000);
+    QCOMPARE(sent.result(), InstanceHandOver::SendResult::Delivered);
+    QTRY_COMPARE(handled, 1);
+    QTRY_VERIFY(senderAnsweredFirst);
 }
 
 void TestInstanceHandOver::withoutListener() {
@@ -113,7 +132,7 @@ void TestInstanceHandOver::unfinishedFrameIsDropped() {
     QVERIFY(received.isEmpty());
     // The server still takes the next hand-over.
     QCOMPARE(sendWhileServing("/next.dwg", 5000), InstanceHandOver::SendResult::Delivered);
-    QCOMPARE(received, QList<QByteArray>{"/next.dwg"});
+    QTRY_COMPARE(received, QList<QByteArray>{"/next.dwg"});
 }
 
 void TestInstanceHandOver::staleSocketIsTakenOverLiveOneIsNot() {
