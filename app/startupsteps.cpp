@@ -12,6 +12,8 @@
 #include "programdir.h"
 #include "startcommandline.h"
 #include "textconvert.h"
+#include "updatecheck.h"
+#include "updatedownload.h"
 #include "usageevents.h"
 #include "usagetime.h"
 #include "userinfo.h"
@@ -68,15 +70,20 @@ bool runUpdateStep(const PackSettings &pack) {
     if (pack.isPackage)
         return false;
     qDebug() << "检测是否有新的安装包更新";
-    qDebug() << "update check: not built yet, skipped";
-    return false;
+    QString ossRoot;
+    QString version;
+    QString updaterName;
+    if (!CheckForUpdate(ossRoot, version, updaterName))
+        return false;
+    qDebug() << "开始下载更新资源包";
+    return DownloadUpdateAndStartUpdater(ossRoot, version, updaterName);
 }
 
 bool handOverToRunningInstance(const QString &drawingPath) {
     if (drawingPath.isEmpty())
         return false;
     // This process and at least one more under the program's name.
-    if (countProcessesByName(QStringLiteral("TarnwickCAD")) < 2) {
+    if (countProcessesByName(QLatin1String(kMainProgramFileName)) < 2) {
         qDebug() << "通过双击文件打开客户端";
         return false;
     }

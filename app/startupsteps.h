@@ -27,8 +27,8 @@ QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]);
 // or "" when none is named.
 QString applyCommandLine(const QList<QByteArray> &arguments);
 
-// The update check and download. Returns true only when an updater was started and the
-// program must end; not built yet, so it only says so in the log.
+// Unless this is a package installation: the update check, and when the user accepts, the
+// download and the hand-over. True only when the updater was started and the program must end.
 bool runUpdateStep(const PackSettings &pack);
 
 // Hands the drawing, made absolute against this start's working folder, to an instance that is

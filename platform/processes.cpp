@@ -1,9 +1,13 @@
 #include "processes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -101,6 +105,43 @@ int killProcessTreesByName(const QString &name) {
     return signalled;
 }
 
-bool startDetachedProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) {
+bool startDetachedProgram(const QString &program, const QStringList &arguments,
+                          const QString &workingFolder) {
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+QList<qint64> processIdsInFolder(const QString &folder) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    QList<qint64> ids;
+    if (root.isEmpty())
+        return ids;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    for (const ProcessEntry &entry : ownProcesses()) {
+        if (entry.pid == getpid())
+            continue;
+        QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry.pid)).symLinkTarget();
+        if (exe.endsWith(QStringLiteral(" (deleted)")))
+            exe.chop(10); // a program replaced while it runs still counts as this installation's
+        if (exe.startsWith(prefix))
+            ids.append(entry.pid);
+    }
+    return ids;
+}
+
+int stopProcessesInFolder(const QString &folder, int graceMs) {
+    const QList<qint64> ids = processIdsInFolder(folder);
+    for (qint64 pid : ids)
+        ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> left = ids;
+    while (!left.isEmpty() && clock.elapsed() < graceMs) {
+        QThread::msleep(50);
+        const QList<qint64> still = processIdsInFolder(folder);
+        left.erase(std::remove_if(left.begin(), left.end(), [&](qint64 pid) { return !still.contains(pid); }),
+                   left.end());
+    }
+    for (qint64 pid : left)
+        ::kill(pid_t(pid), SIGKILL);
+    return ids.size();
 }

@@ -15,6 +15,12 @@ int countProcessesByName(const QString &name);
 // Stops every process of this user with that name, and their child processes, forcibly.
 // Never stops the calling process. Returns how many processes were signalled.
 int killProcessTreesByName(const QString &name);
+// Ids of this user's processes whose executable lies in `folder` or below it (links resolved),
+// this process excluded.
+QList<qint64> processIdsInFolder(const QString &folder);
+// Stops the processes of processIdsInFolder: SIGTERM first, then SIGKILL for those still there
+// after `graceMs`. Returns how many processes were asked to end.
+int stopProcessesInFolder(const QString &folder, int graceMs);
 // Starts a program detached from this one, as the shell's "open" would; false when it cannot start.
 bool startDetachedProgram(const QString &program, const QStringList &arguments = {},
                           const QString &workingFolder = QString());

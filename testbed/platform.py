@@ -19,6 +19,7 @@ The core here gives every service the same request log, fault injection and life
   POST /__testbed/reset     forget requests, faults and every service's state
 
 Usage: platform.py [--port N] [--port-file F] [--time-limit S] [--data-file F] [--config-out F]
+                   [--release VERSION]  (services/release.py: a release the update check finds)
 Port 0 takes any free port; the chosen port is printed on the first line of stdout.
 The server stops by itself when its parent process goes away or after the time limit.
 """
@@ -321,12 +322,15 @@ def main(argv=None):
     parser.add_argument("--hang-seconds", type=float, default=60.0)
     parser.add_argument("--data-file", default="", help="keep the services' records here across restarts")
     parser.add_argument("--config-out", default="", help="write a scrambled config.txt pointing here")
+    parser.add_argument("--release", default="", help="publish a demo release of this version at start")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args(argv)
 
     app = App(args)
     control_routes(app)
     load_services(app)
+    if args.release:
+        importlib.import_module("services.release").publish(args.release)
 
     server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(app))
     server.daemon_threads = True

@@ -1,0 +1,134 @@
+#include "updatecheck.h"
+
+#include "checkedfilewriter.h"
+#include "dbutils.h"
+#include "dialogseam.h"
+#include "programdir.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+
+const char kUpdateOrganisation[] = "A72328463";
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+constexpr int kPostponeDays = 7;
+constexpr qint64 kMaxReminderBytes = 64 * 1024;
+// The three answers of the question, as the buttons the message box seam knows them by. Two
+// reject-role buttons leave the box without an Escape button, so one of the three is chosen.
+constexpr QMessageBox::StandardButton kUpdateButton = QMessageBox::Ok;
+constexpr QMessageBox::StandardButton kCancelButton = QMessageBox::Abort;
+constexpr QMessageBox::StandardButton kPostponeButton = QMessageBox::Close;
+
+QString reminderPath() {
+    return programDir() + QStringLiteral("/updateconfig.json");
+}
+
+} // namespace
+
+QString updateServiceCookie() {
+    // The deployment's value goes here; only its form is fixed: 712 upper-case hex digits.
+    QByteArray digits;
+    const QByteArray seed = QByteArrayLiteral("TarnwickCAD update service");
+    while (digits.size() < 712)
+        digits += seed.toHex().toUpper();
+    return QStringLiteral("Corvel.Share=") + QString::fromLatin1(digits.left(712));
+}
+
+UpdateReminder readUpdateReminder(const QString &path) {
+    UpdateReminder reminder;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReminderBytes)
+        return reminder;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return reminder;
+    const QJsonObject object = document.object();
+    const QString date = object.value(QStringLiteral("UpdateTime")).toString();
+    if (!date.isEmpty())
+        reminder.remindFrom = QDate::fromString(date, kDateFormat);
+    reminder.installedVersion = object.value(QStringLiteral("VerSion")).toString();
+    return reminder;
+}
+
+QByteArray updateReminderJson(const QDate &remindFrom, const QString &installedVersion) {
+    // QJsonObject keeps its keys sorted, which is the order the file has: UpdateTime, VerSion.
+    const QJsonObject object{{QStringLiteral("UpdateTime"), remindFrom.toString(kDateFormat)},
+                             {QStringLiteral("VerSion"), installedVersion}};
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+UpdateOffer decideUpdateOffer(const UpdateReminder &reminder, const QString &newVersion, const QDate &today) {
+    if (newVersion.isEmpty() || newVersion == reminder.installedVersion)
+        return UpdateOffer::NoNewVersion;
+    // Any other version counts as new, a lower one too. No date or a broken one holds nothing back.
+    if (reminder.remindFrom.isValid() && today < reminder.remindFrom)
+        return UpdateOffer::Postponed;
+    return UpdateOffer::Ask;
+}
+
+UpdateAnswer askForUpdate() {
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("CheckForUpdate", "提示"),
+                    QCoreApplication::translate("CheckForUpdate", "有新版本，是否更新！"),
+                    kUpdateButton | kCancelButton | kPostponeButton);
+    box.button(kUpdateButton)->setText(QCoreApplication::translate("CheckForUpdate", "确定"));
+    box.button(kCancelButton)->setText(QCoreApplication::translate("CheckForUpdate", "取消"));
+    box.button(kPostponeButton)->setText(QCoreApplication::translate("CheckForUpdate", "7日内不提醒"));
+    box.setDefaultButton(kUpdateButton);
+    switch (DialogSeam::exec(box)) {
+    case kUpdateButton:
+        return UpdateAnswer::Update;
+    case kPostponeButton:
+        return UpdateAnswer::Postpone;
+    default:
+        return UpdateAnswer::Cancel;
+    }
+}
+
+bool CheckForUpdate(QString &ossRoot, QString &version, QString &updaterName) {
+    return CheckForUpdate(ossRoot, version, updaterName, QDate::currentDate(), *DBUtils::getInstance());
+}
+
+bool CheckForUpdate(QString &ossRoot, QString &version, QString &updaterName, const QDate &today,
+                    DBUtils &backend) {
+    const QString path = reminderPath();
+    const UpdateReminder reminder = readUpdateReminder(path);
+    qDebug().noquote() << "installed version:"
+                       << (reminder.installedVersion.isEmpty() ? QStringLiteral("(none recorded)")
+                                                               : reminder.installedVersion);
+    QVariantMap release;
+    if (!backend.getUpdateData(QLatin1String(kUpdateOrganisation), updateServiceCookie(), release))
+        return false;
+    const QString newVersion = release.value(QStringLiteral("VerSion")).toString();
+    const UpdateOffer offer = decideUpdateOffer(reminder, newVersion, today);
+    if (offer == UpdateOffer::NoNewVersion)
+        return false;
+    ossRoot = release.value(QStringLiteral("x64OssRoot")).toString();
+    version = newVersion;
+    updaterName = release.value(QStringLiteral("UpdateExeName")).toString();
+    qDebug().noquote() << "offered version:" << newVersion;
+    if (offer == UpdateOffer::Postponed)
+        return false;
+
+    switch (askForUpdate()) {
+    case UpdateAnswer::Update:
+        return true;
+    case UpdateAnswer::Cancel:
+        qDebug() << "取消更新";
+        return false;
+    case UpdateAnswer::Postpone:
+        if (const tw::WriteResult written = tw::writeFileChecked(
+                path, updateReminderJson(today.addDays(kPostponeDays), reminder.installedVersion));
+            !written)
+            qWarning().noquote() << "the reminder date could not be kept:" << written.error;
+        qDebug() << "设置7日内不提醒更新";
+        return false;
+    }
+    return false;
+}
