@@ -1,0 +1,111 @@
+#include "companion.h"
+#include "processes.h"
+#include "testbed.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+// The whole update chain on a copy of the build in a temporary folder: the testbed announces a
+// version whose files lie in its storage, the program asks (the test hook answers "确定"),
+// downloads it, hands over to the real updater and ends; the updater installs the files and
+// starts the program again, which then finds the new version installed.
+class TestUpdateProcess : public QObject {
+    Q_OBJECT
+  private slots:
+    void acceptedUpdateIsInstalledAndTheProgramRestarts();
+    void cleanup();
+
+  private:
+    QStringList logLines() const;
+
+    QTemporaryDir m_install;
+    QTemporaryDir m_work;
+};
+
+QStringList TestUpdateProcess::logLines() const {
+    QStringList lines;
+    QDir logs(m_install.filePath(QStringLiteral("log")));
+    for (const QString &name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        lines += QString::fromUtf8(readFile(logs.filePath(name)))
+                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return lines;
+}
+
+void TestUpdateProcess::cleanup() {
+    // Whatever still runs from the temporary installation ends with the test.
+    stopProcessesInFolder(m_install.path(), 2000);
+}
+
+void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
+    ParleySocketDir parley;
+    Testbed testbed;
+    QVERIFY2(testbed.isRunning(), qPrintable(testbed.error()));
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString &name : {"TarnwickCAD", "update", "LumbraX.ocx"})
+        QVERIFY(QFile::copy(bin + "/" + name, m_install.filePath(name)));
+    QVERIFY(testbed.writeConfig(m_install.path()));
+    QVERIFY(QDir().mkpath(m_work.filePath("cwd")));
+
+    const QByteArray installedConfig = R"({"UpdateTime": "", "VerSion": "2.0.0"})";
+    const QJsonObject files{
+        {"updateconfig.json", QString::fromLatin1(installedConfig.toBase64())},
+        {"notes/", ""},
+        {"notes/release-notes.txt", QString::fromLatin1(QByteArray("new notes").toBase64())}};
+    bool ok = false;
+    testbed.call(
+        "POST", "/__testbed/release/publish",
+        QJsonDocument(
+            QJsonObject{{"version", "2.0.0"}, {"root", "rel"}, {"updater", "update"}, {"files", files}})
+            .toJson(),
+        &ok);
+    QVERIFY(ok);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TARNWICK_PROGRAM_DIR");
+    env.insert("TARNWICK_CONTROL_REGISTRY", m_work.filePath("controlregistry.json"));
+    env.insert("TARNWICK_INSTANCE_SOCKET", m_work.filePath("instance.sock"));
+    env.insert("TARNWICK_ANALYTICS_URL", testbed.baseUrl() + "/sa?project=production");
+    env.insert("TARNWICK_TEST_ANSWER_MESSAGES", "1");
+    env.insert("TARNWICK_TEST_QUIT_FILE", m_work.filePath("quit"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(m_work.filePath("cwd"));
+    program.start(m_install.filePath("TarnwickCAD"), {});
+    QVERIFY(program.waitForFinished(120000));
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(output.contains("test-hook message: 提示|有新版本，是否更新！"), qPrintable(output));
+    QVERIFY2(!output.contains("test-hook ready"), "the first run shows no window");
+
+    // The updater installs the version and deletes the download.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_install.filePath("rel")), 60000);
+    QCOMPARE(readFile(m_install.filePath("updateconfig.json")), installedConfig);
+    QCOMPARE(readFile(m_install.filePath("notes/release-notes.txt")), QByteArray("new notes"));
+    QVERIFY(QFileInfo(m_install.filePath("TarnwickCAD")).isExecutable());
+
+    // The restarted program reports the new version and asks nothing; it runs in our working folder.
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);
+    const QList<qint64> running = processIdsInFolder(m_install.path());
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(running.first())).symLinkTarget(),
+             QFileInfo(m_work.filePath("cwd")).canonicalFilePath());
+    QVERIFY(logLines().filter("有新版本").isEmpty());
+
+    QFile quit(m_work.filePath("quit"));
+    QVERIFY(quit.open(QIODevice::WriteOnly));
+    quit.close();
+    QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(m_install.path()).isEmpty(), 60000);
+}
+
+QTEST_MAIN(TestUpdateProcess)
+#include "tst_updateprocess.moc"
