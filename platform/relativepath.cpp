@@ -11,7 +11,8 @@ QString resolved(const QString &path) {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList rest;
     // Bounded by the number of segments: each pass drops one.
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+    // A dangling link counts as existing: it resolves to nothing and so is never inside.
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) {
         const int slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
             return QString();
