@@ -60,6 +60,7 @@ void TestUpdateCheck::cleanupTestCase() {
 void TestUpdateCheck::init() {
     QVERIFY(m_testbed->reset());
     QFile::remove(reminderPath());
+    QDir(reminderPath()).removeRecursively(); // left as a folder by the unwritable case
 }
 
 void TestUpdateCheck::publish(const QJsonObject &release) {

@@ -63,12 +63,14 @@ class TestUpdateDownload : public QObject {
     std::unique_ptr<Testbed> m_testbed =
         std::make_unique<Testbed>(QStringList{QStringLiteral("--hang-seconds"), QStringLiteral("1")});
     StorageAccount m_account;
+    QTemporaryDir m_config;
     std::unique_ptr<LogCapture> m_log;
 };
 
 void TestUpdateDownload::initTestCase() {
     QVERIFY2(m_testbed->isRunning(), qPrintable(m_testbed->error()));
     m_account = storageAccount(*m_testbed);
+    QVERIFY(m_testbed->writeConfig(m_config.path())); // once: each program folder gets a copy
     m_log = std::make_unique<LogCapture>();
 }
 
@@ -80,7 +82,7 @@ void TestUpdateDownload::init() {
     QVERIFY(m_testbed->reset());
     m_programDir.reset();
     m_programDir = std::make_unique<TestProgramDir>();
-    QVERIFY(m_testbed->writeConfig(m_programDir->path()));
+    QVERIFY(QFile::copy(m_config.filePath("config.txt"), m_programDir->filePath("config.txt")));
     m_log->clear();
 }
 
