@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -80,6 +81,9 @@ UpdateAnswer askForUpdate() {
     box.button(kUpdateButton)->setText(QCoreApplication::translate("CheckForUpdate", "确定"));
     box.button(kCancelButton)->setText(QCoreApplication::translate("CheckForUpdate", "取消"));
     box.button(kPostponeButton)->setText(QCoreApplication::translate("CheckForUpdate", "7日内不提醒"));
+    // The style's icons would mark "7日内不提醒" as a close button: texts only.
+    for (QAbstractButton *button : box.buttons())
+        button->setIcon(QIcon());
     box.setDefaultButton(kUpdateButton);
     switch (DialogSeam::exec(box)) {
     case kUpdateButton:

@@ -128,6 +128,17 @@ QList<qint64> processIdsInFolder(const QString &folder) {
     return ids;
 }
 
+bool waitForProcessesInFolderToEnd(const QString &folder, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!processIdsInFolder(folder).isEmpty()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 int stopProcessesInFolder(const QString &folder, int graceMs) {
     const QList<qint64> ids = processIdsInFolder(folder);
     for (qint64 pid : ids)

@@ -18,6 +18,9 @@ int killProcessTreesByName(const QString &name);
 // Ids of this user's processes whose executable lies in `folder` or below it (links resolved),
 // this process excluded.
 QList<qint64> processIdsInFolder(const QString &folder);
+// Waits up to `timeoutMs` for the processes of processIdsInFolder to end by themselves; true
+// when none is left.
+bool waitForProcessesInFolderToEnd(const QString &folder, int timeoutMs);
 // Stops the processes of processIdsInFolder: SIGTERM first, then SIGKILL for those still there
 // after `graceMs`. Returns how many processes were asked to end.
 int stopProcessesInFolder(const QString &folder, int graceMs);

@@ -117,6 +117,8 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
             return;
     } else {
         // Only what runs from this installation holds its files; other programs are left alone.
+        // The program that started us is ending on its own: give it the chance to end cleanly.
+        waitForProcessesInFolderToEnd(installFolder, options.endWaitMs);
         log << "stopped " << stopProcessesInFolder(installFolder, options.stopGraceMs) << " process(es) of "
             << installFolder << Qt::endl;
 

@@ -44,7 +44,9 @@ QString refuseArguments(const QString &installFolder, const UpdateArguments &arg
 QString installFile(const QString &source, const QString &target);
 
 struct UpdateOptions {
-    int stopGraceMs = 3000; // how long stopped programs get to end before they are killed
+    int endWaitMs =
+        5000; // how long the programs get to end by themselves (the one that started us is ending)
+    int stopGraceMs = 3000; // then how long stopped programs get before they are killed
 };
 
 // The whole update: stop this installation's programs, install every downloaded file, delete

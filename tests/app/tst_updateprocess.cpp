@@ -51,8 +51,8 @@ void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
     Testbed testbed;
     QVERIFY2(testbed.isRunning(), qPrintable(testbed.error()));
     const QString bin = QCoreApplication::applicationDirPath();
-    for (const QString &name : {"TarnwickCAD", "update", "LumbraX.ocx"})
-        QVERIFY(QFile::copy(bin + "/" + name, m_install.filePath(name)));
+    for (const char *name : {"TarnwickCAD", "update", "LumbraX.ocx"})
+        QVERIFY(QFile::copy(bin + "/" + name, m_install.filePath(QString::fromLatin1(name))));
     QVERIFY(testbed.writeConfig(m_install.path()));
     QVERIFY(QDir().mkpath(m_work.filePath("cwd")));
 
@@ -80,7 +80,7 @@ void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(m_work.filePath("cwd"));
-    program.start(m_install.filePath("TarnwickCAD"), {});
+    program.start(m_install.filePath("TarnwickCAD"), QStringList());
     QVERIFY(program.waitForFinished(120000));
     const QString output = QString::fromUtf8(program.readAllStandardOutput());
     QCOMPARE(program.exitCode(), 0);
