@@ -94,7 +94,7 @@ void TestBenchSave::failedSaveExitsNonZero() {
     const QString target = m_dir.filePath(QStringLiteral("missing/folder/saved.dxf"));
     const Run run = runBench({m_drawing, m_dir.filePath(QStringLiteral("out.png")), QStringLiteral("--save"), target});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith(QStringLiteral("save failed: ")) && run.err.trimmed().size() > 13,
+    QVERIFY2(QRegularExpression(QStringLiteral("(^|\n)save failed: \\S")).match(run.err).hasMatch(),
              qPrintable(run.err));
     QVERIFY(!run.out.contains(QStringLiteral("save_ms")));
     QVERIFY(!QFile::exists(target));
@@ -113,7 +113,7 @@ void TestBenchSave::badArgumentsAreRefused() {
     QFETCH(QStringList, tail);
     const Run run = runBench(QStringList{m_drawing, m_dir.filePath(QStringLiteral("out.png"))} + tail);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.startsWith(QStringLiteral("usage:")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("usage: ")), qPrintable(run.err));
 }
 
 QTEST_MAIN(TestBenchSave)

@@ -14,10 +14,11 @@ using namespace cad;
 
 namespace {
 
-// Blocks N0..N7999 each insert the next (defined outer first, as a writer naturally emits them).
+// Blocks N0..N7999 each insert the next, listed innermost first (the order that makes every
+// insert's cycle check look all the way down unless the reader fills outer blocks first).
 const char *kDeepNesting = R"(
 n = 8000
-for i in range(n):
+for i in reversed(range(n)):
     b = doc.blocks.new("N%d" % i)
     b.add_line((0, 0), (1, 0))
     if i + 1 < n:
