@@ -704,7 +704,8 @@ std::vector<QString> DxfImporter::parentsFirst() const {
         while (!stack.empty()) {
             Frame &top = stack.back();
             if (top.next < top.entities->size()) {
-                const QString child = byKey.value(referencedBlock((*top.entities)[top.next++]).toCaseFolded());
+                const QString child =
+                    byKey.value(referencedBlock((*top.entities)[top.next++]).toCaseFolded());
                 if (!child.isEmpty() && !seen.contains(child)) {
                     seen.insert(child);
                     push(child);

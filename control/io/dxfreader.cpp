@@ -71,7 +71,8 @@ QString ReadReport::summary() const {
         }
         if (!text.isEmpty())
             text += QStringLiteral("；");
-        text += QStringLiteral("%1 处块参照（%2）已简化显示").arg(count).arg(reasons.join(QStringLiteral("，")));
+        text +=
+            QStringLiteral("%1 处块参照（%2）已简化显示").arg(count).arg(reasons.join(QStringLiteral("，")));
     }
     return text + QStringLiteral("。");
 }

@@ -324,11 +324,12 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                     const Block *def = m_doc.block(blockId);
                     for (int c = 0; c < std::max(1, g.columns); ++c)
                         for (int r = 0; r < std::max(1, g.rows); ++r)
-                            block(blockId, insertTransform(g, def->basePoint, c, r), entity.props, layer, context,
-                                  color);
+                            block(blockId, insertTransform(g, def->basePoint, c, r), entity.props, layer,
+                                  context, color);
                     m_path.leave();
                 } else if (expansion != Expansion::NoBlock) {
-                    polyline(referenceFrame(entity, m_doc), toScreen, penFor(entity.props, layer, context, color));
+                    polyline(referenceFrame(entity, m_doc), toScreen,
+                             penFor(entity.props, layer, context, color));
                 }
                 Context inherited = context;
                 inherited.color = color;

@@ -55,8 +55,8 @@ class EntityPainter {
                   double fitWidth, int hAlign, int vAlign, const QColor &color);
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
     // Paints a block's content; the caller has entered it on m_path.
-    void block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props,
-               const Layer *layer, const Context &context, const QColor &color);
+    void block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props, const Layer *layer,
+               const Context &context, const QColor &color);
 
     QPainter &m_painter;
     const Document &m_doc;

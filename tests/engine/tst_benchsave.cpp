@@ -35,7 +35,7 @@ Run runBench(const QStringList &args) {
 class TestBenchSave : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void savesThroughTheEngine_data();
     void savesThroughTheEngine();
@@ -43,7 +43,7 @@ private slots:
     void badArgumentsAreRefused_data();
     void badArgumentsAreRefused();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_drawing;
 };
@@ -92,7 +92,8 @@ void TestBenchSave::savesThroughTheEngine() {
 
 void TestBenchSave::failedSaveExitsNonZero() {
     const QString target = m_dir.filePath(QStringLiteral("missing/folder/saved.dxf"));
-    const Run run = runBench({m_drawing, m_dir.filePath(QStringLiteral("out.png")), QStringLiteral("--save"), target});
+    const Run run =
+        runBench({m_drawing, m_dir.filePath(QStringLiteral("out.png")), QStringLiteral("--save"), target});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(QRegularExpression(QStringLiteral("(^|\n)save failed: \\S")).match(run.err).hasMatch(),
              qPrintable(run.err));
