@@ -1,7 +1,8 @@
 // Load and render one drawing through the engine: the document reader the control's OpenDwgFile
 // uses, then one full render zoomed to the extents through the engine's painting routine, written
-// to a PNG. Prints the load time, the render time and the peak memory.
-// Run: build/bin/bench_engine <drawing.dxf> <out.png> [WxH]   (1920x1080 by default)
+// to a PNG. Prints the load time, the render time and the peak memory. With --save, it then saves the
+// drawing through the engine's save path (backup included) and prints the save time.
+// Run: build/bin/bench_engine <drawing.dxf> <out.png> [WxH] [--save <path>]   (1920x1080 by default)
 #include "benchutil.h"
 #include "documentfile.h"
 #include "renderer.h"
@@ -14,9 +15,19 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // text rendering needs the font database
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString savePath;
+    const int saveAt = args.indexOf(QStringLiteral("--save"));
+    if (saveAt >= 0) { // after the positional arguments, followed by its path
+        if (saveAt != args.size() - 2 || args[saveAt + 1].isEmpty()) {
+            std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH] [--save <path>]\n", argv[0]);
+            return 2;
+        }
+        savePath = args[saveAt + 1];
+        args = args.mid(0, saveAt);
+    }
     if (args.size() < 3 || args.size() > 4) {
-        std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH] [--save <path>]\n", argv[0]);
         return 2;
     }
     QSize size(1920, 1080);
@@ -33,7 +44,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
         return 1;
     }
-    const cad::Document &doc = *result.document;
+    cad::Document &doc = *result.document;
     const double loadedPeak = bench::peakMemoryMiB();
 
     QImage image;
@@ -48,5 +59,16 @@ int main(int argc, char **argv) {
                 "baseline_mib %.1f\nafter_load_peak_mib %.1f\npeak_mib %.1f\n",
                 doc.entityCount(doc.modelSpace()), result.report.skippedCount(), loadMs, renderMs,
                 size.width(), size.height(), baseline, loadedPeak, bench::peakMemoryMiB());
+    if (!result.report.isClean())
+        std::printf("report %s\n", qPrintable(result.report.summary()));
+    if (!savePath.isEmpty()) {
+        cad::Status saved;
+        const double saveMs = bench::millisOf([&] { saved = cad::saveDocument(doc, savePath, file, true); });
+        if (!saved) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.message));
+            return 1;
+        }
+        std::printf("save_ms %.1f\n", saveMs);
+    }
     return 0;
 }

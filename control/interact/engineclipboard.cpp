@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <vector>
 
 namespace {
 
@@ -42,26 +43,46 @@ struct Collector {
         if (const cad::TextStyle *s = doc.textStyle(doc.textStyleId(name)))
             out.textStyles.append(*s);
     }
+    // Depth first with a stack of its own (blocks may nest thousands deep); a block is appended
+    // after the blocks it names, and each block only once, so cycles end too.
     void block(const QString &name) {
-        if (name.isEmpty() || blocks.contains(key(name)))
-            return;
-        blocks.insert(key(name));
-        const cad::ObjectId id = doc.blockId(name);
-        const cad::Block *b = doc.block(id);
-        if (!b)
-            return;
-        ClipboardBlock copy{*b, {}};
-        doc.forEachEntity(id, [&](cad::ObjectId, const cad::Entity &e) {
-            copy.entities.append(e);
-            entity(e);
-        });
-        out.blocks.append(copy);
+        struct Frame {
+            ClipboardBlock copy;
+            int next = 0;
+        };
+        std::vector<Frame> stack;
+        auto open = [&](const QString &blockName) {
+            if (blockName.isEmpty() || blocks.contains(key(blockName)))
+                return;
+            blocks.insert(key(blockName));
+            const cad::ObjectId id = doc.blockId(blockName);
+            const cad::Block *b = doc.block(id);
+            if (!b)
+                return;
+            Frame frame{ClipboardBlock{*b, {}}};
+            doc.forEachEntity(id,
+                              [&](cad::ObjectId, const cad::Entity &e) { frame.copy.entities.append(e); });
+            stack.push_back(std::move(frame));
+        };
+        open(name);
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next < top.copy.entities.size()) {
+                const cad::Entity &e = top.copy.entities[top.next++];
+                records(e);
+                open(cad::referencedBlock(e)); // may move `top`: not used after this
+                continue;
+            }
+            out.blocks.append(std::move(top.copy));
+            stack.pop_back();
+        }
     }
     void props(const cad::EntityProps &p) {
         layer(p.layer);
         linetype(p.linetype);
     }
-    void entity(const cad::Entity &e) {
+    // The layers, linetypes and styles the entity names.
+    void records(const cad::Entity &e) {
         props(e.props);
         if (const auto *text = e.as<cad::TextGeom>())
             style(text->style);
@@ -69,15 +90,16 @@ struct Collector {
             style(mtext->style);
         else if (const auto *attdef = e.as<cad::AttributeGeom>())
             style(attdef->text.style);
-        else if (const auto *dimension = e.as<cad::DimensionGeom>())
-            block(dimension->block);
         else if (const auto *insert = e.as<cad::InsertGeom>()) {
-            block(insert->block);
             for (const cad::Attribute &a : insert->attributes) {
                 props(a.props);
                 style(a.geom.text.style);
             }
         }
+    }
+    void entity(const cad::Entity &e) {
+        records(e);
+        block(cad::referencedBlock(e));
     }
 };
 
@@ -146,7 +168,10 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
             if (const cad::Status s = doc.addLayer(layer); !s)
                 return s;
     }
+    // Every block record first, so all renames are known; then their entities, outer blocks first,
+    // so each insert's cycle check finds the block it names still empty.
     QHash<QString, QString> renamed;
+    std::vector<std::pair<cad::ObjectId, const ClipboardBlock *>> added;
     for (const ClipboardBlock &source : qAsConst(content.blocks)) {
         cad::Block block = source.block;
         if (doc.blockId(block.name)) {
@@ -160,9 +185,12 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
         cad::ObjectId id = cad::kNoObject;
         if (const cad::Status s = doc.addBlock(block, &id); !s)
             return s;
-        for (cad::Entity e : source.entities) {
+        added.emplace_back(id, &source);
+    }
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+        for (cad::Entity e : it->second->entities) {
             renameBlocks(e, renamed);
-            if (const cad::Status s = doc.addEntity(id, e); !s)
+            if (const cad::Status s = doc.addEntity(it->first, e); !s)
                 return s;
         }
     }

@@ -676,11 +676,55 @@ void DxfImporter::addToContainer(Pending pending) {
     ++m_report.entities;
 }
 
+// The blocks ordered so that every block comes before the blocks it names (as far as cycles allow):
+// filled in this order, the model's cycle check on each insert finds the named block still empty,
+// so it stays cheap however deep the nesting and whatever order the file lists the blocks in.
+std::vector<QString> DxfImporter::parentsFirst() const {
+    QHash<QString, QString> byKey; // case-folded name -> name as buffered
+    for (const QString &name : m_blockOrder)
+        byKey.insert(name.toCaseFolded(), name);
+    QSet<QString> seen;
+    std::vector<QString> postOrder;
+    struct Frame {
+        QString name;
+        const std::vector<Entity> *entities;
+        size_t next;
+    };
+    static const std::vector<Entity> none;
+    for (const QString &root : m_blockOrder) {
+        if (seen.contains(root))
+            continue;
+        seen.insert(root);
+        std::vector<Frame> stack;
+        auto push = [&](const QString &name) {
+            const auto it = m_blockEntities.find(name);
+            stack.push_back(Frame{name, it == m_blockEntities.end() ? &none : &it->second, 0});
+        };
+        push(root);
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next < top.entities->size()) {
+                const QString child =
+                    byKey.value(referencedBlock((*top.entities)[top.next++]).toCaseFolded());
+                if (!child.isEmpty() && !seen.contains(child)) {
+                    seen.insert(child);
+                    push(child);
+                }
+                continue;
+            }
+            postOrder.push_back(top.name);
+            stack.pop_back();
+        }
+    }
+    std::reverse(postOrder.begin(), postOrder.end());
+    return postOrder;
+}
+
 void DxfImporter::addBufferedBlockEntities() {
     if (m_blocksDone)
         return;
     m_blocksDone = true;
-    for (const QString &name : m_blockOrder) {
+    for (const QString &name : parentsFirst()) {
         auto it = m_blockEntities.find(name);
         if (it == m_blockEntities.end())
             continue;

@@ -74,6 +74,7 @@ private:
     void flushPending();
     void addToContainer(Pending pending);
     void addBufferedBlockEntities();
+    std::vector<QString> parentsFirst() const;
     bool prepare(Entity &entity);
     QString decode(const std::string &bytes) const { return m_codec.decode(bytes); }
     void skipped(const QString &what, int n = 1) { m_report.skipped[what] += n; }

@@ -62,6 +62,18 @@ QString ReadReport::summary() const {
             text += QStringLiteral("；");
         text += QStringLiteral("%1 处无效数据已修正").arg(repairedCount());
     }
+    if (!simplified.isEmpty()) {
+        QStringList reasons;
+        int count = 0;
+        for (auto it = simplified.cbegin(); it != simplified.cend(); ++it) {
+            reasons << QStringLiteral("%1 × %2").arg(it.key()).arg(it.value());
+            count += it.value();
+        }
+        if (!text.isEmpty())
+            text += QStringLiteral("；");
+        text +=
+            QStringLiteral("%1 处块参照（%2）已简化显示").arg(count).arg(reasons.join(QStringLiteral("，")));
+    }
     return text + QStringLiteral("。");
 }
 
@@ -114,6 +126,14 @@ ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
         result.error = QStringLiteral("文件“%1”的内容不一致，无法读取（%2）。").arg(fileName, problem);
         return result;
     }
+    // Block references the display cannot show in full are said once here; the file keeps them.
+    const SimplifiedReferences simplified = simplifiedReferences(*doc);
+    if (simplified.cycles)
+        result.report.simplified[QStringLiteral("循环引用")] += simplified.cycles;
+    if (simplified.tooDeep)
+        result.report.simplified[QStringLiteral("嵌套过深")] += simplified.tooDeep;
+    if (simplified.tooLarge)
+        result.report.simplified[QStringLiteral("展开过多")] += simplified.tooLarge;
     doc->setUndoEnabled(true);
     doc->setModified(false);
     result.document = std::move(doc);

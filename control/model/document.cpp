@@ -130,14 +130,14 @@ void DocumentData::invalidate(ObjectId id, const Record &before, const Record &a
         const Record *ownerRecord = any(owner);
         if (ownerRecord && ownerRecord->kind() == ObjectKind::Block) {
             extentsCache.clear(); // inserts of this block change with it
-            blockExtentsCache.clear();
+            blockSummaries.clear();
         } else if (size_t(id) < extentsCache.size()) {
             extentsCache[size_t(id)].valid = false;
             extentsKnown[size_t(id)] = 0;
         }
     } else if (before.kind() == ObjectKind::Block || after.kind() == ObjectKind::Block) {
         extentsCache.clear();
-        blockExtentsCache.clear();
+        blockSummaries.clear();
     }
 }
 
@@ -765,18 +765,73 @@ Extents Document::entityExtents(ObjectId id) const {
 }
 
 Extents Document::blockExtents(ObjectId blockId) const {
-    const auto it = d->blockExtentsCache.find(blockId);
-    if (it != d->blockExtentsCache.end())
-        return it->second;
-    // Guard against a block that inserts itself: the entry exists (empty) while it is computed.
-    d->blockExtentsCache[blockId] = Extents();
-    Extents e;
-    forEachEntity(blockId, [&](ObjectId id, const Entity &entity) {
-        if (entity.type() != EntityType::AttributeDefinition)
-            e.add(entityExtents(id));
-    });
-    d->blockExtentsCache[blockId] = e;
-    return e;
+    return blockSummary(blockId).extents;
+}
+
+BlockSummary Document::blockSummary(ObjectId blockId) const {
+    if (kindOf(blockId) != ObjectKind::Block)
+        return {};
+    const auto it = d->blockSummaries.find(blockId);
+    if (it != d->blockSummaries.end())
+        return it->second.summary; // done, or under way (a cycle back into it)
+    d->summarizeBlocks(blockId, *this);
+    return d->blockSummaries[blockId].summary;
+}
+
+// Summarises `root` and every block beneath it not yet known, children before parents, with a
+// stack of its own: a file may nest blocks thousands deep.
+void DocumentData::summarizeBlocks(ObjectId root, const Document &doc) const {
+    struct Frame {
+        ObjectId block;
+        QVector<ObjectId> entities;
+        int next = 0;
+    };
+    auto referenced = [&](const Entity &e) {
+        const QString name = referencedBlock(e);
+        return name.isEmpty() ? kNoObject : doc.blockId(name);
+    };
+    std::vector<Frame> stack;
+    auto push = [&](ObjectId block) {
+        blockSummaries[block] = SummaryEntry();
+        stack.push_back(Frame{block, doc.entities(block)});
+    };
+    push(root);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.entities.size()) {
+            const Entity *e = doc.entity(top.entities[top.next++]);
+            const ObjectId child = e ? referenced(*e) : kNoObject;
+            if (child != kNoObject && !blockSummaries.count(child))
+                push(child);
+            continue;
+        }
+        // Every block it names is summarised now, or under way further up the stack (a cycle).
+        BlockSummary s;
+        for (ObjectId id : top.entities) {
+            const Entity *e = doc.entity(id);
+            if (!e || e->type() == EntityType::AttributeDefinition)
+                continue;
+            s.extents.add(doc.entityExtents(id));
+            const ObjectId child = referenced(*e);
+            const auto found = child == kNoObject ? blockSummaries.end() : blockSummaries.find(child);
+            if (found == blockSummaries.end()) {
+                s.load += 1;
+            } else if (!found->second.done) {
+                s.load += 1; // drawn as a frame: the walk refuses the block already on its way
+                s.height = std::max(s.height, 1);
+                s.cyclic = true;
+            } else {
+                const BlockSummary &c = found->second.summary;
+                s.load += std::max(1.0, referenceCopies(*e) * c.load);
+                s.height = std::max(s.height, c.height + 1);
+                s.cyclic = s.cyclic || c.cyclic;
+            }
+        }
+        SummaryEntry &entry = blockSummaries[top.block];
+        entry.summary = s;
+        entry.done = true;
+        stack.pop_back();
+    }
 }
 
 bool DocumentData::visible(const Entity &e, const Document &doc) const {

@@ -17,6 +17,7 @@
 // - Not thread-safe: the owner guards a document shared between threads.
 
 #include "block.h"
+#include "blockexpansion.h"
 #include "entity.h"
 #include "extents.h"
 #include "layer.h"
@@ -153,6 +154,9 @@ public:
     Extents entityExtents(ObjectId id) const;
     // A block's entities in the block's own coordinates (cached).
     Extents blockExtents(ObjectId block) const;
+    // What the block holds once expanded: extents, load, nesting height, cycles (cached; see
+    // blockexpansion.h). Safe for blocks nested to any depth and for cycles.
+    BlockSummary blockSummary(ObjectId block) const;
     // Entities whose geometry passes within `tolerance` of the point, nearest first.
     QVector<ObjectId> entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const;
     // Window selection: wholly inside. Crossing selection: inside or touching the rectangle.

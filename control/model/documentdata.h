@@ -3,6 +3,7 @@
 // Inside of Document (not part of the public contract): the object slots indexed by id, the name
 // indexes, draw orders, undo steps and caches.
 
+#include "blockexpansion.h"
 #include "document.h"
 #include "spatialgrid.h"
 
@@ -89,7 +90,11 @@ public:
 
     mutable std::vector<Extents> extentsCache;
     mutable std::vector<char> extentsKnown;
-    mutable std::unordered_map<ObjectId, Extents> blockExtentsCache;
+    struct SummaryEntry {
+        BlockSummary summary;
+        bool done = false; // false while its walk is under way: a reference to it closes a cycle
+    };
+    mutable std::unordered_map<ObjectId, SummaryEntry> blockSummaries;
     mutable std::unordered_map<ObjectId, GridCache> grids;
 
     const Record *live(ObjectId id) const;
@@ -111,6 +116,7 @@ public:
 
     bool visible(const Entity &e, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
+    void summarizeBlocks(ObjectId root, const Document &doc) const;
 };
 
 } // namespace cad

@@ -19,7 +19,8 @@ class Document;
 //   definitions of the block are not copied (the attributes stand for them). Entities on layer "0"
 //   take the insert's layer, ByBlock colour, linetype and lineweight take the insert's.
 // Refused, leaving `pieces` untouched: other kinds, an insert whose block is missing, and an insert
-// scaled differently in X and Y (its circles and texts would have to become other kinds).
+// scaled differently in X and Y (its circles and texts would have to become other kinds), and an
+// insert whose copies would exceed the expansion budget (blockexpansion.h).
 Status explodeEntity(const Entity &entity, const Document &doc, QVector<Entity> *pieces);
 
 // The properties an entity of a block takes when its insert is exploded.

@@ -59,23 +59,13 @@ void addPolylineExtents(Extents &e, const QVector<PolylineVertex> &v, bool close
     }
 }
 
-Extents transformed(const Extents &e, const QTransform &t) {
-    Extents out;
-    if (!e.valid)
-        return out;
-    out.add(t.map(QPointF(e.minX, e.minY)));
-    out.add(t.map(QPointF(e.maxX, e.minY)));
-    out.add(t.map(QPointF(e.maxX, e.maxY)));
-    out.add(t.map(QPointF(e.minX, e.maxY)));
-    return out;
-}
-
 double sizeOf(const Extents &e) {
     return std::max(e.width(), e.height());
 }
 
 // Calls fn with the entity's outlines in world coordinates (after `t`), sampled within `tol`.
-void outlines(const Entity &entity, const Document &doc, const QTransform &t, double tol, int depth,
+// A reference the path refuses to expand gives its frame.
+void outlines(const Entity &entity, const Document &doc, const QTransform &t, double tol, BlockPath &path,
               const OutlineFn &fn) {
     auto report = [&](QVector<QPointF> pts, bool filled) {
         if (!t.isIdentity())
@@ -113,20 +103,24 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
                 report(boxPoints(textBox(g.text)), true);
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
-                if (depth >= kMaxInsertDepth)
-                    return;
-                const ObjectId blockId = doc.blockId(g.block);
-                const Block *block = doc.block(blockId);
-                if (block) {
+                ObjectId blockId = kNoObject;
+                const Expansion expansion = path.enter(entity, doc, &blockId);
+                if (expansion == Expansion::Expand) {
+                    const Block *block = doc.block(blockId);
                     for (int c = 0; c < std::max(1, g.columns); ++c) {
                         for (int r = 0; r < std::max(1, g.rows); ++r) {
                             const QTransform it = insertTransform(g, block->basePoint, c, r) * t;
                             doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
                                 if (sub.type() != EntityType::AttributeDefinition)
-                                    outlines(sub, doc, it, tol, depth + 1, fn);
+                                    outlines(sub, doc, it, tol, path, fn);
                             });
                         }
                     }
+                    path.leave();
+                } else if (expansion != Expansion::NoBlock) {
+                    const QVector<QPointF> frame = referenceFrame(entity, doc);
+                    if (!frame.isEmpty())
+                        report(frame, false);
                 }
                 for (const Attribute &a : g.attributes) {
                     if (!(a.geom.flags & 1))
@@ -146,11 +140,19 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                         report(pts, true);
                 }
             } else if constexpr (std::is_same_v<G, DimensionGeom>) {
-                const ObjectId blockId = g.block.isEmpty() ? kNoObject : doc.blockId(g.block);
-                if (blockId != kNoObject && doc.entityCount(blockId) > 0 && depth < kMaxInsertDepth) {
-                    doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
-                        outlines(sub, doc, t, tol, depth + 1, fn);
-                    });
+                const ObjectId picture = g.block.isEmpty() ? kNoObject : doc.blockId(g.block);
+                if (picture != kNoObject && doc.entityCount(picture) > 0) {
+                    ObjectId blockId = kNoObject;
+                    if (path.enter(entity, doc, &blockId) == Expansion::Expand) {
+                        doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
+                            outlines(sub, doc, t, tol, path, fn);
+                        });
+                        path.leave();
+                    } else {
+                        const QVector<QPointF> frame = referenceFrame(entity, doc);
+                        if (!frame.isEmpty())
+                            report(frame, false);
+                    }
                 } else {
                     report({g.point1, g.definition}, false);
                     report({g.point2, g.definition}, false);
@@ -425,8 +427,9 @@ QTransform insertTransform(const InsertGeom &g, const QPointF &base, int column,
     return t;
 }
 
-Extents computeExtents(const Entity &entity, const Document &doc, int depth) {
+Extents computeExtents(const Entity &entity, const Document &doc) {
     Extents e;
+    BlockPath path; // only texts, hatches and the like are outlined here: references use summaries
     std::visit(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
@@ -446,24 +449,26 @@ Extents computeExtents(const Entity &entity, const Document &doc, int depth) {
                 for (const QPointF &p : g.corners)
                     e.add(p);
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
-                if (depth >= kMaxInsertDepth)
-                    return;
-                const ObjectId blockId = doc.blockId(g.block);
-                const Block *block = doc.block(blockId);
-                if (block) {
-                    const Extents inner = doc.blockExtents(blockId);
-                    const int cols = std::max(1, g.columns), rows = std::max(1, g.rows);
-                    e.add(transformed(inner, insertTransform(g, block->basePoint, 0, 0)));
-                    if (cols > 1 || rows > 1)
-                        e.add(transformed(inner, insertTransform(g, block->basePoint, cols - 1, rows - 1)));
-                }
+                // The same box whether the insert is expanded or shown as its frame.
+                for (const QPointF &p : referenceFrame(entity, doc))
+                    e.add(p);
                 for (const Attribute &a : g.attributes) {
                     if (!(a.geom.flags & 1))
                         for (const QPointF &p : textBox(a.geom.text))
                             e.add(p);
                 }
+            } else if constexpr (std::is_same_v<G, DimensionGeom>) {
+                const ObjectId picture = g.block.isEmpty() ? kNoObject : doc.blockId(g.block);
+                if (picture != kNoObject && doc.entityCount(picture) > 0) {
+                    e.add(doc.blockExtents(picture));
+                } else {
+                    outlines(entity, doc, QTransform(), 0, path, [&](const QVector<QPointF> &pts, bool) {
+                        for (const QPointF &p : pts)
+                            e.add(p);
+                    });
+                }
             } else {
-                outlines(entity, doc, QTransform(), 0, depth, [&](const QVector<QPointF> &pts, bool) {
+                outlines(entity, doc, QTransform(), 0, path, [&](const QVector<QPointF> &pts, bool) {
                     for (const QPointF &p : pts)
                         e.add(p);
                 });
@@ -474,7 +479,7 @@ Extents computeExtents(const Entity &entity, const Document &doc, int depth) {
     if (e.valid && (entity.type() == EntityType::Ellipse || entity.type() == EntityType::Spline ||
                     entity.type() == EntityType::Hatch)) {
         Extents fine;
-        outlines(entity, doc, QTransform(), sizeOf(e) * 1e-4, depth, [&](const QVector<QPointF> &pts, bool) {
+        outlines(entity, doc, QTransform(), sizeOf(e) * 1e-4, path, [&](const QVector<QPointF> &pts, bool) {
             for (const QPointF &p : pts)
                 fine.add(p);
         });
@@ -483,11 +488,12 @@ Extents computeExtents(const Entity &entity, const Document &doc, int depth) {
     return e;
 }
 
-double distanceTo(const Entity &entity, const Document &doc, const QPointF &point, int depth) {
-    const Extents box = computeExtents(entity, doc, depth);
+double distanceTo(const Entity &entity, const Document &doc, const QPointF &point) {
+    const Extents box = computeExtents(entity, doc);
+    BlockPath path;
     const double tol = std::max(sizeOf(box) * 1e-3, 1e-9);
     double best = std::numeric_limits<double>::infinity();
-    outlines(entity, doc, QTransform(), tol, depth, [&](const QVector<QPointF> &pts, bool filled) {
+    outlines(entity, doc, QTransform(), tol, path, [&](const QVector<QPointF> &pts, bool filled) {
         if (pts.size() == 1)
             best = std::min(best, std::hypot(point.x() - pts[0].x(), point.y() - pts[0].y()));
         for (int i = 1; i < pts.size(); ++i)
@@ -498,16 +504,17 @@ double distanceTo(const Entity &entity, const Document &doc, const QPointF &poin
     return best;
 }
 
-bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect, int depth) {
+bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect) {
     const QRectF r = rect.normalized();
-    const Extents box = computeExtents(entity, doc, depth);
+    const Extents box = computeExtents(entity, doc);
+    BlockPath path;
     if (!box.intersects(Extents::fromRect(r)))
         return false;
     if (Extents::fromRect(r).contains(box))
         return true;
     const double tol = std::max(sizeOf(box) * 1e-3, 1e-9);
     bool touched = false;
-    outlines(entity, doc, QTransform(), tol, depth, [&](const QVector<QPointF> &pts, bool filled) {
+    outlines(entity, doc, QTransform(), tol, path, [&](const QVector<QPointF> &pts, bool filled) {
         if (touched)
             return;
         if (pts.size() == 1 && r.contains(pts[0]))

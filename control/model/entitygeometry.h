@@ -1,9 +1,10 @@
 #pragma once
 
 // Geometry questions about one entity: its bounding box, its distance to a point and whether it
-// touches a rectangle. Inserts are expanded through the document's blocks (nested, with a depth guard).
+// touches a rectangle. References to blocks are expanded under the guards of blockexpansion.h.
 // Texts are measured with a font-independent estimate (CJK characters one height wide, others 0.7).
 
+#include "blockexpansion.h"
 #include "entity.h"
 #include "extents.h"
 
@@ -14,13 +15,12 @@ namespace cad {
 
 class Document;
 
-constexpr int kMaxInsertDepth = 16;
-
-Extents computeExtents(const Entity &entity, const Document &doc, int depth = 0);
+// A reference's extents come from its block's cached summary, so they never walk into blocks.
+Extents computeExtents(const Entity &entity, const Document &doc);
 // Distance from the point to the entity's geometry (0 inside filled areas and text boxes).
-double distanceTo(const Entity &entity, const Document &doc, const QPointF &point, int depth = 0);
+double distanceTo(const Entity &entity, const Document &doc, const QPointF &point);
 // True when some part of the entity lies inside or on the rectangle.
-bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect, int depth = 0);
+bool touchesRect(const Entity &entity, const Document &doc, const QRectF &rect);
 
 // The four corners of a single-line text's box (baseline start, baseline end, top end, top start).
 std::array<QPointF, 4> textBox(const TextGeom &text);

@@ -1,5 +1,8 @@
 #include "entityrules.h"
 
+#include "blockexpansion.h"
+
+#include <QSet>
 #include <cmath>
 #include <functional>
 
@@ -65,20 +68,25 @@ Status checkText(Document &doc, TextGeom &t) {
     return Status::success();
 }
 
-// True when the block (by id) contains, at any depth, an insert of `target`.
-bool blockReaches(const Document &doc, ObjectId block, ObjectId target, int depth) {
-    if (block == target)
-        return true;
-    if (depth > 64)
-        return true; // too deep to be sound
-    bool found = false;
-    doc.forEachEntity(block, [&](ObjectId, const Entity &e) {
-        if (found)
-            return;
-        if (const auto *insert = e.as<InsertGeom>())
-            found = blockReaches(doc, doc.blockId(insert->block), target, depth + 1);
-    });
-    return found;
+// True when `target` can be reached from the block through references to blocks of any kind
+// (inserts, dimension pictures), at any depth. Each block is looked into once.
+bool blockReaches(const Document &doc, ObjectId block, ObjectId target) {
+    QSet<ObjectId> seen{block};
+    QVector<ObjectId> pending{block};
+    while (!pending.isEmpty()) {
+        const ObjectId next = pending.takeLast();
+        if (next == target)
+            return true;
+        doc.forEachEntity(next, [&](ObjectId, const Entity &e) {
+            const QString name = referencedBlock(e);
+            const ObjectId child = name.isEmpty() ? kNoObject : doc.blockId(name);
+            if (child != kNoObject && !seen.contains(child)) {
+                seen.insert(child);
+                pending.append(child);
+            }
+        });
+    }
+    return false;
 }
 
 Status checkGeometry(Document &doc, ObjectId owner, Entity &entity) {
@@ -138,7 +146,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity) {
                     g.scaleY == 0 || !finite(g.rotation) || g.columns < 1 || g.rows < 1 ||
                     !finite(g.columnSpacing) || !finite(g.rowSpacing))
                     return invalid(QStringLiteral("块参照"));
-                if (doc.kindOf(owner) == ObjectKind::Block && blockReaches(doc, block, owner, 0))
+                if (doc.kindOf(owner) == ObjectKind::Block && blockReaches(doc, block, owner))
                     return Status::failure(QStringLiteral("块“%1”不能插入到它自己之中").arg(g.block));
                 for (Attribute &a : g.attributes) {
                     Status s = checkProps(doc, a.props);

@@ -146,6 +146,7 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
             }
         }
     }
+    m_path = BlockPath(); // the expansion budget is per top-level entity
     paintIn(entity, m_top);
 }
 
@@ -317,13 +318,18 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                     text(tag, toScreen, color);
                 }
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
-                const ObjectId blockId = m_doc.blockId(g.block);
-                const Block *def = m_doc.block(blockId);
-                if (def && context.depth < kMaxInsertDepth) {
+                ObjectId blockId = kNoObject;
+                const Expansion expansion = m_path.enter(entity, m_doc, &blockId);
+                if (expansion == Expansion::Expand) {
+                    const Block *def = m_doc.block(blockId);
                     for (int c = 0; c < std::max(1, g.columns); ++c)
                         for (int r = 0; r < std::max(1, g.rows); ++r)
-                            block(g.block, insertTransform(g, def->basePoint, c, r), entity.props, layer,
+                            block(blockId, insertTransform(g, def->basePoint, c, r), entity.props, layer,
                                   context, color);
+                    m_path.leave();
+                } else if (expansion != Expansion::NoBlock) {
+                    polyline(referenceFrame(entity, m_doc), toScreen,
+                             penFor(entity.props, layer, context, color));
                 }
                 Context inherited = context;
                 inherited.color = color;
@@ -338,10 +344,16 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             } else if constexpr (std::is_same_v<G, HatchGeom>) {
                 hatch(g, toScreen, penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, DimensionGeom>) {
-                const ObjectId blockId = g.block.isEmpty() ? kNoObject : m_doc.blockId(g.block);
-                if (blockId != kNoObject && m_doc.entityCount(blockId) > 0) {
-                    if (context.depth < kMaxInsertDepth)
-                        block(g.block, QTransform(), entity.props, layer, context, color);
+                const ObjectId picture = g.block.isEmpty() ? kNoObject : m_doc.blockId(g.block);
+                if (picture != kNoObject && m_doc.entityCount(picture) > 0) {
+                    ObjectId blockId = kNoObject;
+                    if (m_path.enter(entity, m_doc, &blockId) == Expansion::Expand) {
+                        block(blockId, QTransform(), entity.props, layer, context, color);
+                        m_path.leave();
+                    } else {
+                        polyline(referenceFrame(entity, m_doc), toScreen,
+                                 penFor(entity.props, layer, context, color));
+                    }
                 } else { // no picture in the drawing: its extension lines and dimension line
                     const QPen pen = penFor(entity.props, layer, context, color);
                     polyline({g.point1, g.definition}, toScreen, pen);
@@ -360,7 +372,7 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
         entity.geom);
 }
 
-void EntityPainter::block(const QString &name, const QTransform &blockToOwner, const EntityProps &props,
+void EntityPainter::block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props,
                           const Layer *layer, const Context &context, const QColor &color) {
     Context inner;
     inner.layer = layer;
@@ -376,7 +388,7 @@ void EntityPainter::block(const QString &name, const QTransform &blockToOwner, c
             : (props.lineweight == Lineweight::ByBlock ? context.lineweight : props.lineweight);
     inner.toScreen = blockToOwner * context.toScreen;
     inner.depth = context.depth + 1;
-    m_doc.forEachEntity(m_doc.blockId(name), [&](ObjectId, const Entity &sub) {
+    m_doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
         if (sub.type() != EntityType::AttributeDefinition)
             paintIn(sub, inner);
     });

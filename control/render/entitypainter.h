@@ -5,6 +5,7 @@
 // expanding inserts and dimension pictures. Geometry is mapped to pixels here and drawn with an
 // identity painter transform, so pens stay one pixel (cosmetic) whatever the zoom.
 
+#include "blockexpansion.h"
 #include "document.h"
 #include "renderer.h"
 
@@ -53,14 +54,16 @@ class EntityPainter {
     void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
                   double fitWidth, int hAlign, int vAlign, const QColor &color);
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
-    void block(const QString &name, const QTransform &blockToOwner, const EntityProps &props,
-               const Layer *layer, const Context &context, const QColor &color);
+    // Paints a block's content; the caller has entered it on m_path.
+    void block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props, const Layer *layer,
+               const Context &context, const QColor &color);
 
     QPainter &m_painter;
     const Document &m_doc;
     const ViewTransform &m_view;
     const RenderOptions &m_options;
     Context m_top;
+    BlockPath m_path; // the way into blocks of the top-level entity being painted
     Extents m_visible;
     QColor m_contrast;
     QFont m_font;
