@@ -405,7 +405,8 @@ void DrawControl::paintOverlay(QPainter &painter, const cad::ViewTransform &view
 
     const QPoint cursor = m_view->cursorPosition();
     if (m_view->rect().contains(cursor)) {
-        const QRectF area(m_view->rect());
+        // The frame's last line of pixels is the view's last column and row, not one past them.
+        const QRectF area = QRectF(m_view->rect()).adjusted(0, 0, -1, -1);
         const QString coordinates = coordinateText(view.toWorld(cursor));
         const bool fixed = m_settings.flag(QLatin1String(ControlSettings::kFixedCoordinates));
         const bool running = m_commands->isRunning();
