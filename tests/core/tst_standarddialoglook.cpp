@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -79,6 +81,13 @@ void TestStandardDialogLook::dialogsAreLightAndWhole() {
     // Without its own look the dialog would be almost all the window's dark grey.
     const double share = darkShare(dialog.get());
     QVERIFY2(share < 0.15, qPrintable(QString::number(share)));
+    // Its buttons are light too, not drawn from a dark inherited palette.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QImage image = button->grab().toImage();
+        QVERIFY2(qGray(image.pixel(4, image.height() / 2)) > 150, qPrintable(button->text()));
+    }
     // Its texts are dark on the light background.
     for (QLabel *label : dialog->findChildren<QLabel *>()) {
         if (label->isVisible() && !label->text().isEmpty())
