@@ -37,8 +37,9 @@ void MainFrame::MaximizeWindowSlot() {
 void MainFrame::fillScreen() {
     if (_isNormal == 1)
         _normalGeometry = geometry();
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    // In this order: a new geometry takes a window out of the maximised state.
     setGeometry(availableScreenArea(*this));
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     _isNormal = 0;
     _titleBar->setMaximizeIcon(true);
 }

@@ -383,8 +383,8 @@ void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine_data() {
         << true << true << false << "circle" << QStringList() << "CIRCLE";
     QTest::newRow("idle, drawing: O, F are typed, no offset")
         << true << true << false << "of" << QStringList() << "OF";
-    QTest::newRow("line waits, bar: L starts another line")
-        << true << false << true << "l" << QStringList{"Vx_Line"} << "";
+    QTest::newRow("line waits, bar: C starts the circle")
+        << true << false << true << "c" << QStringList{"Vx_Circle"} << "";
     QTest::newRow("line waits, drawing: letters are typed")
         << true << true << true << "rec" << QStringList() << "REC";
     QTest::newRow("no drawing: letters do nothing") << false << false << false << "l" << QStringList() << "";
@@ -421,7 +421,7 @@ void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine() {
     QCOMPARE(line->text(), commandLine);
     if (lineRuns) {
         QString running;
-        QVERIFY2(ZoDivoZ(m_view->GetAxWidget()).IsRuningCommand(running), "the line command was ended");
+        QVERIFY2(ZoDivoZ(m_view->GetAxWidget()).IsRuningCommand(running), "no command waits for input");
     }
 
     // Ctrl shortcuts are never held back.
