@@ -57,6 +57,8 @@ QString StandardDialogLook::styleSheet() {
 bool StandardDialogLook::apply(QWidget *dialog) {
     if (!dialog || !dialog->isWindow() || !isStandardDialog(dialog) || !dialog->styleSheet().isEmpty())
         return false;
+    // Polished first, so that the new sheet reaches children that were polished before it.
+    dialog->ensurePolished();
     dialog->setStyleSheet(styleSheet());
     return true;
 }
