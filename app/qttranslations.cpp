@@ -5,5 +5,6 @@
 
 bool loadQtTranslations(QTranslator &translator) {
     // "qt_zh_CN" gathers the catalogues of every Qt module (qtbase and the rest).
-    return translator.load(QStringLiteral("qt_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    return translator.load(QStringLiteral("qt_zh_CN"),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }

@@ -15,8 +15,8 @@
 #include "writegroup.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 

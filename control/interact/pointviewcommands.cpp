@@ -20,7 +20,8 @@ class WindowZoomCommand : public InteractiveCommand {
 
     void start() override {
         m_choosing = true;
-        askPoint(QStringLiteral("指定窗口的角点，输入比例因子 (nX)，或者 [全部(A)/范围(E)/上一个(P)/窗口(W)] <窗口>:"));
+        askPoint(QStringLiteral(
+            "指定窗口的角点，输入比例因子 (nX)，或者 [全部(A)/范围(E)/上一个(P)/窗口(W)] <窗口>:"));
     }
 
     bool input(const QString &text) override {
@@ -52,8 +53,8 @@ class WindowZoomCommand : public InteractiveCommand {
             return {};
         const QPointF a = *m_first;
         const QPointF b(point.x(), a.y()), c = point, d(a.x(), point.y());
-        return {makeEntity(cad::LineGeom{a, b}), makeEntity(cad::LineGeom{b, c}), makeEntity(cad::LineGeom{c, d}),
-                makeEntity(cad::LineGeom{d, a})};
+        return {makeEntity(cad::LineGeom{a, b}), makeEntity(cad::LineGeom{b, c}),
+                makeEntity(cad::LineGeom{c, d}), makeEntity(cad::LineGeom{d, a})};
     }
     void onKeyword(const QString &key) override {
         m_choosing = false;

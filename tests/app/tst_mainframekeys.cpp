@@ -39,7 +39,8 @@ class TestMainFrameKeys : public QObject {
         return m_view->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
     }
     QString history() const {
-        return m_view->commandForm()->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_command"))
+        return m_view->commandForm()
+            ->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_command"))
             ->toPlainText();
     }
     // Types `text` into the drawing, "\n" as Enter.
@@ -108,7 +109,8 @@ void TestMainFrameKeys::typedCommandsRun_data() {
     QTest::addColumn<QStringList>("engine"); // what the engine is sent
     QTest::addColumn<QString>("running");    // "" when no command runs afterwards
     QTest::newRow("L I N E Enter starts the line") << "line\n" << QStringList{"LINE"} << "Vx_Line";
-    QTest::newRow("C I R C L E Enter starts the circle") << "circle\n" << QStringList{"CIRCLE"} << "Vx_Circle";
+    QTest::newRow("C I R C L E Enter starts the circle") << "circle\n"
+                                                         << QStringList{"CIRCLE"} << "Vx_Circle";
     QTest::newRow("O Enter starts the offset") << "o\n" << QStringList{"O"} << "Vx_Offset";
     QTest::newRow("Z Enter E Enter zooms to the extents") << "z\ne\n" << QStringList{"Z", "E"} << "";
 }

@@ -189,14 +189,16 @@ void TestStartUp::qtTextsInChinese_data() {
     QTest::addColumn<QByteArray>("context");
     QTest::addColumn<QByteArray>("english");
     QTest::addColumn<QString>("chinese");
-    QTest::newRow("message box OK") << QByteArray("QPlatformTheme") << QByteArray("OK") << QStringLiteral("确定");
-    QTest::newRow("dialog Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel") << QStringLiteral("取消");
+    QTest::newRow("message box OK") << QByteArray("QPlatformTheme") << QByteArray("OK")
+                                    << QStringLiteral("确定");
+    QTest::newRow("dialog Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel")
+                                   << QStringLiteral("取消");
     QTest::newRow("layer manager Close")
         << QByteArray("QPlatformTheme") << QByteArray("Close") << QStringLiteral("关闭");
-    QTest::newRow("file dialog Look in") << QByteArray("QFileDialog") << QByteArray("Look in:")
-                                         << QStringLiteral("查找范围：");
-    QTest::newRow("file dialog Save") << QByteArray("QFileDialog") << QByteArray("&Save")
-                                      << QStringLiteral("保存(&S)");
+    QTest::newRow("file dialog Look in")
+        << QByteArray("QFileDialog") << QByteArray("Look in:") << QStringLiteral("查找范围：");
+    QTest::newRow("file dialog Save")
+        << QByteArray("QFileDialog") << QByteArray("&Save") << QStringLiteral("保存(&S)");
     QTest::newRow("colour dialog") << QByteArray("QColorDialog") << QByteArray("Select Color")
                                    << QStringLiteral("选择颜色");
 }

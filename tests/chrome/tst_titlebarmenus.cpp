@@ -374,7 +374,8 @@ void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("engine");
     QTest::addColumn<QString>("commandLine"); // what the drawing's command line holds afterwards
-    QTest::newRow("idle, bar: L runs the line") << true << false << false << "l" << QStringList{"Vx_Line"} << "";
+    QTest::newRow("idle, bar: L runs the line")
+        << true << false << false << "l" << QStringList{"Vx_Line"} << "";
     QTest::newRow("idle, bar: S, C runs the scale")
         << true << false << false << "sc" << QStringList{"_Scale"} << "";
     QTest::newRow("idle, drawing: L, I, N, E are typed")

@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -97,8 +97,8 @@ void TestStandardDialogLook::dialogsAreLightAndWhole() {
 
 void TestStandardDialogLook::dialogWithItsOwnLookKeepsIt() {
     const QString own = QStringLiteral("QMessageBox{background-color:#333333;} QLabel{color:#FFFFFF;}");
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("已保存"), QMessageBox::Ok,
-                    m_darkWindow.get());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("已保存"),
+                    QMessageBox::Ok, m_darkWindow.get());
     box.setStyleSheet(own);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
