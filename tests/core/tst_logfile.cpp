@@ -16,7 +16,7 @@ QStringList logFiles(const QString &programDir) {
 
 class TestLogFile : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void fileNameFromFirstMessageTime();
     void lineLayout_data();
     void lineLayout();
@@ -24,7 +24,7 @@ class TestLogFile : public QObject {
     void concurrentWritersGiveWholeLines();
     void unwritableLogFolderDoesNotCrash();
 
-  private:
+private:
     // One program folder for the whole run: the handler fixes its file at the first message.
     std::unique_ptr<TestProgramDir> m_dir = std::make_unique<TestProgramDir>();
 };
@@ -32,16 +32,15 @@ class TestLogFile : public QObject {
 void TestLogFile::fileNameFromFirstMessageTime() {
     const QDateTime when(QDate(2024, 3, 5), QTime(15, 30, 12, 45));
     QCOMPARE(logFileName(when), QStringLiteral("2024-03-05153012045.txt"));
-    QCOMPARE(logFileName(QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0, 7))),
-             QStringLiteral("2026-12-31000000007.txt"));
+    QCOMPARE(logFileName(QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0, 7))), QStringLiteral("2026-12-31000000007.txt"));
 }
 
 void TestLogFile::lineLayout_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
-    const QString time =
-        QStringLiteral("(2024-03-05 15:30:12 %1)").arg(QLocale::system().dayName(2, QLocale::ShortFormat));
+    const QString time = QStringLiteral("(2024-03-05 15:30:12 %1)")
+                             .arg(QLocale::system().dayName(2, QLocale::ShortFormat));
     QTest::newRow("debug") << int(QtDebugMsg) << QStringLiteral("注册控件")
                            << QStringLiteral("Debug: File:() Line:(0) %1 注册控件").arg(time);
     QTest::newRow("warning") << int(QtWarningMsg) << QStringLiteral("w")
@@ -50,11 +49,10 @@ void TestLogFile::lineLayout_data() {
                               << QStringLiteral("Critical: File:() Line:(0) %1 c").arg(time);
     QTest::newRow("fatal") << int(QtFatalMsg) << QStringLiteral("f")
                            << QStringLiteral("Fatal: File:() Line:(0) %1 f").arg(time);
-    QTest::newRow("info begins with a blank")
-        << int(QtInfoMsg) << QStringLiteral("i") << QStringLiteral(" File:() Line:(0) %1 i").arg(time);
-    QTest::newRow("placeholders stay literal")
-        << int(QtDebugMsg) << QStringLiteral("%1 %2 %%3")
-        << QStringLiteral("Debug: File:() Line:(0) ") + time + QStringLiteral(" %1 %2 %%3");
+    QTest::newRow("info begins with a blank") << int(QtInfoMsg) << QStringLiteral("i")
+                                              << QStringLiteral(" File:() Line:(0) %1 i").arg(time);
+    QTest::newRow("placeholders stay literal") << int(QtDebugMsg) << QStringLiteral("%1 %2 %%3")
+                                               << QStringLiteral("Debug: File:() Line:(0) ") + time + QStringLiteral(" %1 %2 %%3");
 }
 
 void TestLogFile::lineLayout() {
@@ -63,8 +61,7 @@ void TestLogFile::lineLayout() {
     QFETCH(QString, expected);
     const QDateTime when(QDate(2024, 3, 5), QTime(15, 30, 12, 45));
     QCOMPARE(formatLogLine(QtMsgType(type), nullptr, 0, when, message), expected);
-    QVERIFY(formatLogLine(QtMsgType(type), "a.cpp", 12, when, message)
-                .contains(QStringLiteral("File:(a.cpp) Line:(12)")));
+    QVERIFY(formatLogLine(QtMsgType(type), "a.cpp", 12, when, message).contains(QStringLiteral("File:(a.cpp) Line:(12)")));
 }
 
 void TestLogFile::handlerWritesOneFileOfWholeLines() {
@@ -79,18 +76,16 @@ void TestLogFile::handlerWritesOneFileOfWholeLines() {
 
     const QStringList files = logFiles(m_dir->path());
     QCOMPARE(files.size(), 1);
-    QVERIFY(
-        QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d\d{9}\.txt$)")).match(files.first()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d\d{9}\.txt$)")).match(files.first()).hasMatch());
     QFile file(m_dir->filePath(QStringLiteral("log/") + files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     QVERIFY(content.endsWith("\r\n"));
     const QList<QByteArray> lines = content.left(content.size() - 2).split('\n');
     QCOMPARE(lines.size(), 4);
-    const QStringList levels{QStringLiteral("Debug:"), QStringLiteral("Warning:"), QString(),
-                             QStringLiteral("Critical:")};
-    const QStringList messages{QStringLiteral("first \"text\""), QStringLiteral("second 2"),
-                               QStringLiteral("third"), QStringLiteral("fourth")};
+    const QStringList levels{QStringLiteral("Debug:"), QStringLiteral("Warning:"), QString(), QStringLiteral("Critical:")};
+    const QStringList messages{QStringLiteral("first \"text\""), QStringLiteral("second 2"), QStringLiteral("third"),
+                               QStringLiteral("fourth")};
     const QRegularExpression re(kLineRe);
     for (int i = 0; i < lines.size(); ++i) {
         QVERIFY(i == lines.size() - 1 || lines[i].endsWith('\r'));
@@ -100,8 +95,7 @@ void TestLogFile::handlerWritesOneFileOfWholeLines() {
         QCOMPARE(match.captured(1), levels[i]);
         QCOMPARE(match.captured(2), messages[i]);
         // Release builds keep the message context too: every line names its source file and line.
-        QVERIFY2(line.contains(QLatin1String("tst_logfile.cpp) Line:(")) &&
-                     !line.contains(QLatin1String("Line:(0)")),
+        QVERIFY2(line.contains(QLatin1String("tst_logfile.cpp) Line:(")) && !line.contains(QLatin1String("Line:(0)")),
                  qPrintable(line));
     }
 }
@@ -113,8 +107,7 @@ void TestLogFile::concurrentWritersGiveWholeLines() {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back(QThread::create([t] {
             for (int i = 0; i < perThread; ++i)
-                qDebug().noquote() << QStringLiteral("thread-%1-msg-%2 ").arg(t).arg(i) +
-                                          QString(200, QLatin1Char('x'));
+                qDebug().noquote() << QStringLiteral("thread-%1-msg-%2 ").arg(t).arg(i) + QString(200, QLatin1Char('x'));
         }));
         workers.back()->start();
     }
