@@ -3,6 +3,8 @@
 #include "oleinit.h"
 #include "packsettings.h"
 #include "programdir.h"
+#include "qttranslations.h"
+#include "standarddialoglook.h"
 #include "startupsteps.h"
 #include "testhooks.h"
 #include "userinfo.h"
@@ -26,6 +28,10 @@ int main(int argc, char *argv[]) {
     QTranslator translator;
     translator.load(QStringLiteral(":/ZuRuz_resources/zh_CN.qm"));
     app.installTranslator(&translator);
+    QTranslator qtTranslator;
+    if (loadQtTranslations(qtTranslator))
+        app.installTranslator(&qtTranslator);
+    const StandardDialogLook dialogLook;
     const QDateTime startTime = QDateTime::currentDateTime();
     qInstallMessageHandler(LogMessageHandler);
     if (!sandboxNote.isEmpty())

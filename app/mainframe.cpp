@@ -34,10 +34,7 @@ MainFrame::MainFrame(QWidget *parent)
     // A second start of the program finds the running window by this title.
     setWindowTitle(tr("TarnwickCAD"));
     setWindowFlags(Qt::FramelessWindowHint);
-    setWindowState(Qt::WindowMaximized);
     setAcceptDrops(true);
-    // The window opens maximised, so the first maximise request restores the normal state.
-    _isNormal = 0;
 
     auto *leftGrip = new LeftPull(this);
     auto *rightGrip = new RightPull;
@@ -107,7 +104,8 @@ MainFrame::MainFrame(QWidget *parent)
     CreateContextMenus();
     // A close button clicked in the window's first second is not taken.
     _tabCloseDebounce.handled(currentEpochSecond());
-    _titleBar->setMaximizeIcon(true);
+    // The window opens maximised, so the first maximise request restores the normal state.
+    fillScreen();
     // The bridge may have reported a sign-in before this window existed.
     _titleBar->setLoginState(LoginInterfaceWidgetFunction::instance()->getIsLogin());
 }

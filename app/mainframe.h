@@ -123,6 +123,9 @@ class MainFrame : public QMainWindow {
     void createRibbonPanels(const DrawWidgetGetter &getter);
     void fillRibbonRow();
     void createLayerList();
+    // Maximise and restore from the screen's available geometry (mainframegeometry.cpp).
+    void fillScreen();
+    void restoreNormalGeometry();
     void connectViewToRibbon(DrawWidget *view);
     void refreshRibbonPanels();
     // Cuts the relays and deletes the popup and the properties panel before the window goes.
@@ -132,6 +135,8 @@ class MainFrame : public QMainWindow {
 
     Ui_MainFrame *ui;
     int _isNormal = 0;
+    // The geometry to restore to, kept while the window fills the screen.
+    QRect _normalGeometry;
     VedUDUWindow *_titleBar = nullptr;
     DrawingToolsBar *_drawingToolsBar = nullptr;
     ModifyToolBar *_modifyToolBar = nullptr;

@@ -5,20 +5,51 @@
 #include "framegeometry.h"
 #include "veduduwindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+// The screen's area for windows (without panels and docks) where the window is, else the first.
+QRect availableScreenArea(const QWidget &window) {
+    QScreen *screen = window.windowHandle() ? window.windowHandle()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : window.geometry();
+}
+} // namespace
+
 void MainFrame::MinimizeWindowSlot() {
     showMinimized();
 }
 
 void MainFrame::MaximizeWindowSlot() {
-    if (_isNormal == 1) {
-        showMaximized();
-        _isNormal = 0;
-        _titleBar->setMaximizeIcon(true);
-    } else {
-        showNormal();
-        _isNormal = 1;
-        _titleBar->setMaximizeIcon(false);
-    }
+    if (_isNormal == 1)
+        fillScreen();
+    else
+        restoreNormalGeometry();
+}
+
+// The state is set for a window manager and the geometry too, for none: a frameless window
+// under Xvfb or a tiling desktop would otherwise show the maximised icon at its old size.
+void MainFrame::fillScreen() {
+    if (_isNormal == 1)
+        _normalGeometry = geometry();
+    // In this order: a new geometry takes a window out of the maximised state.
+    setGeometry(availableScreenArea(*this));
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    _isNormal = 0;
+    _titleBar->setMaximizeIcon(true);
+}
+
+void MainFrame::restoreNormalGeometry() {
+    const QRect area = availableScreenArea(*this);
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    setGeometry(restoredFrameGeometry(_normalGeometry, minimumSize(), area));
+    _isNormal = 1;
+    _titleBar->setMaximizeIcon(false);
 }
 
 void MainFrame::mainWindowBeginPosSlot() {

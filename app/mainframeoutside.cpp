@@ -49,8 +49,9 @@ void MainFrame::openHandedOverPath(const QByteArray &localPath) {
     const QString path = fromLocal8Bit(localPath);
     if (path.isEmpty())
         return;
+    // Back from the task bar in the state it had, maximised or not.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     qDebug().noquote() << "other exe send massege:" + path;
     openOutsideFile(path);
 }

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-MenuShortcutGate::MenuShortcutGate(QWidget *scope, std::function<bool()> commandRuns)
-    : QObject(scope), m_scope(scope), m_commandRuns(std::move(commandRuns)) {
+MenuShortcutGate::MenuShortcutGate(QWidget *scope, std::function<bool(QWidget *focus)> typesCommands)
+    : QObject(scope), m_scope(scope), m_typesCommands(std::move(typesCommands)) {
     // The override is asked of whichever widget has the focus, so only an application filter
     // sees it for every widget of the window.
     qApp->installEventFilter(this);
@@ -24,7 +24,7 @@ bool MenuShortcutGate::eventFilter(QObject *watched, QEvent *event) {
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!plain || key->text().isEmpty() || !key->text().at(0).isPrint() || !m_commandRuns())
+    if (!plain || key->text().isEmpty() || !key->text().at(0).isPrint() || !m_typesCommands(widget))
         return false;
     event->accept();
     return true;

@@ -7,20 +7,21 @@
 
 class QWidget;
 
-// Keeps the menus' letter shortcuts ("L", "C, O", ...) from taking letters that the user types
-// while a command waits for input: in the window of `scope`, a plain printable key (no Ctrl, Alt
-// or Meta) is then claimed for typing, wherever the keyboard focus is, as the drawing itself
-// claims it. While no command runs the shortcuts act as usual. Ctrl and Alt shortcuts are never
-// held back.
+// Keeps the menus' letter shortcuts ("L", "C, O", ...) from taking the letters that the user
+// types into a drawing: in the window of `scope`, while the keyboard focus is on a widget that
+// types into a command line (the drawing or its command line), a plain printable key (no Ctrl,
+// Alt or Meta) is claimed for typing. With the focus anywhere else the letter shortcuts act as
+// usual; Ctrl and Alt shortcuts are never held back.
 class MenuShortcutGate : public QObject {
   public:
-    // Lives as a child of `scope`; `commandRuns` answers whether a command waits for input now.
-    MenuShortcutGate(QWidget *scope, std::function<bool()> commandRuns);
+    // Lives as a child of `scope`; `typesCommands` answers whether keys on this focus widget are
+    // typed into a command line.
+    MenuShortcutGate(QWidget *scope, std::function<bool(QWidget *focus)> typesCommands);
     ~MenuShortcutGate() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     QPointer<QWidget> m_scope;
-    std::function<bool()> m_commandRuns;
+    std::function<bool(QWidget *)> m_typesCommands;
 };

@@ -3,20 +3,20 @@
 
 #include "drawwidget.h"
 #include "execommand.h"
-#include "zodivozlib.h"
 
 void VedUDUWindow::runCommand(int code) {
     // The executor's answer is not needed: a refused or unknown command simply does nothing.
     callCommand([code](ExeCommand *executor) { executor->ExecuteCommandById(code); });
 }
 
-bool VedUDUWindow::commandRunsInCurrentDrawing() {
-    bool runs = false;
-    callDrawWidget([&runs](DrawWidget *view) {
-        QString name;
-        runs = ZoDivoZLib::ZoDivoZ(view->GetAxWidget()).IsRuningCommand(name);
-    });
-    return runs;
+bool VedUDUWindow::typesIntoCommandLine(QWidget *focus) {
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<DrawWidget *>(widget))
+            return true;
+        if (widget->isWindow())
+            break;
+    }
+    return false;
 }
 
 void VedUDUWindow::saveCurrentDrawing(bool saveAs) {
@@ -50,7 +50,11 @@ void VedUDUWindow::SaveAsJPGActionTrigger() { runCommand(6); }
 void VedUDUWindow::OnPrintActionTrigger() { runCommand(8); }
 
 // Code 24 ("U") is refused by the executor, so undo from the menu sends nothing.
-void VedUDUWindow::OnUndoActionTrigger() { runCommand(24); }
+// Code 24 names "U", which the executor refuses to send; the engine's undo is reached by its
+// long name instead, one step per use, like a typed UNDO.
+void VedUDUWindow::OnUndoActionTrigger() {
+    callCommand([](ExeCommand *executor) { executor->ExecuteCommandString(QStringLiteral("UNDO")); });
+}
 void VedUDUWindow::OnRedoActionTrigger() { runCommand(23); }
 void VedUDUWindow::OnCutActionTrigger() { runCommand(25); }
 void VedUDUWindow::OnCopyActionTrigger() { runCommand(26); }

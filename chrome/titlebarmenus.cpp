@@ -224,6 +224,6 @@ void VedUDUWindow::initMenus() {
     for (const auto &[action, code] : reviewActions)
         connect(action, &QAction::triggered, this, [this, code = code] { runCommand(code); });
 
-    // Letters typed while a command waits for input are the command's, not the menus'.
-    new MenuShortcutGate(this, [this] { return commandRunsInCurrentDrawing(); });
+    // Letters typed in a drawing or its command line are the command line's, not the menus'.
+    new MenuShortcutGate(this, &VedUDUWindow::typesIntoCommandLine);
 }

@@ -138,8 +138,9 @@ class VedUDUWindow : public ToolBaseWidget {
     void runCommand(int code);
     // A local save or save-as of the current drawing; asks for the tab's new name when it saved.
     void saveCurrentDrawing(bool saveAs);
-    // True while a command of the current drawing waits for input.
-    bool commandRunsInCurrentDrawing();
+    // True when keys on `focus` are typed into a drawing's command line: the drawing view or any
+    // of its parts, the command line included.
+    static bool typesIntoCommandLine(QWidget *focus);
 
     Ui_VedUDUWindow *ui;
     bool isPressed = false;

@@ -27,10 +27,8 @@ CommandForm::~CommandForm() {
 void CommandForm::UpdateCommandText(QString qsCommand1, QString qscommand2, QString qscommand3) {
     ui->plainTextEdit_command->clear();
     ui->plainTextEdit_command->appendPlainText(qscommand2);
-    // The prompt label is exactly as wide as its text plus one narrow character.
-    const int width = fontMetrics().horizontalAdvance(qscommand3 + QChar(0x0001));
-    ui->label_command->setFixedWidth(width);
     ui->label_command->setText(qscommand3);
+    ui->label_command->setFixedWidth(promptWidth(qscommand3));
     ui->LE_command->setText(qsCommand1);
 }
 
@@ -50,6 +48,10 @@ void CommandForm::AppendCommandText(QString text) {
 
 void CommandForm::SendCommandText() {
     on_LE_command_returnPressed();
+}
+
+QString CommandForm::commandText() const {
+    return ui->LE_command->text();
 }
 
 void CommandForm::BackspaceCommandText() {
@@ -102,6 +104,16 @@ void CommandForm::mouseReleaseEvent(QMouseEvent *event) {
     m_rememberedHeight = height();
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+int CommandForm::promptWidth(const QString &prompt) const {
+    // Measured in the font the label draws with (its style sheet sets one of its own, applied
+    // when it is polished), plus its margins and one narrow character, so no prompt is cut.
+    QLabel *label = ui->label_command;
+    label->ensurePolished();
+    const QMargins margins = label->contentsMargins();
+    return label->fontMetrics().horizontalAdvance(prompt + QChar(0x0001)) + margins.left() + margins.right() +
+           2 * label->margin();
 }
 
 int CommandForm::minimumUsableHeight() const {

@@ -18,6 +18,8 @@ class CommandForm : public QWidget {
     void AppendCommandText(QString text);
     // Sends the command line, as Return does.
     void SendCommandText();
+    // What the command line holds now.
+    QString commandText() const;
     // Removes the command line's last character; nothing when it is empty.
     void BackspaceCommandText();
 
@@ -44,6 +46,8 @@ class CommandForm : public QWidget {
     void mouseMoveEvent(QMouseEvent *event) override;
 
   private:
+    // The width the prompt label needs to show `prompt` whole.
+    int promptWidth(const QString &prompt) const;
     // The lowest height the panel asks for: its top band and its input row, so it stays usable
     // and can be dragged back.
     int minimumUsableHeight() const;

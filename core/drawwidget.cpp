@@ -254,6 +254,17 @@ void DrawWidget::CommandHeightChangedSlot(int h) {
 void DrawWidget::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
         _commandForm->on_LE_command_returnPressed();
+    // Esc from the command line (its text field passes the key on): the drawing gets the same
+    // key, so it cancels the running command or clears the selection just as there.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        QWidget *drawing = ui->axWidget;
+        while (drawing->focusProxy())
+            drawing = drawing->focusProxy();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(drawing, &escape);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -299,11 +310,26 @@ void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
         _commandForm->BackspaceCommandText();
         break;
     case KeyEffect::Type:
+        if (completesDrawingSettingsKeys(effect.text))
+            break;
         _commandForm->AppendCommandText(effect.text);
         break;
     case KeyEffect::Nothing:
         break;
     }
+}
+
+// "O, S" typed in the drawing opens the drawing settings, as the settings button's shortcut
+// says. Letters typed in the drawing reach the command line and no window shortcut, so the
+// sequence is read here: an S that follows a lone O on the command line.
+bool DrawWidget::completesDrawingSettingsKeys(const QString &typed) {
+    if (typed != QLatin1String("S") || _commandForm->commandText() != QLatin1String("O"))
+        return false;
+    _commandForm->BackspaceCommandText();
+    // After the key has been handled: the dialog is modal.
+    QMetaObject::invokeMethod(
+        this, [this] { on_toolButton_autosnapSet_clicked(); }, Qt::QueuedConnection);
+    return true;
 }
 
 void DrawWidget::on_axWidget_OpenFileComplete() {

@@ -66,3 +66,14 @@ QPoint movedFramePosition(const QPoint &dragStart, const QPoint &displacement) {
         target.setY(0);
     return target;
 }
+
+QRect restoredFrameGeometry(const QRect &remembered, const QSize &minimumSize, const QRect &available) {
+    const bool usable = remembered.isValid() && remembered.intersects(available) &&
+                        (remembered.width() < available.width() || remembered.height() < available.height());
+    if (usable)
+        return remembered;
+    const QSize size = (available.size() * 3 / 4).expandedTo(minimumSize).boundedTo(available.size());
+    QRect result(QPoint(), size);
+    result.moveCenter(available.center());
+    return result;
+}

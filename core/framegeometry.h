@@ -26,3 +26,10 @@ std::optional<QRect> resizedFrameGeometry(const QRect &current, const QPoint &mo
 // Where a title bar drag puts the window's frame: its top-left corner at the press plus the
 // cursor's displacement since the press, never above the screen's top edge (y = 0).
 QPoint movedFramePosition(const QPoint &dragStart, const QPoint &displacement);
+
+// Where a maximised window goes back to: `remembered` (its last normal geometry) when it is
+// valid, smaller than the screen's available area `available` and at least partly on it;
+// otherwise three quarters of that area, never below `minimumSize` nor above the area, centred
+// on it. The window maximises and restores itself with this, since without a window manager
+// nothing else would.
+QRect restoredFrameGeometry(const QRect &remembered, const QSize &minimumSize, const QRect &available);

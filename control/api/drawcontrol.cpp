@@ -30,6 +30,9 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     m_gate = new EventGate(this);
     m_commands = std::make_unique<CommandDispatcher>(*this);
     m_commands->onEnded = [this](const QString &name) {
+        // The tips beside the cursor belong to the command: the next paint leaves them out.
+        if (m_view)
+            m_view->update();
         m_gate->raise([this, name] { emit CommandEnded(name); });
     };
     m_settings.applyAll(EngineState::applicationSettings());

@@ -134,6 +134,9 @@ class DrawControl : public QWidget, public CommandContext {
     void setLastPoint(const QPointF &point) override;
     void message(const QString &line) override;
     void zoomWindow(const QRectF &world) override;
+    void zoomExtents() override;
+    bool zoomPrevious() override;
+    void zoomBy(double factor) override;
     void panBy(const QPointF &worldDelta) override;
 
   signals:

@@ -16,6 +16,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -88,9 +89,13 @@ void paintBand(QPainter &painter, const QRectF &screen, bool crossing) {
     painter.drawRect(screen);
 }
 
-void paintTip(QPainter &painter, const QPointF &at, const QString &text) {
+// A tip box at `at`, moved back inside `area` (the view) where it would stick out: a tip near
+// the right or bottom edge is never cut.
+void paintTip(QPainter &painter, const QPointF &at, const QString &text, const QRectF &area) {
     const QFontMetrics metrics(painter.font());
-    const QRectF box(at, QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 4));
+    QRectF box(at, QSizeF(metrics.horizontalAdvance(text) + 8, metrics.height() + 4));
+    box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - box.width())));
+    box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - box.height())));
     painter.setPen(QColor(200, 200, 200));
     painter.setBrush(QColor(40, 40, 40, 200));
     painter.drawRect(box);
@@ -210,6 +215,23 @@ void DrawControl::zoomWindow(const QRectF &world) {
     if (ViewHistory *history = viewHistoryOf(*this))
         history->startStep();
     m_view->zoomWindow(world);
+}
+
+void DrawControl::zoomExtents() {
+    if (ViewHistory *history = viewHistoryOf(*this))
+        history->startStep();
+    m_view->zoomExtents();
+}
+
+bool DrawControl::zoomPrevious() {
+    ViewHistory *history = viewHistoryOf(*this);
+    return history && history->back();
+}
+
+void DrawControl::zoomBy(double factor) {
+    if (ViewHistory *history = viewHistoryOf(*this))
+        history->startStep();
+    m_view->zoomBy(factor);
 }
 
 void DrawControl::panBy(const QPointF &worldDelta) {
@@ -383,18 +405,22 @@ void DrawControl::paintOverlay(QPainter &painter, const cad::ViewTransform &view
 
     const QPoint cursor = m_view->cursorPosition();
     if (m_view->rect().contains(cursor)) {
+        // The frame's last line of pixels is the view's last column and row, not one past them.
+        const QRectF area = QRectF(m_view->rect()).adjusted(0, 0, -1, -1);
         const QString coordinates = coordinateText(view.toWorld(cursor));
         const bool fixed = m_settings.flag(QLatin1String(ControlSettings::kFixedCoordinates));
+        const bool running = m_commands->isRunning();
         const QFontMetrics metrics(painter.font());
+        // The fixed display stays; the tips beside the cursor show only while a command runs.
         if (fixed)
-            paintTip(painter, QPointF(4, m_view->height() - metrics.height() - 8), coordinates);
-        else
-            paintTip(painter, QPointF(cursor) + QPointF(16, 16), coordinates);
+            paintTip(painter, QPointF(4, m_view->height() - metrics.height() - 8), coordinates, area);
+        else if (running)
+            paintTip(painter, QPointF(cursor) + QPointF(16, 16), coordinates, area);
         int dynamicInput = 0;
         m_variables.get(QStringLiteral("DYNINPUT"), &dynamicInput);
-        if (dynamicInput && m_commands->isRunning()) {
+        if (dynamicInput && running) {
             const QString typed = QStringLiteral("%1 %2").arg(m_commands->prompt(), m_liveInput);
-            paintTip(painter, QPointF(cursor) + QPointF(16, fixed ? 16 : 20 + metrics.height()), typed);
+            paintTip(painter, QPointF(cursor) + QPointF(16, fixed ? 16 : 20 + metrics.height()), typed, area);
         }
     }
     painter.restore();

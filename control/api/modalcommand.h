@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "dialoglook.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -50,6 +51,7 @@ bool ModalCommand::Show::operator()(Dialog *dialog, const std::function<void(Dia
     const std::shared_ptr<State> state = m_state;
     QPointer<Dialog> guard(dialog);
     state->dialog = dialog;
+    applyEngineDialogLook(dialog);
     const int result = dialog->exec();
     const bool ok = state->alive && guard && result == QDialog::Accepted;
     if (ok && accepted)

@@ -1,6 +1,7 @@
 #include "viewcommands.h"
 
 #include "commanddispatcher.h"
+#include "dialoglook.h"
 #include "drawcontrol.h"
 #include "drawingexport.h"
 #include "drawingview.h"
@@ -75,6 +76,7 @@ void exportDrawing(DrawControl &control, const ExportKind &kind) {
     dialog->setNameFilter(kind.filter);
     dialog->setDefaultSuffix(kind.suffix);
     dialog->setWindowModality(Qt::ApplicationModal);
+    applyEngineDialogLook(dialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!guard || !dialog)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialoglook.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -9,6 +11,7 @@
 // when the dialog was accepted and still exists; the result tells whether it ran.
 template <typename Dialog> bool runModal(Dialog *dialog, const std::function<void(Dialog &)> &accepted) {
     QPointer<Dialog> guard(dialog);
+    applyEngineDialogLook(dialog);
     const int result = dialog->exec();
     const bool ok = guard && result == QDialog::Accepted;
     if (ok && accepted)

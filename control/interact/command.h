@@ -50,6 +50,11 @@ class CommandContext {
     virtual void message(const QString &line) { Q_UNUSED(line); }
     // View changes commands ask for.
     virtual void zoomWindow(const QRectF &world) { Q_UNUSED(world); }
+    // The whole drawing in the view; the view before the last zoom or pan (false: none left); the
+    // view scaled by `factor` about its centre (2 shows everything twice as large).
+    virtual void zoomExtents() {}
+    virtual bool zoomPrevious() { return false; }
+    virtual void zoomBy(double factor) { Q_UNUSED(factor); }
     virtual void panBy(const QPointF &worldDelta) { Q_UNUSED(worldDelta); }
 };
 

@@ -204,6 +204,7 @@ void TestMainFrameOutside::handOverRestoresAMinimisedWindow() {
     QTRY_VERIFY(window.isMinimized());
     window.openHandedOverPath(QFile::encodeName(m_dir->filePath(QStringLiteral("a.dxf"))));
     QVERIFY(!window.isMinimized());
+    QVERIFY(window.isMaximized()); // as it was before it went to the task bar
     QCOMPARE(tabTexts(&window), QStringList({"Drawing1", "a"}));
 }
 

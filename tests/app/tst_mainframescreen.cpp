@@ -1,6 +1,7 @@
 #include "bottompull.h"
 #include "drawwidget.h"
 #include "enginemodule.h"
+#include "framegeometry.h"
 #include "leftpull.h"
 #include "mainframe.h"
 #include "qaxwidget.h"
@@ -20,6 +21,7 @@ class TestMainFrameScreen : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void maximisesItselfWithoutAWindowManager();
     void gripsAndBarMoveAndResize();
     void twoDrawingsOnScreen();
 
@@ -51,6 +53,31 @@ void TestMainFrameScreen::initTestCase() {
     m_module = std::make_unique<EngineModule>();
     QVERIFY2(m_module->isValid(), qPrintable(m_module->error()));
     m_dir = std::make_unique<TestProgramDir>();
+}
+
+// Xvfb has no window manager: the window fills the screen's available area by itself, and the
+// title bar's button takes it back to a normal geometry and out again.
+void TestMainFrameScreen::maximisesItselfWithoutAWindowManager() {
+    MainFrame window;
+    window.setRunEnd([](int) {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(window.isMaximized());
+    QTRY_COMPARE(systemGeometry(&window), available);
+
+    window.MaximizeWindowSlot();
+    QVERIFY(!window.isMaximized());
+    const QRect normal = restoredFrameGeometry(QRect(), window.minimumSize(), available);
+    QTRY_COMPARE(systemGeometry(&window), normal);
+    // Moved while normal, then maximised and restored: back where it was moved to.
+    window.move(normal.topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(systemGeometry(&window).topLeft(), normal.topLeft() + QPoint(10, 10));
+    window.MaximizeWindowSlot();
+    QVERIFY(window.isMaximized());
+    QTRY_COMPARE(systemGeometry(&window), available);
+    window.MaximizeWindowSlot();
+    QTRY_COMPARE(systemGeometry(&window), QRect(normal.topLeft() + QPoint(10, 10), normal.size()));
 }
 
 void TestMainFrameScreen::gripsAndBarMoveAndResize() {

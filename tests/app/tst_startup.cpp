@@ -1,8 +1,10 @@
 #include "packsettings.h"
+#include "qttranslations.h"
 #include "startcommandline.h"
 #include "testprogramdir.h"
 #include "usagetime.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 // The pure parts of start-up: the command line and the path it names, pack.ini and the usage time.
@@ -18,6 +20,8 @@ class TestStartUp : public QObject {
     void usageTime();
     void packSettings_data();
     void packSettings();
+    void qtTextsInChinese_data();
+    void qtTextsInChinese();
 };
 
 using Kind = StartCommandLine::Kind;
@@ -179,6 +183,34 @@ void TestStartUp::packSettings() {
     QCOMPARE(pack.channel, channel);
     QCOMPARE(pack.isPackage, isPackage);
     QVERIFY(!file.isEmpty() || !QFile::exists(dir.filePath(QStringLiteral("pack.ini"))));
+}
+
+void TestStartUp::qtTextsInChinese_data() {
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("english");
+    QTest::addColumn<QString>("chinese");
+    QTest::newRow("message box OK") << QByteArray("QPlatformTheme") << QByteArray("OK")
+                                    << QStringLiteral("确定");
+    QTest::newRow("dialog Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel")
+                                   << QStringLiteral("取消");
+    QTest::newRow("layer manager Close")
+        << QByteArray("QPlatformTheme") << QByteArray("Close") << QStringLiteral("关闭");
+    QTest::newRow("file dialog Look in")
+        << QByteArray("QFileDialog") << QByteArray("Look in:") << QStringLiteral("查找范围：");
+    QTest::newRow("file dialog Save")
+        << QByteArray("QFileDialog") << QByteArray("&Save") << QStringLiteral("保存(&S)");
+    QTest::newRow("colour dialog") << QByteArray("QColorDialog") << QByteArray("Select Color")
+                                   << QStringLiteral("选择颜色");
+}
+
+// Qt's own texts come from the translations installed with Qt (Debian's qttranslations5-l10n).
+void TestStartUp::qtTextsInChinese() {
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, english);
+    QFETCH(QString, chinese);
+    QTranslator translator;
+    QVERIFY2(loadQtTranslations(translator), "Qt's Chinese translations are not installed");
+    QCOMPARE(translator.translate(context.constData(), english.constData()), chinese);
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

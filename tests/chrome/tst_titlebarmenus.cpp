@@ -23,7 +23,7 @@ using ZoDivoZLib::ZoDivoZ;
 
 // The title bar's menus on a real drawing view and the real engine: what each menu offers, what
 // the engine receives when an entry is chosen (with and without an open drawing), and the letter
-// shortcuts, which hold back while a command waits for typed input.
+// shortcuts, which give way to the command line while a drawing has the keyboard focus.
 class TestTitleBarMenus : public QObject {
     Q_OBJECT
   private slots:
@@ -34,8 +34,8 @@ class TestTitleBarMenus : public QObject {
     void entries_data();
     void entries();
     void buttonsOpenTheirMenusOnPress();
-    void letterShortcutsWaitForTheRunningCommand_data();
-    void letterShortcutsWaitForTheRunningCommand();
+    void letterShortcutsGiveWayToTheCommandLine_data();
+    void letterShortcutsGiveWayToTheCommandLine();
 
   private:
     QToolButton *button(const QString &name) { return m_bar->findChild<QToolButton *>(name); }
@@ -218,7 +218,8 @@ void TestTitleBarMenus::entries_data() {
     command("toolButton_File", "导出JPG", "_ExportJpg");
     command("toolButton_File", "打印(Ctrl+P)", "Plot");
 
-    nothing("撤销: the executor refuses U", "toolButton_Edit", "撤销(Ctrl+Z)");
+    // The executor refuses "U"; the entry reaches the engine's undo by its long name.
+    command("toolButton_Edit", "撤销(Ctrl+Z)", "UNDO");
     command("toolButton_Edit", "重做(Ctrl+Y)", "Redo");
     command("toolButton_Edit", "剪切(Ctrl+X)", "Vx_CutClip");
     command("toolButton_Edit", "复制(Ctrl+C)", "Vx_CopyClip");
@@ -366,32 +367,42 @@ void TestTitleBarMenus::buttonsOpenTheirMenusOnPress() {
     }
 }
 
-void TestTitleBarMenus::letterShortcutsWaitForTheRunningCommand_data() {
+void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine_data() {
     QTest::addColumn<bool>("drawingOpen");
     QTest::addColumn<bool>("focusOnDrawing"); // else the title bar has it, as in a new main window
     QTest::addColumn<bool>("lineRuns");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("engine");
-    QTest::newRow("idle, bar: L runs the line") << true << false << false << "l" << QStringList{"Vx_Line"};
-    QTest::newRow("idle, drawing: L runs the line") << true << true << false << "l" << QStringList{"Vx_Line"};
-    QTest::newRow("idle, drawing: R, E, C runs the rectangle")
-        << true << true << false << "rec" << QStringList{"Vx_Rectang"};
+    QTest::addColumn<QString>("commandLine"); // what the drawing's command line holds afterwards
+    QTest::newRow("idle, bar: L runs the line")
+        << true << false << false << "l" << QStringList{"Vx_Line"} << "";
     QTest::newRow("idle, bar: S, C runs the scale")
-        << true << false << false << "sc" << QStringList{"_Scale"};
-    QTest::newRow("line waits, bar: letters start nothing")
-        << true << false << true << "lrec" << QStringList();
-    QTest::newRow("line waits, drawing: letters are typed") << true << true << true << "rec" << QStringList();
-    QTest::newRow("no drawing: letters do nothing") << false << false << false << "l" << QStringList();
+        << true << false << false << "sc" << QStringList{"_Scale"} << "";
+    QTest::newRow("idle, drawing: L, I, N, E are typed")
+        << true << true << false << "line" << QStringList() << "LINE";
+    QTest::newRow("idle, drawing: C, I, R, C, L, E are typed")
+        << true << true << false << "circle" << QStringList() << "CIRCLE";
+    QTest::newRow("idle, drawing: O, F are typed, no offset")
+        << true << true << false << "of" << QStringList() << "OF";
+    QTest::newRow("line waits, bar: C starts the circle")
+        << true << false << true << "c" << QStringList{"Vx_Circle"} << "";
+    QTest::newRow("line waits, drawing: letters are typed")
+        << true << true << true << "rec" << QStringList() << "REC";
+    QTest::newRow("no drawing: letters do nothing") << false << false << false << "l" << QStringList() << "";
 }
 
-void TestTitleBarMenus::letterShortcutsWaitForTheRunningCommand() {
+void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine() {
     QFETCH(bool, drawingOpen);
     QFETCH(bool, focusOnDrawing);
     QFETCH(bool, lineRuns);
     QFETCH(QString, typed);
     QFETCH(QStringList, engine);
+    QFETCH(QString, commandLine);
     QApplication::setActiveWindow(m_host.get());
     QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    auto *line = m_view->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    ZoDivoZ(m_view->GetAxWidget()).StopAllCommand();
+    line->clear();
     QWidget *focus = focusOnDrawing ? ViewFixture::keyTarget(m_view) : static_cast<QWidget *>(m_bar);
     focus->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), focus);
@@ -408,17 +419,19 @@ void TestTitleBarMenus::letterShortcutsWaitForTheRunningCommand() {
     QCOMPARE(enginesCommands(recorder), engine);
     if (!drawingOpen)
         QCOMPARE(recorder.calls().size(), 0);
-    if (!lineRuns)
-        return;
-    QString running;
-    QVERIFY2(ZoDivoZ(m_view->GetAxWidget()).IsRuningCommand(running), "the line command was ended");
-    if (focusOnDrawing) // the drawing types them into the command line, as input for the line
-        QCOMPARE(m_view->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"))->text(),
-                 typed.toUpper());
+    QCOMPARE(line->text(), commandLine);
+    if (lineRuns) {
+        QString running;
+        QVERIFY2(ZoDivoZ(m_view->GetAxWidget()).IsRuningCommand(running), "no command waits for input");
+    }
 
     // Ctrl shortcuts are never held back.
-    QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(enginesCommands(recorder), QStringList{"Redo"});
+    if (drawingOpen) {
+        recorder.clear();
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(enginesCommands(recorder), QStringList{"Redo"});
+    }
+    ZoDivoZ(m_view->GetAxWidget()).StopAllCommand();
 }
 
 QTEST_MAIN(TestTitleBarMenus)

@@ -71,6 +71,8 @@ class TestControlProperties : public QObject {
     void aNewDrawingsFirstSaveNamesItsFile();
     void everyChangeIsAnnounced();
     void zoomCommandsAndZoomPrevious();
+    void typedZoomOptions_data();
+    void typedZoomOptions();
     void displayCommandsToggle();
     void regenRendersAgain();
     void exportWritesTheDrawing_data();
@@ -386,6 +388,61 @@ void TestControlProperties::zoomCommandsAndZoomPrevious() {
     QCOMPARE(view.view().scale(), start.scale());
     QCOMPARE(view.view().center(), start.center());
     QCOMPARE(ended.count(), 4);
+}
+
+void TestControlProperties::typedZoomOptions_data() {
+    QTest::addColumn<QStringList>("typed"); // after "Z"; "" is Enter
+    QTest::addColumn<QString>("expected");  // extents, start, window, scale 2, scale 0.5
+    QTest::newRow("E: extents") << QStringList{"E"} << "extents";
+    QTest::newRow("A: all, the extents") << QStringList{"a"} << "extents";
+    QTest::newRow("P: the previous view") << QStringList{"P"} << "start";
+    QTest::newRow("W: window by corners") << QStringList{"W", "0,0", "10,10"} << "window";
+    QTest::newRow("Enter: the window, the default") << QStringList{"", "0,0", "10,10"} << "window";
+    QTest::newRow("a corner at once: window") << QStringList{"0,0", "10,10"} << "window";
+    QTest::newRow("2X: twice as large") << QStringList{"2X"} << "scale 2";
+    QTest::newRow("bare 0.5: half as large") << QStringList{"0.5"} << "scale 0.5";
+}
+
+// "Z" offers what a draftsman types after it; a letter after Z is an option, not a new command.
+void TestControlProperties::typedZoomOptions() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, expected);
+    cad::DrawingView &view = *m_control->view();
+    QVERIFY(m_control->SendStringToExecute(QStringLiteral("ZoomE")));
+    QVERIFY(m_control->SendStringToExecute(QStringLiteral("zoomr"))); // away from the extents
+    const cad::ViewTransform start = view.view();
+    QSignalSpy ended(m_control.get(), &DrawControl::CommandEnded);
+
+    QVERIFY(m_control->SendStringToExecute(QStringLiteral("Z")));
+    const QVariantList report = resbufValues(m_control->CustomEventParam());
+    QCOMPARE(report.size(), 3);
+    QVERIFY2(report.at(2).toString().contains(QStringLiteral("[全部(A)/范围(E)/上一个(P)/窗口(W)]")),
+             qPrintable(report.at(2).toString()));
+    for (const QString &text : typed)
+        m_control->SendStringToExecute(text);
+    QString running;
+    QVERIFY2(!m_control->IsRuningCommand(running), qPrintable(running));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.last().at(0).toString(), QStringLiteral("WindowZoom"));
+    QCOMPARE(modelEntities().size(), 4); // nothing erased
+
+    const cad::ViewTransform now = view.view();
+    if (expected == QLatin1String("extents")) {
+        cad::ViewTransform extents = start;
+        extents.zoomToExtents(
+            m_control->drawing()->document->extents(m_control->drawing()->document->modelSpace()));
+        QCOMPARE(now, extents);
+    } else if (expected == QLatin1String("start")) {
+        // The view before "zoomr", the one before the start of this row.
+        QCOMPARE(now.scale(), start.scale() * 2);
+    } else if (expected == QLatin1String("window")) {
+        QVERIFY(now.scale() > start.scale());
+        QCOMPARE(now.center(), QPointF(5, 5));
+    } else {
+        const double factor = expected.section(QLatin1Char(' '), 1).toDouble();
+        QCOMPARE(now.scale(), start.scale() * factor);
+        QCOMPARE(now.center(), start.center());
+    }
 }
 
 void TestControlProperties::displayCommandsToggle() {

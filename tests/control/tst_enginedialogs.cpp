@@ -156,6 +156,8 @@ class TestEngineDialogs : public QObject {
     void propertyCommandWithoutSelectionSetsTheCurrentPropertyOnly();
     void draftingSettings_data();
     void draftingSettings();
+    void dialogsKeepTheirLookInADarkHost_data();
+    void dialogsKeepTheirLookInADarkHost();
 
   private:
     QJsonObject saved();
@@ -591,4 +593,48 @@ void TestEngineDialogs::draftingSettings() {
 }
 
 QTEST_MAIN(TestEngineDialogs)
+void TestEngineDialogs::dialogsKeepTheirLookInADarkHost_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("layer manager") << "VxLayerManager";
+    QTest::newRow("colour chooser") << "Vx_Color";
+    QTest::newRow("linetype chooser") << "Vx_Linetype";
+    QTest::newRow("drafting settings") << "";
+}
+
+// A host whose window paints every widget below it dark (as the program's main window does):
+// the engine's dialogs still show light backgrounds and buttons, and dark texts.
+void TestEngineDialogs::dialogsKeepTheirLookInADarkHost() {
+    QFETCH(QString, command);
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("background-color: rgb(20, 20, 20);"));
+    m_control->setParent(&host);
+    host.show();
+    QStringList problems;
+    bool shown = false;
+    whenModalShown([&](QWidget *dialog) {
+        shown = true;
+        const QImage image = dialog->grab().toImage();
+        int dark = 0;
+        int all = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2, ++all)
+                dark += qGray(image.pixel(x, y)) < 60;
+        if (dark > all / 5)
+            problems << QStringLiteral("dark share %1/%2").arg(dark).arg(all);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            const QImage face = button->grab().toImage();
+            if (button->isVisible() && qGray(face.pixel(4, face.height() / 2)) < 150)
+                problems << QStringLiteral("dark button %1").arg(button->text());
+        }
+        dialog->close();
+    });
+    if (command.isEmpty())
+        m_control->CallDoubleParam1(QStringLiteral("Vx_ShowDrawSetDialog"), 1.0);
+    else
+        m_control->SendStringToExecute(command);
+    m_control->setParent(nullptr);
+    QVERIFY(shown);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
 #include "tst_enginedialogs.moc"

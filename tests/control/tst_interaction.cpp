@@ -34,6 +34,7 @@ class TestInteraction : public QObject {
     void windowAndCrossingSelection();
     void lockedLayersAreNotPicked();
     void escCancelsTheCommandThenClearsTheSelection();
+    void cursorTipsStayInsideTheViewAndEndWithTheCommand();
     void everyReportedKeyIsAccepted_data();
     void everyReportedKeyIsAccepted();
 
@@ -508,6 +509,45 @@ void TestInteraction::escCancelsTheCommandThenClearsTheSelection() {
     QCOMPARE(selectedColors().size(), 1);
     QVERIFY(key(Qt::Key_Escape));
     QCOMPARE(selectedColors().size(), 0);
+}
+
+namespace {
+// The tips' light grey frame (200, 200, 200), give or take the edge smoothing.
+bool isTipFrame(QRgb pixel) {
+    return qAbs(qRed(pixel) - 200) <= 16 && qAbs(qGreen(pixel) - qRed(pixel)) <= 4 &&
+           qAbs(qBlue(pixel) - qRed(pixel)) <= 4;
+}
+
+int tipFramePixels(QWidget *view) {
+    const QImage image = view->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += isTipFrame(image.pixel(x, y));
+    return count;
+}
+} // namespace
+
+// The coordinate and dynamic-input tips beside the cursor: inside the view even at its right
+// and bottom edges, and gone once the command ends.
+void TestInteraction::cursorTipsStayInsideTheViewAndEndWithTheCommand() {
+    QVERIFY(send(QStringLiteral("Vx_Line")));
+    const QPoint corner(m_view->width() - 3, m_view->height() - 3);
+    mouse(QEvent::MouseMove, corner, Qt::NoButton);
+    QVERIFY2(tipFramePixels(m_view) > 20, "the tips were drawn outside the view");
+    // Only the frames that fit in the view: the tips are whole, their right edges at the view's.
+    const QImage image = m_view->grab().toImage();
+    int rightEdge = 0;
+    for (int y = 0; y < image.height(); ++y)
+        rightEdge += isTipFrame(image.pixel(image.width() - 1, y));
+    QVERIFY(rightEdge > 0);
+
+    QVERIFY(send(QStringLiteral("0,0")));
+    QVERIFY(send(QStringLiteral("10,0")));
+    QVERIFY(send(QString()));
+    QCOMPARE(m_ended, QStringList{"Vx_Line"});
+    mouse(QEvent::MouseMove, corner - QPoint(200, 200), Qt::NoButton);
+    QCOMPARE(tipFramePixels(m_view), 0);
 }
 
 // ---------------------------------------------------------------- keys

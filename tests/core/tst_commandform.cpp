@@ -17,6 +17,8 @@ class TestCommandForm : public QObject {
     void editingTheLine();
     void reportReplacesHistoryPromptAndLine();
     void promptClickFocusesTheLine();
+    void promptIsNeverCut_data();
+    void promptIsNeverCut();
     void heightDrag_data();
     void heightDrag();
     void pressNearTopShowsResizeCursor();
@@ -139,7 +141,7 @@ void TestCommandForm::reportReplacesHistoryPromptAndLine() {
     f.form.UpdateCommandText(QStringLiteral("12"), QStringLiteral("命令: LINE"), prompt);
     QCOMPARE(f.history->toPlainText(), QStringLiteral("命令: LINE"));
     QCOMPARE(f.prompt->text(), prompt);
-    QCOMPARE(f.prompt->width(), f.form.fontMetrics().horizontalAdvance(prompt + QChar(0x0001)));
+    QVERIFY(f.prompt->width() >= f.prompt->fontMetrics().horizontalAdvance(prompt));
     QCOMPARE(f.line->text(), QStringLiteral("12"));
     QCOMPARE(firstArguments(f.steps), QStringList{"12"});
 
@@ -148,6 +150,33 @@ void TestCommandForm::reportReplacesHistoryPromptAndLine() {
     QVERIFY(f.line->text().isEmpty());
     QCOMPARE(f.steps.size(), 1);
     QCOMPARE(f.history->blockCount(), 1);
+}
+
+void TestCommandForm::promptIsNeverCut_data() {
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("circle with options") << QStringLiteral("指定圆的圆心或 [三点(3P)/两点(2P)]:");
+    QTest::newRow("zoom with options") << QStringLiteral(
+        "指定窗口的角点，输入比例因子 (nX)，或者 [全部(A)/范围(E)/上一个(P)/窗口(W)] <窗口>:");
+    QTest::newRow("short") << QStringLiteral("命令:");
+    QTest::newRow("latin") << QStringLiteral("Specify next point or [Close(C)/Undo(U)]:");
+}
+
+// The label draws in a font of its own style sheet (12 px), not the panel's (11 px): the width
+// must come from the font the prompt is drawn in, and hold the whole text as the label lays it out.
+void TestCommandForm::promptIsNeverCut() {
+    QFETCH(QString, prompt);
+    Form f;
+    f.form.resize(1600, 100);
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    f.form.UpdateCommandText(QString(), QString(), prompt);
+    QApplication::processEvents();
+    QCOMPARE(f.prompt->font().pixelSize(), 12);
+    QVERIFY(f.prompt->font() != f.form.font());
+    const int needed = f.prompt->fontMetrics().horizontalAdvance(prompt);
+    QVERIFY2(f.prompt->contentsRect().width() >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(f.prompt->contentsRect().width()).arg(needed)));
+    QVERIFY(f.prompt->width() >= f.prompt->minimumSizeHint().width());
 }
 
 void TestCommandForm::promptClickFocusesTheLine() {

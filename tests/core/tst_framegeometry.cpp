@@ -10,6 +10,8 @@ class TestFrameGeometry : public QObject {
     void resize();
     void move_data();
     void move();
+    void restore_data();
+    void restore();
 };
 
 namespace {
@@ -119,6 +121,36 @@ void TestFrameGeometry::move() {
     QFETCH(QPoint, displacement);
     QFETCH(QPoint, expected);
     QCOMPARE(movedFramePosition(dragStart, displacement), expected);
+}
+
+void TestFrameGeometry::restore_data() {
+    QTest::addColumn<QRect>("remembered");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1920, 1040); // a 1920 x 1080 screen with a 40-pixel panel
+    QTest::newRow("the last normal geometry")
+        << QRect(20, 30, 1600, 800) << kFormMinimum << screen << QRect(20, 30, 1600, 800);
+    QTest::newRow("never normal yet: three quarters, centred")
+        << QRect() << kNoMinimum << screen << QRect(240, 130, 1440, 780);
+    QTest::newRow("three quarters below the minimum: the minimum")
+        << QRect() << kFormMinimum << QRect(0, 0, 1600, 900) << QRect(40, 93, 1520, 713);
+    QTest::newRow("minimum above the screen: the screen")
+        << QRect() << kFormMinimum << QRect(0, 0, 1280, 700) << QRect(0, 0, 1280, 700);
+    QTest::newRow("remembered off the screen")
+        << QRect(3000, 100, 1600, 800) << kNoMinimum << screen << QRect(240, 130, 1440, 780);
+    QTest::newRow("remembered as big as the screen")
+        << screen << kNoMinimum << screen << QRect(240, 130, 1440, 780);
+    QTest::newRow("second screen") << QRect() << kNoMinimum << QRect(1920, 0, 1280, 1024)
+                                   << QRect(2080, 128, 960, 768);
+}
+
+void TestFrameGeometry::restore() {
+    QFETCH(QRect, remembered);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(restoredFrameGeometry(remembered, minimum, available), expected);
 }
 
 QTEST_APPLESS_MAIN(TestFrameGeometry)

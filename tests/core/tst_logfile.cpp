@@ -94,6 +94,9 @@ void TestLogFile::handlerWritesOneFileOfWholeLines() {
         QVERIFY2(match.hasMatch(), qPrintable(line));
         QCOMPARE(match.captured(1), levels[i]);
         QCOMPARE(match.captured(2), messages[i]);
+        // Release builds keep the message context too: every line names its source file and line.
+        QVERIFY2(line.contains(QLatin1String("tst_logfile.cpp) Line:(")) && !line.contains(QLatin1String("Line:(0)")),
+                 qPrintable(line));
     }
 }
 
