@@ -44,6 +44,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     setWindowFlags(Qt::FramelessWindowHint);
     m_normalState = 1;
     m_axWidget = ui->axWidget;
+    // The window's one control is the current one, which the layer and selection helpers reach.
+    ZoDivoZ(m_axWidget).MakeCurrentOcx();
     m_exeCommand = new ExeCommand(m_axWidget);
     buildWindow();
     connectParts();
