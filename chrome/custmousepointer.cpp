@@ -19,16 +19,11 @@ struct CursorRow {
 };
 // Type 0 is the system pointer itself, so it has no image of its own.
 const CursorRow kCursorTable[] = {
-    {0, nullptr, {0, 0}},
-    {1, "mouse_picker.svg", {7, 24}},
-    {2, "mouse_dof.svg", {16, 16}},
-    {3, "mouse_hand.svg", {16, 16}},
-    {4, "Multiselect.svg", {2, 1}},
-    {5, "mouse_disable.svg", {16, 16}},
-    {6, "mouse_dof.svg", {16, 16}},
-    {7, "mouse_eraser.svg", {15, 24}},
-    {8, "mouse_fill.svg", {8, 17}},
-    {9, "mouse_brush.svg", {0, 0}},
+    {0, nullptr, {0, 0}},           {1, "mouse_picker.svg", {7, 24}},
+    {2, "mouse_dof.svg", {16, 16}}, {3, "mouse_hand.svg", {16, 16}},
+    {4, "Multiselect.svg", {2, 1}}, {5, "mouse_disable.svg", {16, 16}},
+    {6, "mouse_dof.svg", {16, 16}}, {7, "mouse_eraser.svg", {15, 24}},
+    {8, "mouse_fill.svg", {8, 17}}, {9, "mouse_brush.svg", {0, 0}},
 };
 } // namespace
 
@@ -63,7 +58,8 @@ CustMousePointer *CustMousePointer::instance(QWidget *parent) {
     return single;
 }
 
-CustMousePointer::CustMousePointer(QWidget *parent) : QWidget(parent), m_pointer([] { return QCursor::pos(); }) {
+CustMousePointer::CustMousePointer(QWidget *parent)
+    : QWidget(parent), m_pointer([] { return QCursor::pos(); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -75,7 +71,8 @@ CustMousePointer::CustMousePointer(QWidget *parent) : QWidget(parent), m_pointer
         info.type = row.type;
         info.hotSpot = row.hotSpot;
         if (row.image)
-            info.imagePath = QStringLiteral(":/ZuRuz_resources/resources/mouseimage/") + QLatin1String(row.image);
+            info.imagePath =
+                QStringLiteral(":/ZuRuz_resources/resources/mouseimage/") + QLatin1String(row.image);
         cursorTable.insert(row.type, info);
     }
 }

@@ -80,8 +80,7 @@ void CustomMessage::setMessage(QString text) {
 
 void CustomMessage::showPopup(QWidget *parent) {
     // Only the reference's size counts: a child lies in its parent's coordinates.
-    const QRect reference =
-        parent ? parent->frameGeometry() : QApplication::desktop()->availableGeometry(-1);
+    const QRect reference = parent ? parent->frameGeometry() : QApplication::desktop()->availableGeometry(-1);
     currentY = parent ? parent->frameGeometry().height() : QApplication::desktop()->height();
     m_targetPos = QPoint(reference.width() - width(), reference.height() - height() - kBottomGap);
     // Start below the bottom edge, so the notice rises into view rather than jumping down first.

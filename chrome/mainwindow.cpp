@@ -115,7 +115,7 @@ void MainWindow::buildWindow() {
     panelGrid->setSpacing(1);
     panelGrid->setRowStretch(0, 2);
     const QList<QWidget *> panels{m_drawingPanel, m_modifyPanel, m_attributeToolBar,
-                                  m_layerToolBar,  m_blockPanel,  m_notesPanel};
+                                  m_layerToolBar, m_blockPanel,  m_notesPanel};
     for (int column = 0; column < panels.size(); ++column) {
         if (panels.at(column))
             panelGrid->addWidget(panels.at(column), 0, column);
@@ -153,7 +153,8 @@ void MainWindow::connectParts() {
 
     connect(m_commandForm, &CommandForm::SendCommandCadSig, this, &MainWindow::SendCommandToCadSlot);
     connect(m_commandForm, &CommandForm::sendCommandStepSig, this, &MainWindow::SendCommandStepToCadSlot);
-    connect(m_commandForm, &CommandForm::CommandHeightChangedSig, this, &MainWindow::CommandHeightChangedSlot);
+    connect(m_commandForm, &CommandForm::CommandHeightChangedSig, this,
+            &MainWindow::CommandHeightChangedSlot);
     connect(this, &MainWindow::GetCommandMsgSig, m_commandForm, &CommandForm::UpdateCommandText);
 
     connect(m_layerListDialog, &LayerListDialog::IsOnOffChangedSig, m_layerToolBar,
@@ -166,7 +167,8 @@ void MainWindow::connectParts() {
             &LayerToolBar::LayerColorChangedSlot);
     connect(m_layerListDialog, &LayerListDialog::CurLayerChangedSig, m_layerToolBar,
             &LayerToolBar::CurLayerChangedSlot);
-    connect(m_layerToolBar, &LayerToolBar::ClearLayerSig, m_layerListDialog, &LayerListDialog::ClearLayerSlot);
+    connect(m_layerToolBar, &LayerToolBar::ClearLayerSig, m_layerListDialog,
+            &LayerListDialog::ClearLayerSlot);
     connect(m_layerToolBar, &LayerToolBar::updateLayerListSignal, this, &MainWindow::updateLayerListSlot);
     connect(m_layerToolBar, &LayerToolBar::openLayerList, this, [this] {
         m_layerListDialog->move(m_layerToolBar->pos() + kLayerListOffset);

@@ -306,7 +306,8 @@ void MainWindow::getSelectEntityPro() {
         return false;
     });
     m_attributeToolBar->GetCurObjLineType(lineTypes.size() == 1 ? *lineTypes.begin() : QString());
-    m_attributeToolBar->SetLineWeightValue(lineweights.size() == 1 ? *lineweights.begin() : kDefaultLineweight);
+    m_attributeToolBar->SetLineWeightValue(lineweights.size() == 1 ? *lineweights.begin()
+                                                                   : kDefaultLineweight);
 }
 
 // ---- operations of the drawing

@@ -60,7 +60,8 @@ void TestCustomMessage::risesRestsAndCloses() {
     QVERIFY(notice.isVisible());
     notice.onClose();
     QVERIFY(!notice.isVisible());
-    QVERIFY(!notice.moveTimer().isActive() && !notice.stayTimer().isActive() && !notice.closeTimer().isActive());
+    QVERIFY(!notice.moveTimer().isActive() && !notice.stayTimer().isActive() &&
+            !notice.closeTimer().isActive());
 }
 
 void TestCustomMessage::closeButtonEndsTheNoticeWhileItRises() {

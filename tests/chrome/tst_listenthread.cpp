@@ -77,8 +77,9 @@ void TestListenThread::pathArrivesOnTheGuiThread_data() {
     QTest::newRow("empty message") << QByteArray() << QString();
     // The layer counts bytes: a dangling half unit is dropped, nothing beyond the message is read.
     QTest::newRow("odd byte count") << utf16Bytes(plain) + QByteArray("x") << plain;
-    QTest::newRow("embedded zero unit") << utf16Bytes(QStringLiteral("a")) + QByteArray(2, '\0') + utf16Bytes("b")
-                                        << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    QTest::newRow("embedded zero unit")
+        << utf16Bytes(QStringLiteral("a")) + QByteArray(2, '\0') + utf16Bytes("b")
+        << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
 }
 
 void TestListenThread::pathArrivesOnTheGuiThread() {
@@ -174,7 +175,8 @@ void TestListenThread::lostRegistrationIsRenewed() {
     connect(listener.get(), &ListenThread::sendOpenFielSig, this, [&](QString p) { paths << p; });
     QVERIFY(waitRegistered());
     QCOMPARE(send(QByteArray(0x100000 + 2, 'x')), 1);
-    QTRY_VERIFY(!g_listenClient.IsServerOnline() || paths.isEmpty());
+    QTest::qWait(300); // the layer drops the connection, the loop registers again
+    QVERIFY(paths.isEmpty());
     QVERIFY(waitRegistered());
     QTRY_COMPARE(send(utf16Bytes(QStringLiteral("/again.dxf"))), 1);
     QTRY_COMPARE(paths, QStringList{QStringLiteral("/again.dxf")});

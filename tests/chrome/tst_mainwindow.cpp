@@ -96,7 +96,8 @@ for layer in doc.layers:
     return ok ? out : error;
 }
 
-void mouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons held) {
+void mouse(QWidget *target, QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
@@ -120,7 +121,9 @@ std::unique_ptr<MainWindow> TestMainWindow::newWindow() {
     window->show();
     // Ready once the control has turned its command-line reports on.
     const bool ready = QTest::qWaitFor(
-        [&] { return ZoDivoZ(window->axWidget()).Iniset().contains(QLatin1String("ENABLECOMMADLINEINFO=Y")); },
+        [&] {
+            return ZoDivoZ(window->axWidget()).Iniset().contains(QLatin1String("ENABLECOMMADLINEINFO=Y"));
+        },
         5000);
     return ready ? std::move(window) : nullptr;
 }
@@ -169,9 +172,9 @@ void TestMainWindow::builtAroundItsOwnControl() {
     QCOMPARE(window->titleBar()->height(), 38);
     QVERIFY(window->attributeToolBar() && window->layerToolBar());
     QVERIFY(window->listener().isRunning());
-    for (const char *name : {"toolButton_grid", "toolButton_lineWidth", "toolButton_orthompde", "toolButton_PolarAxis",
-                             "toolButton_autosnap", "toolButton_autosnapSet", "toolButton_ObjectTracking",
-                             "toolButton_DYN"})
+    for (const char *name :
+         {"toolButton_grid", "toolButton_lineWidth", "toolButton_orthompde", "toolButton_PolarAxis",
+          "toolButton_autosnap", "toolButton_autosnapSet", "toolButton_ObjectTracking", "toolButton_DYN"})
         QVERIFY2(window->findChild<QToolButton *>(name), name);
     QCOMPARE(window->findChild<QToolButton *>("toolButton_grid")->text(), QStringLiteral("栅格"));
     QCOMPARE(window->findChild<QToolButton *>("toolButton_grid")->toolTip(), QStringLiteral("显示图形栅格"));
@@ -192,7 +195,8 @@ void TestMainWindow::enginePromptsReachTheCommandLine() {
     auto window = newWindow();
     QVERIFY(window);
     auto *line = window->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    auto *history = window->commandForm()->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_command"));
+    auto *history =
+        window->commandForm()->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_command"));
     auto *prompt = window->commandForm()->findChild<QLabel *>(QStringLiteral("label_command"));
     QSignalSpy reports(window.get(), &MainWindow::GetCommandMsgSig);
     QTest::keyClicks(line, QStringLiteral("Vx_Line"));
@@ -249,7 +253,8 @@ void TestMainWindow::propertyReportShowsTheLayerAndMovesNothing() {
     QVERIFY(window && open(window.get(), path));
     QWidget *drawing = engineView(window.get());
     QVERIFY(drawing);
-    auto *currentLayer = window->layerToolBar()->findChild<QToolButton *>(QStringLiteral("toolButton_quicksetting"));
+    auto *currentLayer =
+        window->layerToolBar()->findChild<QToolButton *>(QStringLiteral("toolButton_quicksetting"));
     QVERIFY(currentLayer);
     QSignalSpy reports(window->axWidget(), SIGNAL(CustomEvent(QString)));
     // A window drag from left to right over the whole view selects both lines on "Walls".
@@ -318,7 +323,8 @@ void TestMainWindow::layoutButtonsFollowTheDrawing() {
     for (QToolButton *button : row)
         texts << button->text();
     QCOMPARE(texts, reversed);
-    QCOMPARE(row.first()->styleSheet(), QStringLiteral("color:#FFFFFF;background-color:#333333;border:none;"));
+    QCOMPARE(row.first()->styleSheet(),
+             QStringLiteral("color:#FFFFFF;background-color:#333333;border:none;"));
     QCOMPARE(row.last()->styleSheet(), QStringLiteral("color:#FFFFFF;background-color:#595959;border:none;"));
 
     // A click switches the control's layout and marks the clicked button alone.
@@ -338,7 +344,8 @@ void TestMainWindow::layoutButtonsFollowTheDrawing() {
         old << button;
     QVERIFY(open(window.get(), m_plan));
     QCOMPARE(statusRowButtons(window.get()).size(), reversed.size());
-    QTRY_VERIFY(std::all_of(old.begin(), old.end(), [](const QPointer<QToolButton> &b) { return b.isNull(); }));
+    QTRY_VERIFY(
+        std::all_of(old.begin(), old.end(), [](const QPointer<QToolButton> &b) { return b.isNull(); }));
     window->ClearPageSwitchSlot();
     QVERIFY(statusRowButtons(window.get()).isEmpty());
 }

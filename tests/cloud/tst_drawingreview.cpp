@@ -108,7 +108,8 @@ void TestDrawingReview::dialogListsTheSampleDrawings() {
         QVERIFY(choose);
         QCOMPARE(choose->text(), QStringLiteral("请选择"));
     }
-    QCOMPARE((QList<int>{table->columnWidth(0), table->columnWidth(1), table->columnWidth(2), table->columnWidth(3)}),
+    QCOMPARE((QList<int>{table->columnWidth(0), table->columnWidth(1), table->columnWidth(2),
+                         table->columnWidth(3)}),
              (QList<int>{53, 265, 106, 105}));
 }
 
@@ -164,8 +165,8 @@ void TestDrawingReview::reviewLayer_data() {
            "msp.add_line((0, 10), (100, 10), dxfattribs={'layer': 'VxDimLayer'})\n"
            "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(100, 0),\n"
            "                   dxfattribs={'layer': 'VxDimLayer'}).render()\n"
-        << QStringList{"layer Examine on", "0,255,170", "current Examine", "LINE 0", "LINE Examine",
-                       "DIMENSION Examine"}
+        << QStringList{"layer Examine on", "0,255,170",    "current Examine",
+                       "LINE 0",           "LINE Examine", "DIMENSION Examine"}
         << QStringList{"VxDimLayer"};
     // An existing review layer that was off is switched on; its colour stays.
     QTest::newRow("review layer switched off")
@@ -198,7 +199,8 @@ void TestDrawingReview::reviewLayer() {
 void TestDrawingReview::withoutDimensionLayerOnlyRedraws() {
     const QString source = m_module->tempPath(QStringLiteral("plain.dxf"));
     QString error;
-    QVERIFY2(writeDrawing(source, QStringLiteral("msp.add_line((0, 0), (100, 0))\n"), &error), qPrintable(error));
+    QVERIFY2(writeDrawing(source, QStringLiteral("msp.add_line((0, 0), (100, 0))\n"), &error),
+             qPrintable(error));
     Control control;
     QVERIFY(control.open(source));
     AxCallRecorder recorder;
