@@ -31,8 +31,11 @@ void TestCustomMessage::risesRestsAndCloses() {
     QFETCH(QSize, parentSize);
     QFETCH(QPoint, rest);
     QFETCH(int, ticks);
-    QWidget parent;
+    // The parent is a panel inside a window, so its frame is its own rectangle.
+    QWidget window;
+    QWidget parent(&window);
     parent.resize(parentSize);
+    window.show();
     CustomMessage notice(&parent);
     notice.show();
     QCOMPARE(notice.size(), QSize(300, 200));
@@ -65,9 +68,10 @@ void TestCustomMessage::risesRestsAndCloses() {
 }
 
 void TestCustomMessage::closeButtonEndsTheNoticeWhileItRises() {
-    QWidget parent;
+    QWidget window;
+    QWidget parent(&window);
     parent.resize(800, 600);
-    parent.show();
+    window.show();
     auto *notice = new CustomMessage(&parent);
     notice->show();
     for (int tick = 0; tick < 10; ++tick)

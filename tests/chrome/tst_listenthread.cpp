@@ -174,11 +174,13 @@ void TestListenThread::lostRegistrationIsRenewed() {
     QStringList paths;
     connect(listener.get(), &ListenThread::sendOpenFielSig, this, [&](QString p) { paths << p; });
     QVERIFY(waitRegistered());
-    QCOMPARE(send(QByteArray(0x100000 + 2, 'x')), 1);
+    // The layer closes the connection on the frame's head, so the companion may see the send fail.
+    send(QByteArray(0x100000 + 2, 'x'));
     QTest::qWait(300); // the layer drops the connection, the loop registers again
     QVERIFY(paths.isEmpty());
     QVERIFY(waitRegistered());
-    QTRY_COMPARE(send(utf16Bytes(QStringLiteral("/again.dxf"))), 1);
+    QTRY_COMPARE(companionState(*m_testbed).value(QStringLiteral("clients")).toArray().size(), 1);
+    QCOMPARE(send(utf16Bytes(QStringLiteral("/again.dxf"))), 1);
     QTRY_COMPARE(paths, QStringList{QStringLiteral("/again.dxf")});
 }
 

@@ -230,16 +230,19 @@ void TestMainWindow::lettersTypedInTheDrawingGoToTheCommandLine() {
     auto window = newWindow();
     QVERIFY(window);
     auto *line = window->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    QWidget *drawing = engineView(window.get());
-    QVERIFY(drawing);
-    QTest::keyClicks(drawing, QStringLiteral("li"));
+    QWidget *drawing = window->axWidget();
+    while (drawing->focusProxy())
+        drawing = drawing->focusProxy();
+    QVERIFY(drawing != window->axWidget());
+    // Letters that no menu entry takes as its shortcut.
+    QTest::keyClicks(drawing, QStringLiteral("zq"));
     QTest::keyClick(drawing, Qt::Key_5);
     QTest::keyClick(drawing, Qt::Key_Comma);
-    QCOMPARE(line->text(), QStringLiteral("LI")); // only letters reach it here
+    QCOMPARE(line->text(), QStringLiteral("ZQ")); // only letters reach it here
     QSignalSpy sent(window->commandForm(), &CommandForm::SendCommandCadSig);
     QTest::keyClick(drawing, Qt::Key_Space);
     QCOMPARE(sent.count(), 1);
-    QCOMPARE(sent.first().at(0).toString(), QStringLiteral("LI"));
+    QCOMPARE(sent.first().at(0).toString(), QStringLiteral("ZQ"));
     // The keypad's Enter on the window sends the command line too.
     window->commandForm()->AppendCommandText(QStringLiteral("ZOOME"));
     QTest::keyClick(window.get(), Qt::Key_Enter);
@@ -290,12 +293,13 @@ void TestMainWindow::selectionReadOutOfTheWindow() {
     const QPoint from(2, 2);
     const QPoint to(drawing->width() - 3, drawing->height() - 3);
     mouse(drawing, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(drawing, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
     mouse(drawing, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     mouse(drawing, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     AxCallRecorder recorder;
     window->getSelectEntityPro();
     // Both lines were read, and only read.
-    QCOMPARE(recorder.members().count("LineType()"), 2);
+    QCOMPARE(recorder.members().count("LineType"), 2);
     for (const QByteArray &member : recorder.members())
         QVERIFY2(!member.startsWith("Set"), member.constData());
     QCOMPARE(window->GetCurrentLayerName(), QStringLiteral("0"));

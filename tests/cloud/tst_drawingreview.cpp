@@ -157,6 +157,7 @@ void TestDrawingReview::reviewLayer_data() {
     QTest::addColumn<QString>("drawing");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("whole");
     // A new review layer in its colour; the dimension layer's entities moved onto it, the
     // emptied dimension layer gone, everything else where it was.
     QTest::newRow("dimensions on their layer")
@@ -165,27 +166,40 @@ void TestDrawingReview::reviewLayer_data() {
            "msp.add_line((0, 10), (100, 10), dxfattribs={'layer': 'VxDimLayer'})\n"
            "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(100, 0),\n"
            "                   dxfattribs={'layer': 'VxDimLayer'}).render()\n"
+           "for block in (b for b in doc.blocks if b.name.startswith('*D')):\n"
+           "    for e in block:\n"
+           "        e.dxf.layer = '0'\n"
         << QStringList{"layer Examine on", "0,255,170",    "current Examine",
                        "LINE 0",           "LINE Examine", "DIMENSION Examine"}
-        << QStringList{"VxDimLayer"};
+        << QStringList{"VxDimLayer"} << true;
+    // Pieces of a dimension's own geometry still on the dimension layer: the dimension moves, but
+    // the layer they use is kept rather than erased from under them.
+    QTest::newRow("dimension geometry on the layer")
+        << "doc.layers.add('VxDimLayer', color=2)\n"
+           "msp.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(100, 0),\n"
+           "                   dxfattribs={'layer': 'VxDimLayer'}).render()\n"
+        << QStringList{"layer Examine on", "DIMENSION Examine", "layer VxDimLayer on"}
+        << QStringList{"DIMENSION VxDimLayer"} << false;
     // An existing review layer that was off is switched on; its colour stays.
     QTest::newRow("review layer switched off")
         << "doc.layers.add('Examine', color=5).off()\n"
            "msp.add_line((0, 0), (100, 0), dxfattribs={'layer': 'Examine'})\n"
-        << QStringList{"layer Examine on 5 -", "current Examine", "LINE Examine"} << QStringList{"0,255,170"};
+        << QStringList{"layer Examine on 5 -", "current Examine", "LINE Examine"} << QStringList{"0,255,170"}
+        << true;
 }
 
 void TestDrawingReview::reviewLayer() {
     QFETCH(QString, drawing);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
+    QFETCH(bool, whole);
     const QString source = m_module->tempPath(QStringLiteral("review.dxf"));
     QString error;
     QVERIFY2(writeDrawing(source, drawing, &error), qPrintable(error));
     Control control;
     QVERIFY(control.open(source));
     QVERIFY(ensureReviewLayer(&control.widget));
-    QVERIFY(moveDimensionsToReviewLayer(&control.widget));
+    QCOMPARE(moveDimensionsToReviewLayer(&control.widget), whole);
     const QString saved = m_module->tempPath(QStringLiteral("review-saved.dxf"));
     QVERIFY(control.save(saved));
     const QString content = readBack(saved, &error);
