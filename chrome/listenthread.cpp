@@ -77,6 +77,8 @@ void ListenThread::run() {
 }
 
 int ListenThread::OnReceiveData(char *, char *data, int len) {
+    if (!running) // stopped: the owner no longer listens
+        return 1;
     // The layer counts bytes: exactly len / 2 UTF-16 units, copied out of a possibly unaligned buffer.
     const int units = (data && len > 0) ? len / 2 : 0;
     QString path(units, Qt::Uninitialized);
