@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -50,7 +49,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     buildWindow();
     connectParts();
     m_layerToolBar->UpdateLayerList();
-    QGuiApplication::restoreOverrideCursor();
     connect(&m_listener, &ListenThread::sendOpenFielSig, this, &MainWindow::openFileByPath);
     m_listener.start(QThread::InheritPriority);
     InitSnapMenu();

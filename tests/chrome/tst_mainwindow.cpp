@@ -8,7 +8,9 @@
 #include "ezdxf.h"
 #include "layertoolbar.h"
 #include "mainwindow.h"
+#include "modaldriver.h"
 #include "qaxwidget.h"
+#include "settingdialog.h"
 #include "testbed.h"
 #include "testprogramdir.h"
 #include "veduduwindow.h"
@@ -34,6 +36,7 @@ class TestMainWindow : public QObject {
     void init();
 
     void builtAroundItsOwnControl();
+    void settingsRequestRunsTheEmptySettingsDialog();
     void enginePromptsReachTheCommandLine();
     void lettersTypedInTheDrawingGoToTheCommandLine();
     void propertyReportShowsTheLayerAndMovesNothing();
@@ -189,6 +192,24 @@ void TestMainWindow::builtAroundItsOwnControl() {
     QVERIFY(!ZoDivoZ(window->axWidget()).IsRuningCommand(running));
     QVERIFY(!window->isVisible());
     QVERIFY(questions.messages.isEmpty());
+}
+
+void TestMainWindow::settingsRequestRunsTheEmptySettingsDialog() {
+    auto window = newWindow();
+    QVERIFY(window);
+    bool shown = false;
+    whenModalShown([&](QWidget *modal) {
+        shown = true;
+        QVERIFY(qobject_cast<SettingDialog *>(modal));
+        QVERIFY(!modal->parentWidget());
+        // No form: nothing to set and nothing that could be applied.
+        QVERIFY(modal->findChildren<QWidget *>().isEmpty());
+        modal->close();
+    });
+    AxCallRecorder recorder;
+    emit window->titleBar()->openSetFormSig();
+    QVERIFY(shown);
+    QVERIFY(recorder.members().isEmpty());
 }
 
 void TestMainWindow::enginePromptsReachTheCommandLine() {
