@@ -6,6 +6,7 @@
 #include "enginemodule.h"
 #include "execommand.h"
 #include "ezdxf.h"
+#include "filesizelimit.h"
 #include "layertoolbar.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
@@ -50,6 +51,7 @@ class TestMainWindow : public QObject {
     void unmodifiedDrawingClosesWithoutQuestion();
     void companionClientPathOpensTheDrawing();
     void moveAndResizeOnlyInNormalState();
+    void controlDocumentationReplacesTheFileWhole();
 
   private:
     std::unique_ptr<MainWindow> newWindow();
@@ -519,6 +521,31 @@ void TestMainWindow::moveAndResizeOnlyInNormalState() {
     QCOMPARE(window->geometry(), maximised);
     window->MaximizeWindowSlot();
     QVERIFY(window->isNormalState());
+}
+
+void TestMainWindow::controlDocumentationReplacesTheFileWhole() {
+    auto window = newWindow();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString path = folder.filePath(QStringLiteral("com_function.html"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(400000, 'x') + "TAIL OF AN OLDER PAGE");
+    old.close();
+    const QByteArray page = window->axWidget()->generateDocumentation().toUtf8() + '\n';
+    {
+        // A disk that fills up keeps the older page as it was and reports the failure.
+        FileSizeLimit limit(page.size() / 2);
+        QVERIFY(!window->SaveControlDocumentation());
+    }
+    QCOMPARE(QFileInfo(path).size(), qint64(400000 + 21));
+    QVERIFY(window->SaveControlDocumentation());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), page); // nothing of the longer older page is left behind
+    QVERIFY(QDir::setCurrent(previous));
 }
 
 QTEST_MAIN(TestMainWindow)
