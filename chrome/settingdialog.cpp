@@ -63,16 +63,25 @@ SettingDialog::SettingDialog(DrawWidgetGetter getter, QWidget *parent)
             &SettingDialog::changeLayoutBackColorSlot);
 }
 
+SettingDialog::SettingDialog(QWidget *controlWidget, QWidget *owner) : QDialog(nullptr) {
+    Q_UNUSED(controlWidget);
+    Q_UNUSED(owner);
+}
+
 SettingDialog::~SettingDialog() {
     delete ui;
 }
 
 void SettingDialog::on_horizontalSlider_course_valueChanged(int value) {
+    if (!ui)
+        return;
     ui->lineEdit_courseSize->setText(QString::number(value));
     m_param.cursorSize = value;
 }
 
 void SettingDialog::on_horizontalSlider_tagget_valueChanged(int value) {
+    if (!ui)
+        return;
     m_param.targetSize = value;
     ui->label_tagget->setFixedSize(value / 2, value / 2);
 }
@@ -96,6 +105,8 @@ void SettingDialog::changeLayoutBackColorSlot(int r, int g, int b) {
 }
 
 void SettingDialog::on_pushButton_apply_clicked() {
+    if (!ui)
+        return;
     DrawWidget *view = currentDrawWidget(m_getter);
     if (!view || !view->GetAxWidget())
         return;

@@ -16,6 +16,9 @@ class SettingDialog : public QDialog {
     Q_OBJECT
   public:
     SettingDialog(DrawWidgetGetter getter, QWidget *parent = nullptr);
+    // The window with one drawing passes its control and itself, and gets an empty dialog: no
+    // parent, no controls, defaults, nothing it could apply. Its owner deletes it.
+    SettingDialog(QWidget *controlWidget, QWidget *owner);
     ~SettingDialog() override;
 
     // What Apply would hand to the control and store now.
@@ -38,7 +41,7 @@ class SettingDialog : public QDialog {
     void paintEvent(QPaintEvent *event) override;
 
   private:
-    Ui_SettingDialog *ui;
+    Ui_SettingDialog *ui = nullptr; // null in the empty dialog
     BackgroundColorForm *m_viewColorForm = nullptr;
     BackgroundColorForm *m_layoutColorForm = nullptr;
     SettingParam m_param;

@@ -20,6 +20,15 @@ const char *const kLogo = ":/ZuRuz_resources/resources/vedUduSvg/corvelcad_logo_
 
 VedUDUWindow::VedUDUWindow(QWidget *parent, DrawWidgetGetter getter)
     : ToolBaseWidget(parent, std::move(getter)), ui(new Ui_VedUDUWindow) {
+    setUpBar();
+}
+
+VedUDUWindow::VedUDUWindow(QWidget *parent, ExeCommand *command)
+    : ToolBaseWidget(parent, command), ui(new Ui_VedUDUWindow) {
+    setUpBar();
+}
+
+void VedUDUWindow::setUpBar() {
     ui->setupUi(this);
     setMouseTracking(true);
     initMenus();
@@ -61,6 +70,10 @@ void VedUDUWindow::on_toolButton_maximize_clicked() {
 
 void VedUDUWindow::on_toolButton_close_clicked() {
     emit CloseWindowSig();
+}
+
+void VedUDUWindow::DWGisModifedSlot(bool ismodifed) {
+    m_modified = ismodifed;
 }
 
 void VedUDUWindow::mousePressEvent(QMouseEvent *event) {

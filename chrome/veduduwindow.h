@@ -18,6 +18,8 @@ class VedUDUWindow : public ToolBaseWidget {
     Q_OBJECT
   public:
     VedUDUWindow(QWidget *parent, DrawWidgetGetter getter);
+    // The bar of a window with one drawing: its menus run on this executor (not owned).
+    VedUDUWindow(QWidget *parent, ExeCommand *command);
     ~VedUDUWindow() override;
 
     // The maximise button's icon: true for a maximised window, false for a normal one.
@@ -28,6 +30,8 @@ class VedUDUWindow : public ToolBaseWidget {
     void setLoginState(bool loggedIn);
     // The bar's own sign-in window, a top-level window that lives as long as the bar.
     LoginInterfaceWidget *loginWidget() { return &loginInterfaceWidget; }
+    // What the owning window last reported of its drawing through DWGisModifedSlot.
+    bool isModified() const { return m_modified; }
 
     // The PullPos code of a left press at `pos` on a bar `width` pixels wide: 0 (a move) below the
     // top band, else 1 or 3 within 10 pixels of the left or right end (the left end wins), else 2.
@@ -60,6 +64,8 @@ class VedUDUWindow : public ToolBaseWidget {
     // sign-in window is shown).
     void on_toolButton_login_register_clicked();
     void OnLogoutActionTrigger();
+    // The owning window's drawing-modified notification.
+    void DWGisModifedSlot(bool ismodifed);
 
     // File menu (the cloud save entry waits for the cloud actions).
     void OnNewActionTrigger();
@@ -132,6 +138,8 @@ class VedUDUWindow : public ToolBaseWidget {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    // What both constructors build.
+    void setUpBar();
     // Builds every menu of the bar once; see titlebarmenus.cpp.
     void initMenus();
     // Runs a command code on the current drawing; nothing without one.
@@ -147,6 +155,7 @@ class VedUDUWindow : public ToolBaseWidget {
     QPoint pressPos;
     QPoint pressGlobalPos;
     int curPos = 0;
+    bool m_modified = false;
     // The user menu's entries: the signed-in user's name, and signing out.
     QAction *userNameAction = nullptr;
     QAction *logoutAction = nullptr;

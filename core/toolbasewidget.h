@@ -14,13 +14,16 @@ class ToolBaseWidget : public QWidget {
     Q_OBJECT
   public:
     ToolBaseWidget(QWidget *parent, DrawWidgetGetter getter);
+    // A panel of a window with one drawing: commands always go to this executor (not owned).
+    ToolBaseWidget(QWidget *parent, ExeCommand *command);
     ~ToolBaseWidget() override;
 
-    // Runs the action on the current view's command executor.
+    // Runs the action on the fixed executor, else on the current view's.
     void callCommand(std::function<void(ExeCommand *)> action);
     // Runs the action on the current view itself.
     void callDrawWidget(std::function<void(DrawWidget *)> action);
 
   private:
+    ExeCommand *const m_command = nullptr;
     const DrawWidgetGetter m_getter;
 };

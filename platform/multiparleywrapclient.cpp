@@ -108,8 +108,22 @@ bool MultiParleyWrapClient::Init(const char *channelName, int maxMessageSize, Ca
         return false;
     m_channel.assign(channelName, nameLength);
     m_maxMessage = static_cast<std::size_t>(maxMessageSize);
-    m_callback = std::move(callback);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+        m_callback = std::move(callback);
+    }
     m_initialised = true;
+    return true;
+}
+
+bool MultiParleyWrapClient::SetCallback(Callback callback) {
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        if (!m_initialised)
+            return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+    m_callback = std::move(callback);
     return true;
 }
 
@@ -201,7 +215,9 @@ void MultiParleyWrapClient::readLoop(int fd) {
         if (type != parleywire::Data)
             continue;
         try {
-            m_callback(channel.data(), payload.data(), static_cast<int>(length));
+            std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+            if (m_callback)
+                m_callback(channel.data(), payload.data(), static_cast<int>(length));
         } catch (...) {
             qWarning() << "messaging: the receive callback threw; message dropped";
         }

@@ -28,6 +28,10 @@ class MultiParleyWrapClient {
     // Sets the client up once: the channel name (1 to 255 bytes), the largest message in bytes
     // either way, the receive callback. False on a bad argument or when already set up.
     bool Init(const char *channelName, int maxMessageSize, Callback callback);
+    // Replaces the receive callback of a set-up client; an empty one drops messages from now on.
+    // When it returns, no call of the previous callback is running (unless it is called from
+    // inside that callback), so its owner may go. False when the client is not set up.
+    bool SetCallback(Callback callback);
     // Connects to the server and registers the channel; true once the server has accepted it,
     // or when the client is still registered. A lost connection is made again.
     bool Register();
@@ -47,6 +51,7 @@ class MultiParleyWrapClient {
     bool m_initialised = false;
     std::string m_channel;
     std::size_t m_maxMessage = 0;
+    std::recursive_mutex m_callbackLock; // held while the callback runs; guards m_callback
     Callback m_callback;
     int m_fd = -1;
     std::thread m_reader;

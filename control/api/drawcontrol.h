@@ -58,6 +58,9 @@ class DrawControl : public QWidget, public CommandContext {
     Q_INVOKABLE bool SetSysVarLong(const QString &name, int value);
     Q_INVOKABLE bool GetSysVarString(const QString &name, QString &value);
     Q_INVOKABLE bool SetSysVarString(const QString &name, const QString &value);
+    // Adds a layer of that name with default properties; its object id, 0 when the name is
+    // taken or not a valid layer name.
+    Q_INVOKABLE qlonglong AddLayer(const QString &name);
 
     // ---- files (safe on a pool worker)
     // Reads a drawing into a new document and shows it; on failure the drawing stays as it was.

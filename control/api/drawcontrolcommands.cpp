@@ -164,3 +164,14 @@ bool DrawControl::SetSysVarString(const QString &name, const QString &value) {
         setShowLineweights(m_drawing->document->variable(name).toInt() != 0);
     return true;
 }
+
+qlonglong DrawControl::AddLayer(const QString &name) {
+    DrawingAccess access = DrawingRef(m_drawing).access();
+    if (!access || access->layerId(name) != cad::kNoObject)
+        return 0;
+    cad::Layer layer;
+    layer.name = name;
+    cad::ObjectId id = cad::kNoObject;
+    joinWriteGroup(DrawingRef(m_drawing), access);
+    return access->addLayer(layer, &id) ? qlonglong(id) : 0;
+}
