@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QToolButton>
 

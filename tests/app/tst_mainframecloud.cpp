@@ -42,6 +42,7 @@ class TestMainFrameCloud : public QObject {
     void openFromTheCloud();
     void failedDownloadTellsTheUser();
     void settingsButtonOpensTheSettings();
+    void uploadSizeLimit();
 
   private:
     QJsonObject files() const;
@@ -270,6 +271,73 @@ void TestMainFrameCloud::settingsButtonOpensTheSettings() {
     });
     m_window->titleBar()->findChild<QAbstractButton *>("pushButton_setting")->click();
     QCOMPARE(shown, static_cast<QWidget *>(m_window->settingDialog()));
+}
+
+namespace {
+// A drawing of `count` texts of 200 characters and one text of `pad` characters, made by ezdxf.
+bool writeTextDrawing(const QString &path, int count, int pad) {
+    bool ok = false;
+    runPython(QStringLiteral("import ezdxf,sys\n"
+                             "doc = ezdxf.new()\n"
+                             "msp = doc.modelspace()\n"
+                             "for i in range(int(sys.argv[2])):\n"
+                             "    msp.add_text('x' * 200, dxfattribs={'insert': (0, i)})\n"
+                             "msp.add_text('y' * int(sys.argv[3]), dxfattribs={'insert': (5, 5)})\n"
+                             "doc.saveas(sys.argv[1])\n"),
+              {path, QString::number(count), QString::number(pad)}, &ok);
+    return ok;
+}
+
+// The size of the drawing as the engine writes it for an upload.
+qint64 savedSize(DrawWidget *view, const QString &path) {
+    QFile::remove(path);
+    if (!ZoDivoZ(view->GetAxWidget()).SaveDwgCopy(path))
+        return -1;
+    return QFileInfo(path).size();
+}
+} // namespace
+
+void TestMainFrameCloud::uploadSizeLimit() {
+    // Drawings the engine writes as exactly 10 MiB and one byte more: the texts' count from two
+    // small samples, then the padding text's length from one measurement.
+    const qint64 limit = 10 * 1048576;
+    QTemporaryDir work;
+    const QString drawing = work.filePath(QStringLiteral("big.dxf"));
+    const QString measured = work.filePath(QStringLiteral("measured.dxf"));
+    FileParam record;
+    record.fileSource = 1;
+    record.fileName = QStringLiteral("big");
+    DrawWidget *view = m_window->AddDrawTab(record);
+    QVERIFY(ViewFixture::waitUntilReady(view));
+    const auto sizeFor = [&](int count, int pad) {
+        if (!writeTextDrawing(drawing, count, pad) || !view->openFileByPath(drawing))
+            return qint64(-1);
+        return savedSize(view, measured);
+    };
+    const qint64 small = sizeFor(1000, 100);
+    const qint64 larger = sizeFor(2000, 100);
+    QVERIFY(small > 0 && larger > small);
+    const qint64 perText = (larger - small) / 1000;
+    int count = int(2000 + (limit - larger) / perText - 2);
+    qint64 near = sizeFor(count, 100);
+    for (int round = 0; round < 4 && near > 0 && (near > limit || limit - near >= 800); ++round) {
+        count += int((limit - near) / perText) - 1;
+        near = sizeFor(count, 100);
+    }
+    QVERIFY2(near > 0 && near <= limit && limit - near < 900, qPrintable(QString::number(near)));
+    const int pad = int(100 + limit - near);
+
+    for (const qint64 extra : {0, 1}) {
+        QCOMPARE(sizeFor(count, pad + int(extra)), limit + extra);
+        DialogSeam::MessageRecorder recorder;
+        QString name = QStringLiteral("big%1").arg(extra);
+        view->saveFile2OSS(name, 1, false);
+        QCOMPARE(boxes(recorder),
+                 extra ? QStringLiteral("错误提示/保存文件不能大于10M|错误提示/文件上传云端失败！")
+                       : QStringLiteral("提示/文件上传成功！"));
+    }
+    QCOMPARE(files().size(), 1);
+    QCOMPARE(tempFiles(), QStringList());
 }
 
 QTEST_MAIN(TestMainFrameCloud)
