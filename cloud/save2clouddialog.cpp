@@ -165,3 +165,9 @@ void Save2CloudDialog::on_toolButton_addlabel_clicked() {
     labelIds[text] = id;
     labelGroup->AddButton(text);
 }
+
+void Save2CloudDialog::updateOssFiletoCloud(FileParam record) {
+    qDebug() << "updateOssFiletoCloud";
+    QString name = withDwgSuffix(record.fileName);
+    callDrawWidget([&name, &record](DrawWidget *view) { view->saveFile2OSS(name, record.tagId, true); });
+}

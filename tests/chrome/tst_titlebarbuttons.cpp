@@ -7,11 +7,14 @@
 #include "veduduwindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 // The title bar's document and cloud buttons: the cloud gates (cookie and pack.ini), the help
 // link with the signed-in user, and the buttons that only ask the main window.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -163,11 +164,13 @@ int TestCloudDialogs::addRecord(const QString &name, int label, const QString &k
 }
 
 QJsonObject TestCloudDialogs::backend() const {
-    return QJsonDocument::fromJson(m_testbed->call("GET", "/__testbed/backend")).object();
+    const QJsonObject state = QJsonDocument::fromJson(m_testbed->call("GET", "/__testbed/backend")).object();
+    return state["orgs"]["org-demo"].toObject();
 }
 
 QJsonObject TestCloudDialogs::storedRecord(int id) const {
-    return backend()["orgs"]["org-demo"]["files"][QString::number(id)].toObject();
+    const QJsonObject org = backend();
+    return org["files"][QString::number(id)].toObject();
 }
 
 int TestCloudDialogs::requestCount(const QString &path) const {
@@ -364,12 +367,12 @@ void TestCloudDialogs::deletingALabelMovesItsDrawings() {
         DialogSeam::MessageRecorder recorder;
         dialog->findChild<QAbstractButton *>("toolButton_delLabel")->click();
         QVERIFY(::boxes(recorder).endsWith(QStringLiteral("错误提示/标签删除失败！")));
-        QVERIFY(backend()["orgs"]["org-demo"]["tags"].toObject().contains(QString::number(work)));
+        QVERIFY(backend().value("tags").toObject().contains(QString::number(work)));
     }
     DialogSeam::MessageRecorder recorder;
     dialog->findChild<QAbstractButton *>("toolButton_delLabel")->click();
     QCOMPARE(recorder.messages.size(), 1);
-    QVERIFY(!backend()["orgs"]["org-demo"]["tags"].toObject().contains(QString::number(work)));
+    QVERIFY(!backend().value("tags").toObject().contains(QString::number(work)));
     QCOMPARE(storedRecord(a)["tagId"].toInt(), mine);
     QCOMPARE(storedRecord(b)["tagId"].toInt(), mine);
     auto *tree = dialog->findChild<QTreeWidget *>("treeWidget_label");
