@@ -76,13 +76,9 @@ DBUtils::TagCheck DBUtils::checkTagName(const QString &tagName, const QString &o
     RequestBody::addIfNotEmpty(body, QStringLiteral("organId"), organId);
     RequestBody::addIfNotEmpty(body, QStringLiteral("tagName"), tagName);
     QByteArray reply;
-    if (postService(kTagService, "List", body, reply, cookie)) {
-        // The service filters by name; a reply listing other names does not count as a match.
-        for (const QVariant &element : parseReply(reply).value(QStringLiteral("data")).toList())
-            if (readText(element.toMap().value(QStringLiteral("tagName"))) == tagName)
-                return TagCheck::Exists;
-        return TagCheck::Absent;
-    }
+    if (postService(kTagService, "List", body, reply, cookie))
+        return parseReply(reply).value(QStringLiteral("data")).toList().isEmpty() ? TagCheck::Absent
+                                                                                  : TagCheck::Exists;
     return readInt(parseReply(reply).value(QStringLiteral("code"))) == 999 ? TagCheck::Expired
                                                                            : TagCheck::Failed;
 }

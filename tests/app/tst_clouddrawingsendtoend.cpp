@@ -87,7 +87,9 @@ QJsonObject TestCloudDrawingsEndToEnd::files() const {
 
 void TestCloudDrawingsEndToEnd::saveFindRenameMoveOpenEditSaveBack() {
     // The launcher's five arguments sign the user in.
-    QCOMPARE(StartUp::applyCommandLine({"x", "u-1001", "org-demo", "demo", "SESSION=tarnwick-demo-session-0001"}), QString());
+    QCOMPARE(
+        StartUp::applyCommandLine({"x", "u-1001", "org-demo", "demo", "SESSION=tarnwick-demo-session-0001"}),
+        QString());
     QCOMPARE(g_userInfo.getTenantId(), QStringLiteral("tenant-demo"));
     MainFrame window;
     window.setRunEnd([](int) {});

@@ -274,17 +274,22 @@ void TestMainFrameCloud::settingsButtonOpensTheSettings() {
 }
 
 namespace {
-// A drawing of `count` texts of 200 characters and one text of `pad` characters, made by ezdxf.
+// A drawing of `count` texts of 200 characters and five texts sharing `pad` characters (each
+// short enough to be written in one piece, so the size grows by one byte per character).
 bool writeTextDrawing(const QString &path, int count, int pad) {
     bool ok = false;
-    runPython(QStringLiteral("import ezdxf,sys\n"
-                             "doc = ezdxf.new()\n"
-                             "msp = doc.modelspace()\n"
-                             "for i in range(int(sys.argv[2])):\n"
-                             "    msp.add_text('x' * 200, dxfattribs={'insert': (0, i)})\n"
-                             "msp.add_text('y' * int(sys.argv[3]), dxfattribs={'insert': (5, 5)})\n"
-                             "doc.saveas(sys.argv[1])\n"),
-              {path, QString::number(count), QString::number(pad)}, &ok);
+    runPython(
+        QStringLiteral(
+            "import ezdxf,sys\n"
+            "doc = ezdxf.new()\n"
+            "msp = doc.modelspace()\n"
+            "for i in range(int(sys.argv[2])):\n"
+            "    msp.add_text('x' * 200, dxfattribs={'insert': (0, i)})\n"
+            "pad = int(sys.argv[3])\n"
+            "for k in range(5):\n"
+            "    msp.add_text('y' * (pad // 5 + (1 if k < pad % 5 else 0)), dxfattribs={'insert': (5, k)})\n"
+            "doc.saveas(sys.argv[1])\n"),
+        {path, QString::number(count), QString::number(pad)}, &ok);
     return ok;
 }
 
@@ -325,10 +330,14 @@ void TestMainFrameCloud::uploadSizeLimit() {
         near = sizeFor(count, 100);
     }
     QVERIFY2(near > 0 && near <= limit && limit - near < 900, qPrintable(QString::number(near)));
-    const int pad = int(100 + limit - near);
-
     for (const qint64 extra : {0, 1}) {
-        QCOMPARE(sizeFor(count, pad + int(extra)), limit + extra);
+        int pad = int(100 + limit + extra - near);
+        qint64 size = sizeFor(count, pad);
+        for (int round = 0; round < 5 && size > 0 && size != limit + extra; ++round) {
+            pad += int(limit + extra - size);
+            size = sizeFor(count, pad);
+        }
+        QCOMPARE(size, limit + extra);
         DialogSeam::MessageRecorder recorder;
         QString name = QStringLiteral("big%1").arg(extra);
         view->saveFile2OSS(name, 1, false);

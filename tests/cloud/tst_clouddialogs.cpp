@@ -439,8 +439,8 @@ void TestCloudDialogs::deleteRow_data() {
     QTest::newRow("deleted") << "" << QStringList{"b.dwg"} << question;
     QTest::newRow("refused") << "success_false" << QStringList{"a.dwg", "b.dwg"}
                              << question + "|错误提示/文件删除失败！";
-    QTest::newRow("unreachable") << "close" << QStringList{"a.dwg", "b.dwg"}
-                                 << question + "|错误提示/文件删除失败！";
+    QTest::newRow("server error") << "http500" << QStringList{"a.dwg", "b.dwg"}
+                                  << question + "|错误提示/文件删除失败！";
 }
 
 void TestCloudDialogs::deleteRow() {
