@@ -6,7 +6,7 @@
 #include "dialogbusy.h"
 #include "dialogseam.h"
 #include "drawwidget.h"
-#include "headerguard.h"
+#include "credentialtext.h"
 #include "toolbarsbase.h"
 #include "ui_save2clouddialog.h"
 #include "userinfo.h"
