@@ -67,6 +67,7 @@ MainFrame::MainFrame(QWidget *parent)
 
     _settingDialog = new SettingDialog(getter, this);
     _settingDialog->hide();
+    createCloudDialogs(getter);
 
     _ribbonRow = new QGridLayout;
     _ribbonRow->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +88,8 @@ MainFrame::MainFrame(QWidget *parent)
     connect(_titleBar, &VedUDUWindow::openFileSig, this, [this] { openLocalFileSlot(); });
     connect(_titleBar, &VedUDUWindow::openSetFormSig, this, [this] { OpenSettings(); });
     connect(_titleBar, &VedUDUWindow::updatetabname, this, [this] { UpdateTabName(); });
+    connect(_titleBar, &VedUDUWindow::Save2CloudSig, this, &MainFrame::ShowSave2CloudSlot);
+    connect(_titleBar, &VedUDUWindow::openCloudFileDialog, this, &MainFrame::openCloudFileDialogSlot);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] { OnCurrentTabChanged(); });
     // One connection for every tab, so each click on a close button is handled once.
     connect(ui->tabWidget, &QTabWidget::tabCloseRequested, this, &MainFrame::onTabCloseRequested);

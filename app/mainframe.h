@@ -18,6 +18,8 @@ class LayerListDialog;
 class LayerToolBar;
 class ModifyToolBar;
 class NotesToolBar;
+class openFromCloudDialog;
+class Save2CloudDialog;
 class PieceToolBar;
 class QGridLayout;
 class QMenu;
@@ -36,7 +38,8 @@ class VedUDUWindow;
 // mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
 // mainframemenu.cpp, files from outside (drops, hand-overs) in mainframeoutside.cpp, the ribbon
 // row, the layer list popup and the relays between them and the views in mainframeribbon.cpp,
-// following the sign-in window in mainframesignin.cpp.
+// following the sign-in window in mainframesignin.cpp, the cloud dialogs and drawings in
+// mainframecloud.cpp.
 class MainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -64,6 +67,8 @@ class MainFrame : public QMainWindow {
 
     VedUDUWindow *titleBar() const { return _titleBar; }
     SettingDialog *settingDialog() const { return _settingDialog; }
+    Save2CloudDialog *save2CloudDialog() const { return _save2CloudDialog; }
+    openFromCloudDialog *openCloudDialog() const { return _openFromCloudDialog; }
     QMenu *windowMenu() const { return _windowMenu; }
     // What ends the run once the window has closed itself (by default the application's event
     // loop ends with the given exit code).
@@ -71,6 +76,12 @@ class MainFrame : public QMainWindow {
 
   public slots:
     void openLocalFileSlot();
+    // A drawing chosen in the open-from-cloud dialog: downloaded to `localpath` (inside the
+    // cloudFile folder), opened in a new tab, and the local copy removed.
+    void openOSSFileSlot(FileParam fparam, QString localpath);
+    // The title bar's cloud requests; without a signed-in user the sign-in window is offered.
+    void ShowSave2CloudSlot();
+    void openCloudFileDialogSlot();
     void OnCreateNewFileSlot();
     void MinimizeWindowSlot();
     void MaximizeWindowSlot();
@@ -132,6 +143,10 @@ class MainFrame : public QMainWindow {
     void releaseRibbon();
     // Follows the sign-in window (mainframesignin.cpp): hidden while it is shown, back afterwards.
     void connectSignIn();
+    // The cloud dialogs and their connections (mainframecloud.cpp).
+    void createCloudDialogs(const DrawWidgetGetter &getter);
+    // False, after offering the sign-in window, when nobody is signed in.
+    bool signedInOrOffer();
 
     Ui_MainFrame *ui;
     int _isNormal = 0;
@@ -149,6 +164,8 @@ class MainFrame : public QMainWindow {
     // The ribbon row under the title bar, where the tool panels go.
     QGridLayout *_ribbonRow = nullptr;
     SettingDialog *_settingDialog = nullptr;
+    Save2CloudDialog *_save2CloudDialog = nullptr;
+    openFromCloudDialog *_openFromCloudDialog = nullptr;
     QPoint _dragStartPos;
     int _drawingCounter = 0;
     QMenu *_windowMenu = nullptr;

@@ -4,14 +4,15 @@
 #include "mainframe.h"
 
 #include "drawwidget.h"
+#include "save2clouddialog.h"
 #include "savequestion.h"
 #include "secondsclock.h"
 #include "ui_mainframe.h"
+#include "urllauncher.h"
 #include "zodivozlib.h"
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QUrl>
 
 using ZoDivoZLib::ZoDivoZ;
@@ -133,13 +134,25 @@ void MainFrame::SaveCurrentAsk() {
     case 1:
         view->saveFile2Local();
         break;
+    case 2:
+        _save2CloudDialog->updateOssFiletoCloud(view->GetFileParam());
+        break;
     case 0:
-        if (askSaveNewDrawing() == NewDrawingSaveAnswer::Cancel) {
+        switch (askSaveNewDrawing()) {
+        case NewDrawingSaveAnswer::Cancel:
             mark("Cancel Project!");
             break;
+        case NewDrawingSaveAnswer::SaveLocal:
+            if (view->saveFile2Local())
+                ui->tabWidget->setTabText(ui->tabWidget->indexOf(view), view->GetFileParam().fileName);
+            break;
+        case NewDrawingSaveAnswer::SaveCloud:
+            // As from the title bar: the sign-in offer when nobody is signed in, and the dialog
+            // with fresh labels and the tab's name, never with those of an earlier showing.
+            ShowSave2CloudSlot();
+            mark("Not Save Project!");
+            break;
         }
-        if (view->saveFile2Local())
-            ui->tabWidget->setTabText(ui->tabWidget->indexOf(view), view->GetFileParam().fileName);
         break;
     default:
         break;
@@ -154,5 +167,5 @@ void MainFrame::OpenFileLocation() {
     if (folder.isEmpty())
         return;
     qDebug() << "path" << folder;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    UrlLauncher::open(QUrl::fromLocalFile(folder));
 }

@@ -37,8 +37,16 @@ CloseAnswer askSaveBeforeClose() {
 }
 
 NewDrawingSaveAnswer askSaveNewDrawing() {
-    const QMessageBox::StandardButton answer =
-        ask(tr("需要保存当前文档吗?"), QMessageBox::Save,
-            {{QMessageBox::Save, tr("保存本地")}, {QMessageBox::Cancel, tr("取消")}});
-    return answer == QMessageBox::Save ? NewDrawingSaveAnswer::SaveLocal : NewDrawingSaveAnswer::Cancel;
+    const QMessageBox::StandardButton answer = ask(tr("需要保存当前文档吗?"), QMessageBox::Save,
+                                                   {{QMessageBox::Save, tr("保存本地")},
+                                                    {QMessageBox::Apply, tr("保存云端")},
+                                                    {QMessageBox::Cancel, tr("取消")}});
+    switch (answer) {
+    case QMessageBox::Save:
+        return NewDrawingSaveAnswer::SaveLocal;
+    case QMessageBox::Apply:
+        return NewDrawingSaveAnswer::SaveCloud;
+    default:
+        return NewDrawingSaveAnswer::Cancel;
+    }
 }

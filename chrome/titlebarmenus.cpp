@@ -15,9 +15,7 @@ namespace {
 
 using Slot = void (VedUDUWindow::*)();
 
-// One row of a menu: an entry, a separator (no caption) or a sub-menu (`subMenu` set). An entry
-// without a slot is offered but does nothing yet: its action belongs to the cloud and account
-// features, which are not part of the bar so far.
+// One row of a menu: an entry, a separator (no caption) or a sub-menu (`subMenu` set).
 struct MenuRow {
     const char *caption;
     const char *keys; // the shortcut as text ("Ctrl+N", "L, A": L followed by A); "" for none
@@ -32,7 +30,7 @@ const std::vector<MenuRow> kFileMenu{
     {QT_TR_NOOP("打开(Ctrl+O)"), "Ctrl+O", &VedUDUWindow::OnOpenActionTrigger, nullptr},
     kSeparator,
     {QT_TR_NOOP("保存本地(Ctrl+S)"), "Ctrl+S", &VedUDUWindow::OnSaveActionTrigger, nullptr},
-    {QT_TR_NOOP("保存云端(Alt+Shift+S)"), "Alt+Shift+S", nullptr, nullptr},
+    {QT_TR_NOOP("保存云端(Alt+Shift+S)"), "Alt+Shift+S", &VedUDUWindow::on_saveOSS_clicked, nullptr},
     {QT_TR_NOOP("另存为(Ctrl+Shift+S)"), "Ctrl+Shift+S", &VedUDUWindow::OnSaveAsActionTrigger, nullptr},
     {QT_TR_NOOP("导出PDF"), "", &VedUDUWindow::expoortPDFActionTrigger, nullptr},
     {QT_TR_NOOP("导出JPG"), "", &VedUDUWindow::SaveAsJPGActionTrigger, nullptr},
@@ -109,12 +107,12 @@ const std::vector<MenuRow> kDimensionMenu{
 
 const std::vector<MenuRow> kSaveMenu{
     {QT_TR_NOOP("保存到本地"), "", &VedUDUWindow::OnSaveActionTrigger, nullptr},
-    {QT_TR_NOOP("保存到云端"), "", nullptr, nullptr},
+    {QT_TR_NOOP("保存到云端"), "", &VedUDUWindow::on_saveOSS_clicked, nullptr},
 };
 
 const std::vector<MenuRow> kOpenMenu{
     {QT_TR_NOOP("打开本地文件"), "", &VedUDUWindow::OnOpenActionTrigger, nullptr},
-    {QT_TR_NOOP("打开云端文件"), "", nullptr, nullptr},
+    {QT_TR_NOOP("打开云端文件"), "", &VedUDUWindow::on_openOSS_clicked, nullptr},
 };
 
 // The hidden review-mark menu: its entries run their codes directly, with no slot between.

@@ -37,6 +37,15 @@ class VedUDUWindow : public ToolBaseWidget {
     // top band, else 1 or 3 within 10 pixels of the left or right end (the left end wins), else 2.
     static int pullPosForPress(const QPoint &pos, int width);
 
+    // Reached from menu entries only (the form has no objects of these names, so they are no
+    // slots, which would be matched to the form by name).
+    void on_pushButton_open_clicked();
+    void on_pushButton_Save_clicked();
+    // Cloud save and open: without a sign-in an error, or in a package installation the offer
+    // of the launcher's download page; otherwise Save2CloudSig or openCloudFileDialog.
+    void on_saveOSS_clicked();
+    void on_openOSS_clicked();
+
     // The menu-button look on `button` and the menu look on `menu`; either may be null.
     void setMenuStyle(QToolButton *button, QMenu *menu);
 
@@ -55,6 +64,9 @@ class VedUDUWindow : public ToolBaseWidget {
     void openFileSig();
     // After a local save or save-as through the bar succeeded.
     void updatetabname();
+    // The cloud requests, sent only while the user record holds a sign-in cookie.
+    void Save2CloudSig();
+    void openCloudFileDialog();
 
   public slots:
     void on_toolButton_minimize_clicked();
@@ -67,7 +79,15 @@ class VedUDUWindow : public ToolBaseWidget {
     // The owning window's drawing-modified notification.
     void DWGisModifedSlot(bool ismodifed);
 
-    // File menu (the cloud save entry waits for the cloud actions).
+    // The document buttons (titlebarbuttons.cpp). "打开" and "保存" open their menus on the
+    // press; their menu entries reach the open, save and cloud actions.
+    void on_pushButton_New_clicked();
+    void on_toolButton_save_clicked();
+    void on_pushButton_setting_clicked();
+    void on_pushButton_print_clicked();
+    void on_pushButton_help_clicked();
+
+    // File menu.
     void OnNewActionTrigger();
     void OnOpenActionTrigger();
     void OnSaveActionTrigger();

@@ -37,8 +37,9 @@ class DBUtils : public QObject {
     // A random UUID: 36 lower-case characters in 8-4-4-4-12 groups, no braces.
     static QString newUuid();
 
-    // Drawing records.
-    bool addFile(const FileParam &record);
+    // Drawing records. `newId` (optional) receives the created record's id, -1 when the reply
+    // names none.
+    bool addFile(const FileParam &record, int *newId = nullptr);
     bool deleteFile(int id, const QString &cookie);
     bool deleteFileRecord(int id, const QString &cookie);
     // -1 and "" leave a field unchanged.
@@ -65,6 +66,9 @@ class DBUtils : public QObject {
     QMap<QString, QString> listTags(const QString &organId, const QString &cookie);
     // 1 a label of that name exists, 0 none or the check failed, 2 the sign-in has expired.
     int checkTagNameExists(const QString &tagName, const QString &organId, const QString &cookie);
+    // The same check with a failed call kept apart from an absent label.
+    enum class TagCheck { Absent, Exists, Failed, Expired };
+    TagCheck checkTagName(const QString &tagName, const QString &organId, const QString &cookie);
 
     // The newest release's information ("VerSion", "x64OssRoot", "UpdateExeName", ...).
     bool getUpdateData(const QString &organId, const QString &cookie, QVariantMap &out);

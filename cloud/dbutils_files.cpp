@@ -44,7 +44,9 @@ QVariantList replyData(const QByteArray &reply) {
 
 } // namespace
 
-bool DBUtils::addFile(const FileParam &record) {
+bool DBUtils::addFile(const FileParam &record, int *newId) {
+    if (newId)
+        *newId = -1;
     const QString cookie = record.userInfo.getCookie();
     if (cookie.isEmpty())
         return false;
@@ -64,8 +66,16 @@ bool DBUtils::addFile(const FileParam &record) {
     }
     HttpApi http;
     QByteArray reply;
-    return http.postJsonWithCookieMap(url, RequestBody::encode(body), reply,
-                                      {{QStringLiteral("cookie"), cookie}});
+    if (!http.postJsonWithCookieMap(url, RequestBody::encode(body), reply,
+                                    {{QStringLiteral("cookie"), cookie}}))
+        return false;
+    if (newId) {
+        const QVariant id =
+            parseReply(reply).value(QStringLiteral("data")).toMap().value(QStringLiteral("id"));
+        if (id.isValid() && !id.isNull() && readInt(id) > 0)
+            *newId = readInt(id);
+    }
+    return true;
 }
 
 bool DBUtils::deleteFile(int id, const QString &cookie) {

@@ -60,13 +60,27 @@ QMap<QString, QString> DBUtils::listTags(const QString &organId, const QString &
 }
 
 int DBUtils::checkTagNameExists(const QString &tagName, const QString &organId, const QString &cookie) {
+    switch (checkTagName(tagName, organId, cookie)) {
+    case TagCheck::Exists:
+        return 1;
+    case TagCheck::Expired:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+DBUtils::TagCheck DBUtils::checkTagName(const QString &tagName, const QString &organId,
+                                        const QString &cookie) {
     QJsonObject body{{QStringLiteral("isDelete"), 0}};
     RequestBody::addIfNotEmpty(body, QStringLiteral("organId"), organId);
     RequestBody::addIfNotEmpty(body, QStringLiteral("tagName"), tagName);
     QByteArray reply;
     if (postService(kTagService, "List", body, reply, cookie))
-        return parseReply(reply).value(QStringLiteral("data")).toList().isEmpty() ? 0 : 1;
-    return readInt(parseReply(reply).value(QStringLiteral("code"))) == 999 ? 2 : 0;
+        return parseReply(reply).value(QStringLiteral("data")).toList().isEmpty() ? TagCheck::Absent
+                                                                                  : TagCheck::Exists;
+    return readInt(parseReply(reply).value(QStringLiteral("code"))) == 999 ? TagCheck::Expired
+                                                                           : TagCheck::Failed;
 }
 
 bool DBUtils::getUpdateData(const QString &organId, const QString &cookie, QVariantMap &out) {

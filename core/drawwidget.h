@@ -54,6 +54,12 @@ class DrawWidget : public QWidget {
     bool saveFile2Local();
     // Always asks for a path, then saves there. True when saved.
     bool saveFileSaveAs();
+    // Uploads a copy of the drawing as `filenamme` (".dwg" is appended to it when missing) and
+    // files it under label `tagid`: a new record, or with isCover the drawing's own cloud
+    // record (by its id), else the record of that name. Tells the user the outcome; true only
+    // when the upload and the record both succeeded, and only then does the drawing become a
+    // cloud drawing.
+    bool saveFile2OSS(QString &filenamme, int tagid, bool isCover = true);
 
     void GetAllLayoutNameSlot();
     void SetButtomButtonStyle(QToolButton *toolBtn, bool isOn);

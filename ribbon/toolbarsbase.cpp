@@ -141,8 +141,7 @@ QString ToolBarsBase::GetInputText(const QString &title, const QString &label) {
     return dialog.textValue();
 }
 
-QString ToolBarsBase::GetSaveDwgFileName(const QString &defaultPath, const QString &caption,
-                                         const QString &) {
+QString ToolBarsBase::GetSaveDwgFileName(const QString &defaultPath, const QString &caption) {
     QString path = DialogSeam::getSaveFileName(this, caption, defaultPath, tr("dwg (*.dwg)"));
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;

@@ -35,9 +35,8 @@ class ToolBarsBase : public QWidget {
     // Asks for a text; "" when cancelled or left empty, otherwise the text as entered.
     QString GetInputText(const QString &title, const QString &label);
     // Asks where to save a DWG file; "" when cancelled. A name given without a suffix gets
-    // ".dwg" (after asking before replacing an existing file of that name). The third text is
-    // not shown.
-    QString GetSaveDwgFileName(const QString &defaultPath, const QString &caption, const QString &unused);
+    // ".dwg" (after asking before replacing an existing file of that name).
+    QString GetSaveDwgFileName(const QString &defaultPath, const QString &caption);
     void ShowWarning(const QString &title, const QString &text);
     // A yes/no question; true only for Yes.
     bool AskConfirm(const QString &title, const QString &text);

@@ -69,6 +69,9 @@ class DrawControl : public QWidget, public CommandContext {
     // Writes the drawing (DXF content, also under a .dwg name). Refuses to overwrite a file whose
     // open failed; copies an existing file to "<file>.bak" before its first overwrite.
     Q_INVOKABLE bool SaveDwgFile(const QString &path);
+    // Writes a copy elsewhere (a cloud upload's): the drawing keeps its own file and its
+    // modified state, also when it has no file yet.
+    Q_INVOKABLE bool SaveDwgCopy(const QString &path);
     Q_INVOKABLE bool IsModifyed();
     // The last open's or save's message: why it failed, or what an open could not keep ("" when clean).
     Q_INVOKABLE QString LastFileMessage();
@@ -155,6 +158,7 @@ class DrawControl : public QWidget, public CommandContext {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    bool saveDrawing(const QString &path, bool copyOnly);
     void replaceDocument(std::unique_ptr<cad::Document> document);
     void showDocument(std::shared_ptr<cad::Document> document);
     void watchDocument(cad::Document &document);

@@ -50,6 +50,14 @@ void DrawControl::ZoomAll() {
 }
 
 bool DrawControl::SaveDwgFile(const QString &path) {
+    return saveDrawing(path, false);
+}
+
+bool DrawControl::SaveDwgCopy(const QString &path) {
+    return saveDrawing(path, true);
+}
+
+bool DrawControl::saveDrawing(const QString &path, bool copyOnly) {
     EventGate::WorkerCall call(*m_gate);
     struct RepaintAfter {
         DrawControl *control;
@@ -67,7 +75,7 @@ bool DrawControl::SaveDwgFile(const QString &path) {
     // The drawing's own file is the one it was opened from, or the first it was saved to when new.
     // A save elsewhere is a copy (as a cloud save makes): the drawing keeps its file and stays
     // modified, so its own file is still offered for saving when it closes.
-    const bool ownFile = m_file.path.isEmpty() || sameFile(path, m_file.path);
+    const bool ownFile = !copyOnly && (m_file.path.isEmpty() || sameFile(path, m_file.path));
     const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile);
     m_lastFileMessage = status.message;
     return status.ok;

@@ -74,6 +74,9 @@ void ZoDivoZ::ZoomAll() {
 bool ZoDivoZ::SaveDwgFile(const QString &path) {
     return TW_CONTROL_CALL("SaveDwgFile(QString)", path).toBool();
 }
+bool ZoDivoZ::SaveDwgCopy(const QString &path) {
+    return TW_CONTROL_CALL("SaveDwgCopy(QString)", path).toBool();
+}
 bool ZoDivoZ::IsModifyed() {
     return TW_CONTROL_CALL("IsModifyed()").toBool();
 }

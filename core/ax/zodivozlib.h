@@ -66,6 +66,7 @@ class ZoDivoZ {
     bool OpenDwgFile(const QString &path);
     void ZoomAll();
     bool SaveDwgFile(const QString &path);
+    bool SaveDwgCopy(const QString &path);
     bool IsModifyed();
     bool IsRuningCommand(QString &name);
     void StopAllCommand();

@@ -210,7 +210,6 @@ void TestTitleBarMenus::entries_data() {
     QTest::newRow("保存本地(Ctrl+S)")
         << "toolButton_File"
         << "保存本地(Ctrl+S)" << QStringList() << QByteArray("updatetabname") << true;
-    nothing("保存云端: cloud saves come later", "toolButton_File", "保存云端(Alt+Shift+S)");
     QTest::newRow("另存为(Ctrl+Shift+S)")
         << "toolButton_File"
         << "另存为(Ctrl+Shift+S)" << QStringList() << QByteArray("updatetabname") << true;
@@ -277,10 +276,8 @@ void TestTitleBarMenus::entries_data() {
     nothing("退出登录", "toolButton_userState", "退出登录");
     QTest::newRow("保存到本地") << "toolButton_save"
                                 << "保存到本地" << QStringList() << QByteArray("updatetabname") << true;
-    nothing("保存到云端: cloud saves come later", "toolButton_save", "保存到云端");
     QTest::newRow("打开本地文件") << "toolButton_open"
                                   << "打开本地文件" << QStringList() << QByteArray("openFileSig") << false;
-    nothing("打开云端文件: cloud opens come later", "toolButton_open", "打开云端文件");
 }
 
 void TestTitleBarMenus::entries() {

@@ -256,8 +256,7 @@ void TestToolBarsBase::saveDwgFileName() {
         });
     DialogSeam::MessageRecorder recorder(replace);
     const QString defaultPath = dir.filePath(QStringLiteral("图纸.dwg"));
-    const QString path = ToolBarsBase::instance()->GetSaveDwgFileName(defaultPath, QStringLiteral("下载到"),
-                                                                      QStringLiteral("x"));
+    const QString path = ToolBarsBase::instance()->GetSaveDwgFileName(defaultPath, QStringLiteral("下载到"));
     DialogSeam::setSaveFileHandler(previous);
 
     QCOMPARE(path, result.isEmpty() ? QString() : dir.filePath(result));

@@ -1,0 +1,353 @@
+#include "arraybuttongroupwidget.h"
+#include "dbutils.h"
+#include "dialogseam.h"
+#include "drawwidget.h"
+#include "enginemodule.h"
+#include "ezdxf.h"
+#include "logininterfacewidgetfunction.h"
+#include "mainframe.h"
+#include "modaldriver.h"
+#include "save2clouddialog.h"
+#include "settingdialog.h"
+#include "storagetestbed.h"
+#include "testbed.h"
+#include "testprogramdir.h"
+#include "userinfo.h"
+#include "veduduwindow.h"
+#include "viewfixture.h"
+#include "zodivozlib.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using ZoDivoZLib::ZoDivoZ;
+
+// The main window's cloud flows on the real engine against the testbed's backend and storage:
+// the sign-in offer, saving a drawing to the cloud through the dialog and straight back over its
+// record, opening a cloud drawing into a tab, and the size limit of an upload.
+class TestMainFrameCloud : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void notSignedInOffersTheSignIn();
+    void saveThroughTheDialogThenBack();
+    void failedUploadKeepsTheDrawingUnsaved();
+    void openFromTheCloud();
+    void failedDownloadTellsTheUser();
+    void settingsButtonOpensTheSettings();
+    void uploadSizeLimit();
+
+  private:
+    QJsonObject files() const;
+    QStringList tabTexts() const;
+    QStringList tempFiles() const;
+    void answerSaveDialog(const QString &name, int labelButton);
+
+    std::unique_ptr<EngineModule> m_module;
+    TestProgramDir m_dir;
+    std::unique_ptr<Testbed> m_testbed;
+    std::unique_ptr<MainFrame> m_window;
+    QString m_drawing;
+};
+
+namespace {
+QString boxes(const DialogSeam::MessageRecorder &recorder) {
+    QStringList texts;
+    for (const auto &box : recorder.messages)
+        texts << box.title + QLatin1Char('/') + box.text;
+    return texts.join(QLatin1Char('|'));
+}
+
+// The entities of a DXF file as ezdxf reads them ("LINE", "CIRCLE", ...), sorted.
+QString entityTypes(const QByteArray &dxf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("read.dxf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(dxf) != dxf.size())
+        return QStringLiteral("unwritable");
+    file.close();
+    bool ok = false;
+    QString error;
+    const QString out =
+        runPython(QStringLiteral("import ezdxf,sys\n"
+                                 "doc = ezdxf.readfile(sys.argv[1])\n"
+                                 "print(' '.join(sorted(e.dxftype() for e in doc.modelspace())))\n"),
+                  {path}, &ok, &error);
+    return ok ? out.trimmed() : QStringLiteral("error ") + error;
+}
+} // namespace
+
+void TestMainFrameCloud::initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_module = std::make_unique<EngineModule>();
+    QVERIFY2(m_module->isValid(), qPrintable(m_module->error()));
+    QVERIFY(m_dir.isValid());
+    m_testbed = std::make_unique<Testbed>();
+    QVERIFY2(m_testbed->isRunning(), qPrintable(m_testbed->error()));
+    QVERIFY(m_testbed->writeConfig(m_dir.path()));
+    m_drawing = m_module->tempPath(QStringLiteral("source.dxf"));
+    const QString error = ViewFixture::writeDrawing(m_drawing);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestMainFrameCloud::init() {
+    QVERIFY(m_testbed->reset());
+    g_userInfo.orgId = QStringLiteral("org-demo");
+    g_userInfo.userId = QStringLiteral("u-1001");
+    g_userInfo.userName = QStringLiteral("demo");
+    g_userInfo.cookie = QStringLiteral("SESSION=tarnwick-demo-session-0001");
+    g_userInfo.tenantId = QStringLiteral("tenant-demo");
+    LoginInterfaceWidgetFunction::instance()->setLoginState(true);
+    m_window = std::make_unique<MainFrame>();
+    m_window->setRunEnd([](int) {});
+    QVERIFY(ViewFixture::waitUntilReady(m_window->CurrentDrawWidget()));
+}
+
+void TestMainFrameCloud::cleanup() {
+    DialogSeam::setMessageHandler({});
+    // Nothing is left to ask about when the window goes.
+    m_window->setRunEnd([](int) {});
+    m_window.reset();
+}
+
+QJsonObject TestMainFrameCloud::files() const {
+    const QJsonObject state = QJsonDocument::fromJson(m_testbed->call("GET", "/__testbed/backend")).object();
+    return state["orgs"]["org-demo"]["files"].toObject();
+}
+
+QStringList TestMainFrameCloud::tabTexts() const {
+    auto *tabs = m_window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QStringList TestMainFrameCloud::tempFiles() const {
+    return QDir(m_dir.filePath("temp")).entryList(QDir::Files) +
+           QDir(m_dir.filePath("cloudFile")).entryList(QDir::Files);
+}
+
+void TestMainFrameCloud::answerSaveDialog(const QString &name, int labelButton) {
+    whenModalShown([name, labelButton](QWidget *modal) {
+        auto *dialog = qobject_cast<Save2CloudDialog *>(modal);
+        if (!dialog)
+            return;
+        dialog->labelGroupWidget()->buttonList().value(labelButton)->click();
+        dialog->findChild<QLineEdit *>("lineEdit_name")->setText(name);
+        dialog->findChild<QAbstractButton *>("pushButton_save")->click();
+    });
+}
+
+void TestMainFrameCloud::notSignedInOffersTheSignIn() {
+    LoginInterfaceWidgetFunction::instance()->setLoginState(false);
+    QVERIFY(!LoginInterfaceWidgetFunction::instance()->getIsLogin());
+    DialogSeam::MessageRecorder recorder(QMessageBox::No);
+    m_window->ShowSave2CloudSlot();
+    m_window->openCloudFileDialogSlot();
+    QCOMPARE(
+        boxes(recorder),
+        QStringLiteral("未登录状态/您需要先登录才能保存到云端哦~|未登录状态/您需要先登录才能保存到云端哦~"));
+    QVERIFY(files().isEmpty());
+}
+
+void TestMainFrameCloud::saveThroughTheDialogThenBack() {
+    // Labels "我的文件", "学习", "工作" are made at the first showing; the drawing goes to "学习".
+    answerSaveDialog(QStringLiteral("plan"), 1);
+    DialogSeam::MessageRecorder recorder;
+    m_window->titleBar()->on_saveOSS_clicked();
+    QCOMPARE(boxes(recorder), QStringLiteral("提示/文件上传成功！"));
+    QCOMPARE(tabTexts(), QStringList{"plan"});
+    QCOMPARE(files().size(), 1);
+    const QJsonObject record = files().begin()->toObject();
+    QCOMPARE(record["fileName"].toString(), QStringLiteral("plan.dwg"));
+    const int label = record["tagId"].toInt();
+    const QString firstKey = record["filePath"].toString();
+    QVERIFY(firstKey.startsWith("TarnwickCadUserSave/org-demo/demo/"));
+    bool stored = false;
+    QCOMPARE(entityTypes(storedObject(*m_testbed, firstKey, &stored)), QStringLiteral(""));
+    QVERIFY(stored);
+    DrawWidget *view = m_window->CurrentDrawWidget();
+    QCOMPARE(view->GetFileParam().fileSource, 2);
+    QCOMPARE(view->GetFileParam().id, record["id"].toInt());
+
+    // A line drawn, then the same request saves straight back over the record: no dialog.
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
+        QTest::keyClicks(line, QString::fromLatin1(input));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QTRY_VERIFY(view->isModified());
+    recorder.messages.clear();
+    m_window->titleBar()->on_saveOSS_clicked();
+    QCOMPARE(boxes(recorder), QStringLiteral("提示/文件上传成功！"));
+    QCOMPARE(files().size(), 1);
+    const QJsonObject back = files().begin()->toObject();
+    QCOMPARE(back["tagId"].toInt(), label);
+    QVERIFY(back["filePath"].toString() != firstKey);
+    QCOMPARE(entityTypes(storedObject(*m_testbed, back["filePath"].toString())), QStringLiteral("LINE"));
+    QVERIFY(!view->isModified());
+    QCOMPARE(tempFiles(), QStringList());
+}
+
+void TestMainFrameCloud::failedUploadKeepsTheDrawingUnsaved() {
+    DrawWidget *view = m_window->CurrentDrawWidget();
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
+        QTest::keyClicks(line, QString::fromLatin1(input));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QTRY_VERIFY(view->isModified());
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    DialogSeam::MessageRecorder recorder;
+    m_window->ShowSave2CloudSlot();
+    QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件上传云端失败！"));
+    QVERIFY(files().isEmpty());
+    // Nothing was saved anywhere: the drawing still counts as unsaved, for the view and the engine.
+    QCOMPARE(view->GetFileParam().fileSource, 0);
+    QVERIFY(view->isModified());
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
+    QCOMPARE(tempFiles(), QStringList());
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
+}
+
+void TestMainFrameCloud::openFromTheCloud() {
+    QFile source(m_drawing);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString key = QStringLiteral("TarnwickCadUserSave/org-demo/demo/p.dwg");
+    QVERIFY(seedStorageObject(*m_testbed, key, source.readAll()));
+    FileParam record;
+    record.id = 42;
+    record.fileName = QStringLiteral("plan.dwg");
+    record.filePath = key;
+    record.fileSource = 2;
+    record.tagId = 7;
+    const QString local = QDir(m_dir.filePath("cloudFile")).filePath("copy.dwg");
+    QDir().mkpath(m_dir.filePath("cloudFile"));
+    DialogSeam::MessageRecorder recorder;
+    m_window->openOSSFileSlot(record, local);
+    QCOMPARE(boxes(recorder), QString());
+    QCOMPARE(tabTexts(), (QStringList{"Drawing1", "plan"}));
+    QVERIFY(!QFile::exists(local));
+    const FileParam opened = m_window->CurrentDrawWidget()->GetFileParam();
+    QCOMPARE(opened.fileSource, 2);
+    QCOMPARE(opened.id, 42);
+    QVERIFY(opened.fileFolder.isEmpty());
+    // A path outside the cloudFile folder, or a record that is not a cloud record, is refused.
+    const QString outside = m_dir.filePath("outside.dwg");
+    m_window->openOSSFileSlot(record, outside);
+    record.fileSource = 1;
+    m_window->openOSSFileSlot(record, local);
+    QCOMPARE(tabTexts(), (QStringList{"Drawing1", "plan"}));
+    QVERIFY(!QFile::exists(outside));
+}
+
+void TestMainFrameCloud::failedDownloadTellsTheUser() {
+    FileParam record;
+    record.fileName = QStringLiteral("gone.dwg");
+    record.filePath = QStringLiteral("TarnwickCadUserSave/org-demo/demo/none.dwg");
+    record.fileSource = 2;
+    QDir().mkpath(m_dir.filePath("cloudFile"));
+    DialogSeam::MessageRecorder recorder;
+    m_window->openOSSFileSlot(record, QDir(m_dir.filePath("cloudFile")).filePath("gone.dwg"));
+    QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件下载失败！"));
+    QCOMPARE(tabTexts(), QStringList{"Drawing1"});
+    QCOMPARE(tempFiles(), QStringList());
+}
+
+void TestMainFrameCloud::settingsButtonOpensTheSettings() {
+    QWidget *shown = nullptr;
+    whenModalShown([&shown](QWidget *modal) {
+        shown = modal;
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    m_window->titleBar()->findChild<QAbstractButton *>("pushButton_setting")->click();
+    QCOMPARE(shown, static_cast<QWidget *>(m_window->settingDialog()));
+}
+
+namespace {
+// A drawing of `count` texts of 200 characters and five texts sharing `pad` characters (each
+// short enough to be written in one piece, so the size grows by one byte per character).
+bool writeTextDrawing(const QString &path, int count, int pad) {
+    bool ok = false;
+    runPython(
+        QStringLiteral(
+            "import ezdxf,sys\n"
+            "doc = ezdxf.new()\n"
+            "msp = doc.modelspace()\n"
+            "for i in range(int(sys.argv[2])):\n"
+            "    msp.add_text('x' * 200, dxfattribs={'insert': (0, i)})\n"
+            "pad = int(sys.argv[3])\n"
+            "for k in range(5):\n"
+            "    msp.add_text('y' * (pad // 5 + (1 if k < pad % 5 else 0)), dxfattribs={'insert': (5, k)})\n"
+            "doc.saveas(sys.argv[1])\n"),
+        {path, QString::number(count), QString::number(pad)}, &ok);
+    return ok;
+}
+
+// The size of the drawing as the engine writes it for an upload.
+qint64 savedSize(DrawWidget *view, const QString &path) {
+    QFile::remove(path);
+    if (!ZoDivoZ(view->GetAxWidget()).SaveDwgCopy(path))
+        return -1;
+    return QFileInfo(path).size();
+}
+} // namespace
+
+void TestMainFrameCloud::uploadSizeLimit() {
+    // Drawings the engine writes as exactly 10 MiB and one byte more: the texts' count from two
+    // small samples, then the padding text's length from one measurement.
+    const qint64 limit = 10 * 1048576;
+    QTemporaryDir work;
+    const QString drawing = work.filePath(QStringLiteral("big.dxf"));
+    const QString measured = work.filePath(QStringLiteral("measured.dxf"));
+    FileParam record;
+    record.fileSource = 1;
+    record.fileName = QStringLiteral("big");
+    DrawWidget *view = m_window->AddDrawTab(record);
+    QVERIFY(ViewFixture::waitUntilReady(view));
+    const auto sizeFor = [&](int count, int pad) {
+        if (!writeTextDrawing(drawing, count, pad) || !view->openFileByPath(drawing))
+            return qint64(-1);
+        return savedSize(view, measured);
+    };
+    const qint64 small = sizeFor(1000, 100);
+    const qint64 larger = sizeFor(2000, 100);
+    QVERIFY(small > 0 && larger > small);
+    const qint64 perText = (larger - small) / 1000;
+    int count = int(2000 + (limit - larger) / perText - 2);
+    qint64 near = sizeFor(count, 100);
+    for (int round = 0; round < 4 && near > 0 && (near > limit || limit - near >= 800); ++round) {
+        count += int((limit - near) / perText) - 1;
+        near = sizeFor(count, 100);
+    }
+    QVERIFY2(near > 0 && near <= limit && limit - near < 900, qPrintable(QString::number(near)));
+    for (const qint64 extra : {0, 1}) {
+        int pad = int(100 + limit + extra - near);
+        qint64 size = sizeFor(count, pad);
+        for (int round = 0; round < 5 && size > 0 && size != limit + extra; ++round) {
+            pad += int(limit + extra - size);
+            size = sizeFor(count, pad);
+        }
+        QCOMPARE(size, limit + extra);
+        DialogSeam::MessageRecorder recorder;
+        QString name = QStringLiteral("big%1").arg(extra);
+        view->saveFile2OSS(name, 1, false);
+        QCOMPARE(boxes(recorder),
+                 extra ? QStringLiteral("错误提示/保存文件不能大于10M|错误提示/文件上传云端失败！")
+                       : QStringLiteral("提示/文件上传成功！"));
+    }
+    QCOMPARE(files().size(), 1);
+    QCOMPARE(tempFiles(), QStringList());
+}
+
+QTEST_MAIN(TestMainFrameCloud)
+#include "tst_mainframecloud.moc"
