@@ -15,6 +15,8 @@ namespace cad {
 class Document;
 
 constexpr int kMaxInsertDepth = 16;
+// How far (in direction lengths) rays and infinite lines reach for picking.
+constexpr double kRayReach = 1e7;
 
 Extents computeExtents(const Entity &entity, const Document &doc, int depth = 0);
 // Distance from the point to the entity's geometry (0 inside filled areas and text boxes).
