@@ -13,7 +13,7 @@
 namespace cad {
 
 class DxfHandles {
-public:
+  public:
     explicit DxfHandles(const DrawingKeep *keep);
 
     // A fresh handle.
@@ -35,7 +35,7 @@ public:
 
     static unsigned long parse(const std::string &hex);
 
-private:
+  private:
     std::unordered_set<unsigned long> m_reserved; // every handle of the file
     std::unordered_set<unsigned long> m_used;
     unsigned long m_next = 0x20;

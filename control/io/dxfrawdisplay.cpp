@@ -23,7 +23,7 @@ long integer(const std::string &s) {
 
 // The groups of one record with lookups by code (first occurrence).
 class Groups {
-public:
+  public:
     explicit Groups(const RawGroups &g) : m_g(g) {}
     const std::string *find(int code, int nth = 0) const {
         for (const RawGroup &g : m_g)
@@ -42,7 +42,7 @@ public:
     QPointF point(int code) const { return {real(code), real(code + 10)}; }
     bool has(int code) const { return find(code) != nullptr; }
 
-private:
+  private:
     const RawGroups &m_g;
 };
 
@@ -60,7 +60,7 @@ bool finitePoint(const QPointF &p) {
 }
 
 class Builder {
-public:
+  public:
     Builder(RawGeom &raw, const RawDisplayContext &context) : m_raw(raw), m_context(context) {}
 
     void line(const QPointF &a, const QPointF &b) {
@@ -104,7 +104,7 @@ public:
     }
     const RawDisplayContext &context() const { return m_context; }
 
-private:
+  private:
     template <typename G> void add(G geom) {
         Entity e;
         e.props = byBlock();
@@ -348,7 +348,8 @@ void multileader(const RawGroups &groups, Builder &b) {
 void tolerance(const Groups &g, Builder &b) {
     // Lines separated by "^J", frames by "%%v"; symbols in the GDT font are shown as their letters.
     QString value = QString::fromStdString(g.find(1) ? *g.find(1) : std::string());
-    const double h = b.context().dimTextHeight(QString::fromStdString(g.find(3) ? *g.find(3) : std::string()));
+    const double h =
+        b.context().dimTextHeight(QString::fromStdString(g.find(3) ? *g.find(3) : std::string()));
     const QPointF at = g.point(10);
     const double rotation = degreesOf(g.has(11) ? g.point(11) : QPointF(1, 0));
     QTransform t;

@@ -14,7 +14,7 @@ namespace cad {
 
 struct RawDisplayContext {
     std::function<QString(const std::string &handle)> blockNameOfRecord; // "" when unknown
-    std::function<double(const QString &dimStyle)> dimTextHeight;       // DIMTXT, > 0
+    std::function<double(const QString &dimStyle)> dimTextHeight;        // DIMTXT, > 0
 };
 
 // Fills raw.display, raw.rays and raw.wipeout from raw.records (texts already decoded).

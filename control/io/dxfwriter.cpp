@@ -15,9 +15,12 @@ namespace cad {
 
 namespace {
 
-// The code page every drawing is written in: GBK holds every Chinese character the users write;
-// whatever it lacks is written as "\U+XXXX".
+// The code page drawings are written in: GBK holds every Chinese character the users write. A drawing
+// with texts GBK lacks is written as R2007 in UTF-8 instead: escapes ("\U+XXXX") in table names make
+// the file unreadable to strict readers.
 const char kCodepage[] = "ANSI_936";
+const char kVersion[] = "AC1015";
+const char kUnicodeVersion[] = "AC1021";
 
 struct LayoutOut {
     ObjectId id = kNoObject;
@@ -36,9 +39,12 @@ struct BlockOut {
 
 class Writer {
 public:
-    explicit Writer(const Document &doc)
-        : m_doc(doc), m_keep(doc.drawingKeep()), m_codec(DxfTextCodec::forFile("AC1015", kCodepage)),
-          m_handles(m_keep) {}
+    Writer(const Document &doc, bool unicode)
+        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(unicode ? kUnicodeVersion : kVersion),
+          m_codec(DxfTextCodec::forFile(QLatin1String(m_version), kCodepage)), m_handles(m_keep) {}
+
+    // Characters the code page could not hold (0 for UTF-8).
+    int escapes() const { return m_codec.escapes(); }
 
     QByteArray run() {
         planLayouts();
@@ -226,7 +232,7 @@ private:
     void writeHeader(DxfMemoryWriter &w) const {
         w.sectionHeader();
         variable(w, "$ACADVER");
-        w.dxfString(1, "AC1015");
+        w.dxfString(1, m_version);
         variable(w, "$ACADMAINTVER");
         w.dxfInt(70, 6);
         variable(w, "$DWGCODEPAGE");
@@ -678,6 +684,7 @@ private:
 
     const Document &m_doc;
     const DrawingKeep *m_keep;
+    const char *m_version;
     DxfTextCodec m_codec;
     DxfHandles m_handles;
     std::unordered_map<ObjectId, unsigned long> m_entityHandles, m_recordHandles;
@@ -697,7 +704,11 @@ bool isSavableSuffix(const QString &path) {
 }
 
 QByteArray dxfContent(const Document &doc) {
-    return Writer(doc).run();
+    Writer writer(doc, false);
+    QByteArray content = writer.run();
+    if (writer.escapes() > 0)
+        content = Writer(doc, true).run();
+    return content;
 }
 
 Status writeDxf(const Document &doc, const QString &path) {

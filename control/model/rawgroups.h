@@ -43,12 +43,13 @@ struct EntityKeep {
 
 // What the drawing file held that the engine does not model, written back in place on save.
 struct DrawingKeep {
-    std::vector<RawRecord> classes;                        // CLASSES section
-    std::map<std::string, std::vector<RawRecord>> tables;  // entries of VIEW, UCS, APPID, DIMSTYLE (with handles)
-    std::vector<RawRecord> objects;                        // OBJECTS, less the layouts the engine writes itself
-    std::map<std::string, std::string> handles;            // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
-    std::string rootDictionary, layoutDictionary;          // handles, empty when the file had none
-    std::set<std::string> fileHandles;                     // every handle the file defined (upper case)
+    std::vector<RawRecord> classes; // CLASSES section
+    std::map<std::string, std::vector<RawRecord>>
+        tables;                                   // entries of VIEW, UCS, APPID, DIMSTYLE (with handles)
+    std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
+    std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
+    std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
+    std::set<std::string> fileHandles;            // every handle the file defined (upper case)
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);
         return it == handles.end() ? std::string() : it->second;

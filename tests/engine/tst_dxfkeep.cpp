@@ -69,9 +69,12 @@ doc.blocks.new("Σύμβολο").add_line((0, 0), (1, 1))
 // ezdxf's view of what a drawing holds: model space entities by type, layers, blocks, extended data
 // records, groups; the saved file is read without recover and audited. Prints the differences, with
 // the first line of the original moved by (dx, dy) with its extended data.
-const char *kCompare = R"(
-import sys, ezdxf
+const char *kCompare = R"py(
+import sys, re, ezdxf
 from collections import Counter
+
+def un(name):  # "\U+XXXX" escapes (an R2000 file in GBK holds Greek that way) as characters
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), name)
 dx, dy = float(sys.argv[3]), float(sys.argv[4])
 
 def r(v):
@@ -92,8 +95,8 @@ def dump(doc, move):
     out = {}
     msp = doc.modelspace()
     out["types"] = sorted(Counter(e.dxftype() for e in msp).items())
-    out["layers"] = sorted(l.dxf.name for l in doc.layers)
-    out["blocks"] = sorted(b.name for b in doc.blocks if not b.name.startswith("*"))
+    out["layers"] = sorted(un(l.dxf.name) for l in doc.layers)
+    out["blocks"] = sorted(un(b.name) for b in doc.blocks if not b.name.startswith("*"))
     out["groups"] = sorted((name, sorted(e.dxftype() for e in g)) for name, g in doc.groups)
     moved = False
     for i, e in enumerate(msp):
@@ -105,7 +108,7 @@ def dump(doc, move):
                 s, t = s + (dx, dy, 0), t + (dx, dy, 0)
                 moved = True
             out[key + " line"] = (r(s), r(t))
-        out[key + " layer"] = e.dxf.layer
+        out[key + " layer"] = un(e.dxf.layer)
         out[key + " xdata"] = xdata(e, m)
         if e.dxftype() == "3DFACE":
             out[key + " vertices"] = [r(v) for v in e.wcs_vertices()]
@@ -129,14 +132,14 @@ for k in sorted(set(a) | set(b)):
 for e in saved.audit().errors:
     problems.append("audit error: " + e.message)
 print("\n".join(problems))
-)";
+)py";
 
 QString compare(const QString &original, const QString &saved, QPointF moved) {
     bool ok = false;
     QString error;
-    const QString out = runPython(QString::fromLatin1(kCompare),
-                                  {original, saved, QString::number(moved.x()), QString::number(moved.y())}, &ok,
-                                  &error);
+    const QString out =
+        runPython(QString::fromLatin1(kCompare),
+                  {original, saved, QString::number(moved.x()), QString::number(moved.y())}, &ok, &error);
     return ok ? out.trimmed() : QStringLiteral("ezdxf failed: ") + error;
 }
 
@@ -154,7 +157,7 @@ ObjectId firstOfKind(const Document &doc, EntityType type) {
 class TestDxfKeep : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void roundTripKeepsWhatIsNotModelled_data() {
         QTest::addColumn<QString>("version");
         QTest::newRow("R2000 in GBK") << "R2000";
