@@ -224,6 +224,7 @@ void DxfImporter::handleUnknownEntity() {
     Entity e = baseEntity();
     RawGeom raw;
     raw.kind = QString::fromStdString(m_finished.type());
+    m_report.uninterpreted[raw.kind] += 1;
     raw.legacy = !m_finished.has(100);
     m_rawRecords = std::make_shared<std::vector<RawRecord>>();
     m_rawRecords->push_back(entityRecordOf(m_finished, m_codec, true));

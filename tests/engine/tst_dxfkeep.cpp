@@ -188,18 +188,20 @@ class TestDxfKeep : public QObject {
     // An R12 drawing written by hand (ezdxf writes no ellipse into R12): its faces are kept and drawn,
     // the ellipse accepted, and the saved file reads in ezdxf with both.
     void r12FacesAndEllipse() {
-        const QByteArray r12 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
-                               "  0\nSECTION\n  2\nENTITIES\n"
-                               "  0\n3DFACE\n  8\nFACES\n 62\n1\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n"
-                               " 12\n10\n 22\n10\n 32\n0\n 13\n0\n 23\n10\n 33\n0\n 70\n2\n"
-                               "  0\n3DFACE\n  8\nFACES\n 10\n20\n 20\n0\n 30\n0\n 11\n30\n 21\n0\n 31\n0\n"
-                               " 12\n30\n 22\n10\n 32\n0\n 13\n30\n 23\n10\n 33\n0\n"
-                               "  0\nELLIPSE\n  8\n0\n 10\n50\n 20\n5\n 30\n0\n 11\n8\n 21\n0\n 31\n0\n"
-                               " 40\n0.5\n 41\n0\n 42\n6.283185307179586\n"
-                               "  0\nENDSEC\n  0\nEOF\n";
+        const QByteArray r12 =
+            "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+            "  0\nSECTION\n  2\nENTITIES\n"
+            "  0\n3DFACE\n  8\nFACES\n 62\n1\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n"
+            " 12\n10\n 22\n10\n 32\n0\n 13\n0\n 23\n10\n 33\n0\n 70\n2\n"
+            "  0\n3DFACE\n  8\nFACES\n 10\n20\n 20\n0\n 30\n0\n 11\n30\n 21\n0\n 31\n0\n"
+            " 12\n30\n 22\n10\n 32\n0\n 13\n30\n 23\n10\n 33\n0\n"
+            "  0\nELLIPSE\n  8\n0\n 10\n50\n 20\n5\n 30\n0\n 11\n8\n 21\n0\n 31\n0\n"
+            " 40\n0.5\n 41\n0\n 42\n6.283185307179586\n"
+            "  0\nENDSEC\n  0\nEOF\n";
         ReadResult read = readDxfData(r12, QStringLiteral("r12.dxf"));
         QVERIFY2(read.ok(), qPrintable(read.error));
         QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        QCOMPARE(read.report.uninterpreted.value("3DFACE"), 2);
         const Document &doc = *read.document;
         QCOMPARE(doc.entityCount(doc.modelSpace()), 3);
         const ObjectId face = firstOfKind(doc, EntityType::Raw);
@@ -218,7 +220,7 @@ class TestDxfKeep : public QObject {
 import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 msp = doc.modelspace()
-print(sorted(e.dxftype() for e in msp), [f.dxf.invisible_edges for f in msp.query("3DFACE")], len(doc.audit().errors))
+print(sorted(e.dxftype() for e in msp), [f.dxf.get("invisible", 0) for f in msp.query("3DFACE")], len(doc.audit().errors))
 )"),
                                       {saved}, &ok, &error);
         QVERIFY2(ok, qPrintable(error));
