@@ -1,5 +1,6 @@
 #include "dxfentitywriter.h"
 
+#include "dxfrawobject.h"
 #include "dxftextcodec.h"
 
 #include <QList>
@@ -15,11 +16,35 @@ constexpr int kMTextChunk = 250; // bytes per group of a long multi-line text
 
 } // namespace
 
+void DxfEntityWriter::writeGroups(const DxfMemoryWriter &w, const DxfHandles &handles, const RawGroups &groups,
+                                  size_t from) {
+    for (size_t i = from; i < groups.size(); ++i) {
+        const RawGroup &g = groups[i];
+        if (isHandleGroupCode(g.code) && g.code != 5 && g.code != 105 && handles.isDangling(g.value))
+            continue;
+        if (isTextGroupCode(g.code))
+            w.dxfText(g.code, QString::fromUtf8(g.value.data(), int(g.value.size())));
+        else
+            w.dxfString(g.code, g.value);
+    }
+}
+
+void DxfEntityWriter::endOwnGroups() {
+    if (m_keep)
+        writeGroups(m_w, m_handles, m_keep->xdata);
+    m_keep = nullptr;
+}
+
 unsigned long DxfEntityWriter::header(const char *type, const EntityProps &p, unsigned long owner,
                                       bool paperSpace) {
-    const unsigned long handle = take();
+    // The entity's own header takes its kept handle; vertices, attributes and end marks fresh ones.
+    const bool own = m_keep && m_keptHandle;
+    const unsigned long handle = own ? m_keptHandle : take();
+    m_keptHandle = 0;
     m_w.dxfString(0, type);
     m_w.dxfHandle(5, handle);
+    if (own)
+        writeGroups(m_w, m_handles, m_keep->appData);
     m_w.dxfHandle(330, owner);
     m_w.subClass("AcDbEntity");
     if (paperSpace)
@@ -137,6 +162,7 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         m_w.dxfReal(40, p.constantWidth);
         m_w.dxfReal(41, p.constantWidth);
     }
+    endOwnGroups();
     for (const PolylineVertex &v : p.vertices) {
         m_w.dxfString(0, "VERTEX");
         m_w.dxfHandle(5, take());
@@ -179,6 +205,7 @@ void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsi
         m_w.dxfReal(44, g.columnSpacing);
         m_w.dxfReal(45, g.rowSpacing);
     }
+    endOwnGroups();
     if (g.attributes.isEmpty())
         return;
     for (const Attribute &a : g.attributes) {
@@ -366,8 +393,82 @@ void DxfEntityWriter::dimension(const DimensionGeom &d) {
     }
 }
 
-void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace) {
+namespace {
+
+// Subclass markers of kinds read from files that had none (R12), which later readers expect.
+const char *legacySubclass(const std::string &type, long flags) {
+    if (type == "3DFACE")
+        return "AcDbFace";
+    if (type == "TRACE")
+        return "AcDbTrace";
+    if (type == "SHAPE")
+        return "AcDbShape";
+    if (type == "POLYLINE")
+        return (flags & 64) ? "AcDbPolyFaceMesh" : ((flags & 16) ? "AcDbPolygonMesh" : "AcDb2dPolyline");
+    if (type == "VERTEX")
+        return (flags & 128) ? ((flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord")
+                             : ((flags & 64) ? "AcDbPolygonMeshVertex" : "AcDb2dVertex");
+    return nullptr;
+}
+
+long flagsOf(const RawGroups &groups) {
+    for (const RawGroup &g : groups)
+        if (g.code == 70)
+            return RawObject::toInteger(g.value);
+    return 0;
+}
+
+bool isCommonProperty(int code) {
+    return code == 8 || code == 6 || code == 62 || code == 420 || code == 370 || code == 48 || code == 60 ||
+           code == 67;
+}
+
+} // namespace
+
+void DxfEntityWriter::raw(const RawGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace) {
+    if (!g.records || g.records->empty())
+        return;
+    const std::vector<RawRecord> &records = *g.records;
+    const std::string &type = records.front().type;
+    const unsigned long handle = header(type.c_str(), props, owner, paperSpace);
+    if (g.legacy) {
+        const long flags = flagsOf(records.front().groups);
+        if (const char *sub = legacySubclass(type, flags))
+            m_w.subClass(sub);
+    }
+    writeGroups(m_w, m_handles, records.front().groups);
+    endOwnGroups();
+    for (size_t r = 1; r < records.size(); ++r) {
+        const RawRecord &rec = records[r];
+        m_w.dxfString(0, rec.type);
+        m_w.dxfHandle(5, take());
+        m_w.dxfHandle(330, handle);
+        if (!g.legacy) {
+            writeGroups(m_w, m_handles, rec.groups);
+            continue;
+        }
+        // Without markers: the common properties first, under AcDbEntity, then the kind's markers.
+        m_w.subClass("AcDbEntity");
+        if (paperSpace)
+            m_w.dxfInt(67, 1);
+        RawGroups common, rest;
+        for (const RawGroup &grp : rec.groups)
+            (isCommonProperty(grp.code) ? common : rest).push_back(grp);
+        if (std::none_of(common.begin(), common.end(), [](const RawGroup &x) { return x.code == 8; }))
+            m_w.dxfText(8, props.layer);
+        writeGroups(m_w, m_handles, common);
+        if (rec.type == "VERTEX") {
+            m_w.subClass("AcDbVertex");
+            m_w.subClass(legacySubclass(rec.type, flagsOf(rec.groups)));
+        }
+        writeGroups(m_w, m_handles, rest);
+    }
+}
+
+void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace, unsigned long keptHandle) {
     const EntityProps &p = e.props;
+    m_keep = e.keep.get();
+    m_keptHandle = m_keep ? keptHandle : 0;
     std::visit(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
@@ -454,9 +555,12 @@ void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpac
                 m_w.subClass("AcDbTrace");
                 for (int i = 0; i < 4; ++i)
                     m_w.point(10 + i, g.corners[size_t(i)].x(), g.corners[size_t(i)].y());
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                raw(g, p, owner, paperSpace);
             }
         },
         e.geom);
+    endOwnGroups();
 }
 
 } // namespace cad

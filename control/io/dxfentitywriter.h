@@ -2,6 +2,7 @@
 
 // Writes one entity (with its vertices, attributes and end marks) as R2000 groups.
 
+#include "dxfhandles.h"
 #include "dxfmemorywriter.h"
 #include "entity.h"
 
@@ -11,11 +12,18 @@ class Document;
 
 class DxfEntityWriter {
 public:
-    // nextHandle: the handle counter shared with the rest of the file.
-    DxfEntityWriter(const DxfMemoryWriter &w, unsigned long &nextHandle) : m_w(w), m_next(nextHandle) {}
+    // handles: shared with the rest of the file.
+    DxfEntityWriter(const DxfMemoryWriter &w, DxfHandles &handles) : m_w(w), m_handles(handles) {}
 
     // owner: the handle of the block record that owns the entity; paperSpace marks the active layout.
-    void write(const Entity &entity, unsigned long owner, bool paperSpace);
+    // keptHandle: the entity's handle from its file when it may keep it (its application data goes with
+    // it), else 0 for a fresh one.
+    void write(const Entity &entity, unsigned long owner, bool paperSpace, unsigned long keptHandle = 0);
+
+    // Writes kept groups: texts encoded for the file, references to what the drawing no longer holds
+    // left out. `ownerCode` groups after the first are kept as they are.
+    static void writeGroups(const DxfMemoryWriter &w, const DxfHandles &handles, const RawGroups &groups,
+                            size_t from = 0);
 
 private:
     unsigned long header(const char *type, const EntityProps &props, unsigned long owner, bool paperSpace);
@@ -27,10 +35,14 @@ private:
     void dimension(const DimensionGeom &d);
     void spline(const SplineGeom &s);
     void seqend(const EntityProps &props, unsigned long owner, bool paperSpace);
-    unsigned long take() { return m_next++; }
+    void raw(const RawGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace);
+    void endOwnGroups(); // the entity's extended data, before its vertices or attributes
+    unsigned long take() { return m_handles.take(); }
 
     const DxfMemoryWriter &m_w;
-    unsigned long &m_next;
+    DxfHandles &m_handles;
+    const EntityKeep *m_keep = nullptr; // of the entity being written, until its own groups end
+    unsigned long m_keptHandle = 0;
 };
 
 } // namespace cad

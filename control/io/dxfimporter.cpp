@@ -1,6 +1,8 @@
 #include "dxfimporter.h"
 
+#include "dxfrawdisplay.h"
 #include "dxfrawentities.h"
+#include "dxfrawkeep.h"
 
 #include <QSet>
 #include <QtMath>
@@ -10,6 +12,9 @@
 namespace cad {
 
 namespace {
+
+// Vertices one kept polyline mesh may hold (a cap against hostile files).
+constexpr size_t kMaxDxfRecordsPerEntity = 1000000;
 
 // Entity kinds the engine keeps, and the objects that belong to them.
 bool isKeptEntityType(const std::string &type) {
@@ -78,6 +83,8 @@ void DxfImporter::processCodeValuePair(unsigned int code, const std::string &val
             m_section = Section::Entities;
         else if (value == "OBJECTS")
             m_section = Section::Objects;
+        else if (value == "CLASSES")
+            m_section = Section::Classes;
         else
             m_section = Section::Other;
     }
@@ -87,6 +94,9 @@ void DxfImporter::objectFinished() {
     const std::string &type = m_finished.type();
     if (type.empty())
         return;
+    const std::string handle = handleOf(m_finished);
+    if (!handle.empty())
+        m_keep.fileHandles.insert(handle);
     if (type == "ENDSEC") {
         // Every callback of the section's last object has come by now.
         flushPending();
@@ -95,6 +105,8 @@ void DxfImporter::objectFinished() {
         m_section = Section::None;
         return;
     }
+    if (type == "SECTION" && m_section != Section::Blocks && m_section != Section::Entities)
+        return;
     switch (m_section) {
     case Section::Blocks:
     case Section::Entities:
@@ -110,24 +122,37 @@ void DxfImporter::objectFinished() {
                     a.geom = std::get<AttributeGeom>(tmp.geom);
                 }
                 m_pending->entity.as<InsertGeom>()->attributes.append(a);
+                if (m_finished.has(1001))
+                    skipped(QStringLiteral("XDATA"));
             } else {
                 skipped(QStringLiteral("ATTRIB"));
             }
             return;
         }
-        if (type == "VERTEX")
+        if ((type == "VERTEX" || type == "SEQEND") && appendToRawSequence())
+            return;
+        if (type == "VERTEX") {
+            if (m_finished.has(1001))
+                skipped(QStringLiteral("XDATA"));
             return; // dxflib hands the vertex to addVertex next
+        }
         flushPending();
         if (type == "SEQEND" || type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC")
             return;
-        if (!isKeptEntityType(type)) {
-            skipped(QString::fromStdString(type));
+        if (type == "POLYLINE" && (m_finished.integer(70, 0) & (16 | 64))) {
+            handleUnknownEntity(); // meshes are kept as they are (their vertices follow)
             return;
         }
-        if (m_finished.has(1001))
-            skipped(QStringLiteral("XDATA"));
+        if (!isKeptEntityType(type)) {
+            handleUnknownEntity();
+            return;
+        }
         if (isRawEntityType(type))
             handleRawEntity();
+        return;
+    case Section::Classes:
+        if (type == "CLASS")
+            m_keep.classes.push_back(recordOf(m_finished, m_codec));
         return;
     case Section::Tables:
         handleTableExtras();
@@ -141,6 +166,23 @@ void DxfImporter::objectFinished() {
 }
 
 void DxfImporter::handleTableExtras() {
+    const std::string &type = m_finished.type();
+    const std::string handle = handleOf(m_finished);
+    if (type == "TABLE") {
+        if (!handle.empty())
+            m_keep.handles["TABLE\t" + m_finished.text(2)] = handle;
+        return;
+    }
+    if (type == "ENDTAB")
+        return;
+    if (type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE") {
+        m_keep.tables[type].push_back(recordOf(m_finished, m_codec));
+    } else if (!handle.empty()) {
+        // Records the engine models keep their handles, so that kept objects still find them.
+        m_keep.handles[type + '\t' + decode(m_finished.text(2)).toCaseFolded().toStdString()] = handle;
+    }
+    if (type == "DIMSTYLE" && m_finished.has(140))
+        m_dimTextHeights.insert(decode(m_finished.text(2)).toCaseFolded(), m_finished.real(140, 2.5));
     if (m_finished.type() == "BLOCK_RECORD") {
         const std::string *handle = m_finished.find(5);
         const std::string *name = m_finished.find(2);
@@ -155,6 +197,8 @@ void DxfImporter::handleTableExtras() {
 
 void DxfImporter::handleObjectExtras() {
     const std::string &type = m_finished.type();
+    if (type != "LAYOUT")
+        m_objects.push_back(recordOf(m_finished, m_codec));
     if (type == "LAYOUT") {
         // Name, tab order and block record follow the AcDbLayout subclass marker (the plot settings
         // before it use the same group codes).
@@ -173,10 +217,51 @@ void DxfImporter::handleObjectExtras() {
         }
         if (!info.name.isEmpty())
             m_layouts.push_back(info);
-    } else if (type == "GROUP" || type == "IMAGEDEF" || type == "MLINESTYLE") {
-        if (type != "MLINESTYLE" || decode(m_finished.text(2)).compare(QLatin1String("Standard"), Qt::CaseInsensitive))
-            skipped(QString::fromStdString(type));
     }
+}
+
+void DxfImporter::handleUnknownEntity() {
+    Entity e = baseEntity();
+    RawGeom raw;
+    raw.kind = QString::fromStdString(m_finished.type());
+    m_report.uninterpreted[raw.kind] += 1;
+    raw.legacy = !m_finished.has(100);
+    m_rawRecords = std::make_shared<std::vector<RawRecord>>();
+    m_rawRecords->push_back(entityRecordOf(m_finished, m_codec, true));
+    raw.records = m_rawRecords;
+    e.geom = std::move(raw);
+    emitEntity(std::move(e));
+}
+
+bool DxfImporter::appendToRawSequence() {
+    if (!m_pending)
+        return false;
+    auto *raw = m_pending->entity.as<RawGeom>();
+    if (!raw || raw->kind != QLatin1String("POLYLINE") || raw->records != m_rawRecords)
+        return false;
+    if (m_rawRecords->size() > kMaxDxfRecordsPerEntity) {
+        repaired(QStringLiteral("网格顶点过多"));
+        return true;
+    }
+    m_rawRecords->push_back(entityRecordOf(m_finished, m_codec, false));
+    if (m_finished.type() == "SEQEND")
+        flushPending();
+    return true;
+}
+
+void DxfImporter::completeRaw(Entity &entity) {
+    auto *raw = entity.as<RawGeom>();
+    if (!raw)
+        return;
+    RawDisplayContext context;
+    context.blockNameOfRecord = [this](const std::string &handle) {
+        return m_blockRecordNames.value(QString::fromStdString(handle).toUpper());
+    };
+    context.dimTextHeight = [this](const QString &style) {
+        const double h = m_dimTextHeights.value(style.toCaseFolded(), 2.5);
+        return h > 0 ? h : 2.5;
+    };
+    buildRawDisplay(*raw, context);
 }
 
 void DxfImporter::handleRawEntity() {
@@ -220,6 +305,7 @@ void DxfImporter::handleRawEntity() {
 Entity DxfImporter::baseEntity() const {
     Entity e;
     e.props = propsFromRaw(m_finished, m_codec, m_report);
+    e.keep = entityKeepOf(m_finished, m_codec);
     return e;
 }
 
@@ -418,8 +504,8 @@ void DxfImporter::addEllipse(const DL_EllipseData &data) {
 }
 
 void DxfImporter::addPolyline(const DL_PolylineData &data) {
-    if (m_finished.type() != "POLYLINE")
-        return; // lightweight polylines are read from their groups
+    if (m_finished.type() != "POLYLINE" || (data.flags & (16 | 64)))
+        return; // lightweight polylines are read from their groups, meshes kept as they are
     Entity e = baseEntity();
     PolylineGeom g;
     g.lightweight = false;
@@ -428,8 +514,6 @@ void DxfImporter::addPolyline(const DL_PolylineData &data) {
     g.constantWidth = m_finished.real(40, 0);
     e.geom = g;
     emitEntity(std::move(e));
-    if (m_pending && (data.flags & (16 | 64))) // polygon and polyface meshes are 3D
-        m_pending->skipAs = QStringLiteral("POLYLINE（网格）");
 }
 
 void DxfImporter::addVertex(const DL_VertexData &data) {
@@ -558,6 +642,7 @@ void DxfImporter::flushPending() {
     }
     if (p.mirrored)
         mirrorToWorld(p.entity);
+    completeRaw(p.entity);
     if (p.container == QLatin1String("*duplicate*") || p.container == QLatin1String("*invalid*")) {
         skipped(typeName(p.entity));
         return;
@@ -811,20 +896,7 @@ void DxfImporter::finish() {
             repaired(QStringLiteral("无效的系统变量"));
     }
 
-    // Dimension styles keep their names but not their settings: count those that are in use.
-    QSet<QString> usedStyles;
-    auto noteStyle = [&](const Entity &e) {
-        if (const auto *dim = e.as<DimensionGeom>())
-            usedStyles.insert(dim->style.toCaseFolded());
-        else if (const auto *leader = e.as<LeaderGeom>())
-            usedStyles.insert(leader->style.toCaseFolded());
-    };
-    for (ObjectId owner : m_doc.layouts() + m_doc.blocks())
-        m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) { noteStyle(e); });
-    for (const QString &style : usedStyles) {
-        if (m_dimStyles.contains(style))
-            skipped(QStringLiteral("DIMSTYLE"));
-    }
+    keepDrawing();
 
     // The current layer, then the frozen layers (the current one cannot be frozen).
     const QString current = m_header.value(QStringLiteral("$CLAYER")).toString();
@@ -841,6 +913,44 @@ void DxfImporter::finish() {
         if (!m_doc.setLayer(id, frozen))
             repaired(QStringLiteral("当前图层不能冻结"));
     }
+}
+
+void DxfImporter::keepDrawing() {
+    // The root dictionary is the first one, owned by nothing; its ACAD_LAYOUT entry and the layouts are
+    // written by the engine itself from its own layouts.
+    for (const RawRecord &r : m_objects) {
+        if (r.type != "DICTIONARY")
+            continue;
+        std::string handle;
+        for (size_t i = 0; i < r.groups.size(); ++i) {
+            const RawGroup &g = r.groups[i];
+            if (g.code == 5)
+                handle = g.value;
+            else if (g.code == 3 && g.value == "ACAD_LAYOUT" && i + 1 < r.groups.size())
+                m_keep.layoutDictionary = r.groups[i + 1].value;
+        }
+        m_keep.rootDictionary = handle;
+        break;
+    }
+    for (std::string *h : {&m_keep.rootDictionary, &m_keep.layoutDictionary})
+        std::transform(h->begin(), h->end(), h->begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    for (RawRecord &r : m_objects) {
+        const RawObject probe = [&] {
+            RawObject o;
+            o.reset(r.type);
+            for (const RawGroup &g : r.groups)
+                if (g.code == 5)
+                    o.append(5, g.value);
+            return o;
+        }();
+        if (!m_keep.layoutDictionary.empty() && handleOf(probe) == m_keep.layoutDictionary)
+            continue;
+        m_keep.objects.push_back(std::move(r));
+    }
+    m_objects.clear();
+    if (m_keep.rootDictionary.empty())
+        m_keep.objects.clear(); // objects nothing reaches (a file without a root dictionary)
+    m_doc.setDrawingKeep(std::make_shared<const DrawingKeep>(std::move(m_keep)));
 }
 
 } // namespace cad

@@ -56,7 +56,7 @@ public:
     void addLeaderVertex(const DL_LeaderVertexData &data) override;
 
 private:
-    enum class Section { None, Header, Tables, Blocks, Entities, Objects, Other };
+    enum class Section { None, Header, Classes, Tables, Blocks, Entities, Objects, Other };
     struct Pending {
         Entity entity;
         QString container; // block name, "" = model space, or a paper space block name
@@ -69,6 +69,10 @@ private:
     void handleRawEntity();
     void handleTableExtras();
     void handleObjectExtras();
+    void handleUnknownEntity();         // kept as its raw groups
+    bool appendToRawSequence();         // a VERTEX or SEQEND of a raw polyline mesh
+    void completeRaw(Entity &entity);   // builds what the view draws for a raw entity
+    void keepDrawing();                 // hands the kept tables, objects and classes to the document
     Entity baseEntity() const;
     void emitEntity(Entity entity);
     void flushPending();
@@ -102,6 +106,12 @@ private:
     std::vector<LayoutInfo> m_layouts;
     QHash<QString, QVariant> m_header;
     QSet<QString> m_dimStyles; // non-standard dimension styles defined in the file (case-folded)
+
+    // What is kept without being interpreted.
+    DrawingKeep m_keep;
+    QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
+    std::vector<RawRecord> m_objects;
+    std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read
 
     // Blocks and entities.
     QString m_block;       // the block being read, empty outside BLOCK/ENDBLK

@@ -4,6 +4,8 @@
 // importer. Used for what dxflib does not read itself (true colours, widths, hatches, attributes,
 // layouts, ...). Values keep their bytes; texts are decoded by the caller.
 
+#include "rawgroups.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <string>
@@ -11,10 +13,6 @@
 
 namespace cad {
 
-struct RawGroup {
-    int code = 0;
-    std::string value;
-};
 
 class RawObject {
 public:

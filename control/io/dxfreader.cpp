@@ -17,9 +17,8 @@ namespace {
 // dxflib reads from a C stream (only that path reports every group to the importer); the stream
 // reads the content in memory. Numbers are parsed with the C++ global locale, which stays "C".
 class MemoryFile {
-public:
-    explicit MemoryFile(QByteArray &data)
-        : m_file(fmemopen(data.data(), size_t(data.size()), "r")) {}
+  public:
+    explicit MemoryFile(QByteArray &data) : m_file(fmemopen(data.data(), size_t(data.size()), "r")) {}
     ~MemoryFile() {
         if (m_file)
             fclose(m_file);
@@ -28,7 +27,7 @@ public:
     MemoryFile &operator=(const MemoryFile &) = delete;
     FILE *get() const { return m_file; }
 
-private:
+  private:
     FILE *m_file;
 };
 
@@ -56,7 +55,22 @@ QString ReadReport::summary() const {
         parts << QStringLiteral("%1 × %2").arg(it.key()).arg(it.value());
     QString text;
     if (!skipped.isEmpty())
-        text = QStringLiteral("图纸中有 %1 项内容本引擎无法保留（%2）").arg(skippedCount()).arg(parts.join(QStringLiteral("，")));
+        text = QStringLiteral("图纸中有 %1 项内容本引擎无法保留（%2）")
+                   .arg(skippedCount())
+                   .arg(parts.join(QStringLiteral("，")));
+    if (!uninterpreted.isEmpty()) {
+        QStringList kinds;
+        int n = 0;
+        for (auto it = uninterpreted.cbegin(); it != uninterpreted.cend(); ++it) {
+            kinds << QStringLiteral("%1 × %2").arg(it.key()).arg(it.value());
+            n += it.value();
+        }
+        if (!text.isEmpty())
+            text += QStringLiteral("；");
+        text += QStringLiteral("%1 项内容本引擎无法解释，已原样保留（%2）")
+                    .arg(n)
+                    .arg(kinds.join(QStringLiteral("，")));
+    }
     if (!repaired.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("；");
@@ -117,7 +131,8 @@ ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
         }
         importer.finish();
     } catch (const std::exception &e) {
-        result.error = QStringLiteral("文件“%1”已损坏，无法读取（%2）。").arg(fileName, QString::fromLocal8Bit(e.what()));
+        result.error = QStringLiteral("文件“%1”已损坏，无法读取（%2）。")
+                           .arg(fileName, QString::fromLocal8Bit(e.what()));
         return result;
     }
     scan.content.clear();

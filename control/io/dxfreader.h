@@ -21,11 +21,14 @@ struct ReadReport {
     QMap<QString, int> skipped;  // content the engine does not keep, by kind ("3DFACE", "IMAGE", ...)
     QMap<QString, int> repaired; // values brought into range, by what was repaired
     QMap<QString, int> simplified; // block references shown as their frame, by reason (file unchanged)
+    QMap<QString, int> uninterpreted; // kept and written back as read, not interpreted, by kind
     int entities = 0;            // entities kept
 
     int skippedCount() const;
     int repairedCount() const;
-    bool isClean() const { return skipped.isEmpty() && repaired.isEmpty() && simplified.isEmpty(); }
+    bool isClean() const {
+        return skipped.isEmpty() && repaired.isEmpty() && simplified.isEmpty() && uninterpreted.isEmpty();
+    }
     // One line for the user (Chinese), empty when clean.
     QString summary() const;
 };

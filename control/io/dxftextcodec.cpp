@@ -163,6 +163,7 @@ QByteArray DxfTextCodec::encode(const QString &text) const {
         } else if (const QByteArray bytes = encodedChar(c); !bytes.isEmpty()) {
             out += bytes;
         } else {
+            ++m_escapes;
             out += QStringLiteral("\\U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().toLatin1();
         }
     }

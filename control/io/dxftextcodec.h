@@ -24,11 +24,14 @@ public:
     QString decode(const char *bytes, int size) const;
     QByteArray encode(const QString &text) const;
     bool isUtf8() const { return m_codec == nullptr; }
+    // How many characters encode() had to escape because the code page lacks them.
+    int escapes() const { return m_escapes; }
 
 private:
     QByteArray encodedChar(QChar c) const; // empty when the code page cannot hold it
     QTextCodec *m_codec = nullptr; // null = UTF-8
     bool m_doubleByte = false;
+    mutable int m_escapes = 0;
 };
 
 // The Qt codec name for a DXF code page name ("ANSI_936" -> "GBK"); empty when unknown.

@@ -2,19 +2,25 @@
 
 #include "checkedfilewriter.h"
 #include "dxfentitywriter.h"
+#include "dxfhandles.h"
 #include "dxfmemorywriter.h"
 #include "dxftextcodec.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cad {
 
 namespace {
 
-// The code page every drawing is written in: GBK holds every Chinese character the users write;
-// whatever it lacks is written as "\U+XXXX".
+// The code page drawings are written in: GBK holds every Chinese character the users write. A drawing
+// with texts GBK lacks is written as R2007 in UTF-8 instead: escapes ("\U+XXXX") in table names make
+// the file unreadable to strict readers.
 const char kCodepage[] = "ANSI_936";
+const char kVersion[] = "AC1015";
+const char kUnicodeVersion[] = "AC1021";
 
 struct LayoutOut {
     ObjectId id = kNoObject;
@@ -32,8 +38,13 @@ struct BlockOut {
 };
 
 class Writer {
-  public:
-    explicit Writer(const Document &doc) : m_doc(doc), m_codec(DxfTextCodec::forFile("AC1015", kCodepage)) {}
+public:
+    Writer(const Document &doc, bool unicode)
+        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(unicode ? kUnicodeVersion : kVersion),
+          m_codec(DxfTextCodec::forFile(QLatin1String(m_version), kCodepage)), m_handles(m_keep) {}
+
+    // Characters the code page could not hold (0 for UTF-8).
+    int escapes() const { return m_codec.escapes(); }
 
     QByteArray run() {
         planLayouts();
@@ -50,8 +61,12 @@ class Writer {
         return head.data() + body.data();
     }
 
-  private:
-    unsigned long take() { return m_next++; }
+private:
+    unsigned long take() { return m_handles.take(); }
+    // The handle a record of the drawing's file had (by table and name), when it is still free.
+    unsigned long kept(const char *table, const QString &name) {
+        return m_keep ? m_handles.claimOrTake(m_keep->handle(table, name.toCaseFolded().toStdString())) : take();
+    }
 
     void planLayouts() {
         int paper = 0;
@@ -73,19 +88,134 @@ class Writer {
 
     void planHandles() {
         m_tables.clear();
-        for (const char *t :
-             {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
-            m_tables.insert(QLatin1String(t), take());
-        m_rootDict = take();
-        m_groupDict = take();
-        m_layoutDict = take();
+        for (const char *t : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+            m_tables.insert(QLatin1String(t), m_keep ? m_handles.claimOrTake(m_keep->handle("TABLE", t)) : take());
+        if (m_keep && !m_keep->rootDictionary.empty()) {
+            m_rootDict = m_handles.claimOrTake(m_keep->rootDictionary);
+            m_layoutDict = m_handles.claimOrTake(m_keep->layoutDictionary);
+        } else {
+            m_rootDict = take();
+            m_groupDict = take();
+            m_layoutDict = take();
+        }
         for (LayoutOut &l : m_layouts) {
             l.layoutHandle = take();
-            l.recordHandle = take();
+            l.recordHandle = kept("BLOCK_RECORD", l.blockName);
             m_blocks.push_back(BlockOut{kNoObject, l.blockName, l.recordHandle, &l});
         }
         for (ObjectId id : m_doc.blocks())
-            m_blocks.push_back(BlockOut{id, m_doc.nameOf(id), take(), nullptr});
+            m_blocks.push_back(BlockOut{id, m_doc.nameOf(id), kept("BLOCK_RECORD", m_doc.nameOf(id)), nullptr});
+        for (ObjectId id : m_doc.linetypes())
+            m_recordHandles[id] = kept("LTYPE", m_doc.nameOf(id));
+        for (ObjectId id : m_doc.layers())
+            m_recordHandles[id] = kept("LAYER", m_doc.nameOf(id));
+        for (ObjectId id : m_doc.textStyles())
+            m_recordHandles[id] = kept("STYLE", m_doc.nameOf(id));
+        if (!m_keep)
+            return;
+        for (const auto &table : m_keep->tables)
+            for (const RawRecord &r : table.second)
+                m_keptRecordHandles[&r] = m_handles.claimOrTake(ownHandle(r));
+        // Entities keep their handles (the first of several copies does), so objects that refer to
+        // them still find them.
+        for (ObjectId owner : m_doc.layouts() + m_doc.blocks()) {
+            m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+                if (e.keep && !e.keep->handle.empty())
+                    if (const unsigned long h = m_handles.claim(e.keep->handle))
+                        m_entityHandles[id] = h;
+            });
+        }
+        planObjects();
+    }
+
+    static std::string ownHandle(const RawRecord &r) {
+        for (const RawGroup &g : r.groups)
+            if (g.code == 5 || g.code == 105)
+                return g.value;
+        return std::string();
+    }
+
+    // The owner of a kept object: its first 330 outside application data.
+    static std::string ownerOf(const RawRecord &r) {
+        bool inAppData = false;
+        for (const RawGroup &g : r.groups) {
+            if (g.code == 102)
+                inAppData = !g.value.empty() && g.value[0] == '{';
+            else if (g.code == 330 && !inAppData)
+                return g.value;
+        }
+        return std::string();
+    }
+
+    // Kept objects stay unless what owns them is gone (an erased entity's extension dictionary, the
+    // records inside it, an erased image's reactor).
+    void planObjects() {
+        if (m_keep->rootDictionary.empty())
+            return;
+        std::vector<const RawRecord *> candidates;
+        std::unordered_set<unsigned long> alive;
+        for (const RawRecord &r : m_keep->objects) {
+            const unsigned long h = DxfHandles::parse(ownHandle(r));
+            if (h && m_handles.isUsed(h) && h != m_rootDict)
+                continue; // taken by a record the engine writes itself
+            candidates.push_back(&r);
+            alive.insert(h);
+        }
+        std::vector<char> dropped(candidates.size(), 0);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                if (dropped[i])
+                    continue;
+                const unsigned long owner = DxfHandles::parse(ownerOf(*candidates[i]));
+                if (owner && m_handles.isReserved(owner) && !m_handles.isUsed(owner) && !alive.count(owner)) {
+                    dropped[i] = 1;
+                    alive.erase(DxfHandles::parse(ownHandle(*candidates[i])));
+                    changed = true;
+                }
+            }
+        }
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (dropped[i])
+                continue;
+            const std::string h = ownHandle(*candidates[i]);
+            if (DxfHandles::parse(h) != m_rootDict)
+                m_handles.claim(h);
+            m_objects.push_back(candidates[i]);
+        }
+    }
+
+    // A kept table record or object: its handle as planned, its owner as given (0 = as kept).
+    void writeKeptRecord(DxfMemoryWriter &w, const RawRecord &r, unsigned long handle, unsigned long owner) const {
+        w.dxfString(0, r.type);
+        RawGroups groups;
+        groups.reserve(r.groups.size());
+        bool ownerDone = false, inAppData = false;
+        const bool dictionary = r.type == "DICTIONARY";
+        for (size_t i = 0; i < r.groups.size(); ++i) {
+            const RawGroup &g = r.groups[i];
+            if (g.code == 102)
+                inAppData = !g.value.empty() && g.value[0] == '{';
+            if ((g.code == 5 || g.code == 105) && handle) {
+                w.dxfHandle(g.code, handle);
+                continue;
+            }
+            if (g.code == 330 && !inAppData && !ownerDone) {
+                ownerDone = true;
+                if (owner) {
+                    groups.push_back(RawGroup{330, QByteArray::number(qulonglong(owner), 16).toUpper().toStdString()});
+                    continue;
+                }
+            }
+            // A dictionary entry whose object is gone goes with its name.
+            if (dictionary && g.code == 3 && i + 1 < r.groups.size() && r.groups[i + 1].code >= 350 &&
+                r.groups[i + 1].code <= 360 && m_handles.isDangling(r.groups[i + 1].value)) {
+                ++i;
+                continue;
+            }
+            groups.push_back(g);
+        }
+        DxfEntityWriter::writeGroups(w, m_handles, groups);
     }
 
     unsigned long recordOf(const QString &blockName) const {
@@ -102,7 +232,7 @@ class Writer {
     void writeHeader(DxfMemoryWriter &w) const {
         w.sectionHeader();
         variable(w, "$ACADVER");
-        w.dxfString(1, "AC1015");
+        w.dxfString(1, m_version);
         variable(w, "$ACADMAINTVER");
         w.dxfInt(70, 6);
         variable(w, "$DWGCODEPAGE");
@@ -142,12 +272,15 @@ class Writer {
         variable(w, "$INSUNITS");
         w.dxfInt(70, m_doc.variable(QStringLiteral("INSUNITS")).toInt());
         variable(w, "$HANDSEED");
-        w.dxfHandle(5, m_next);
+        w.dxfHandle(5, m_handles.seed());
         w.sectionEnd();
     }
 
     void writeClasses(DxfMemoryWriter &w) const {
         w.sectionClasses();
+        if (m_keep)
+            for (const RawRecord &r : m_keep->classes)
+                writeKeptRecord(w, r, 0, 0);
         w.sectionEnd();
     }
 
@@ -165,9 +298,9 @@ class Writer {
     }
 
     void recordHead(DxfMemoryWriter &w, const char *type, const char *subclass, unsigned long table,
-                    int handleCode = 5) {
+                    int handleCode = 5, unsigned long handle = 0) {
         w.dxfString(0, type);
-        w.dxfHandle(handleCode, take());
+        w.dxfHandle(handleCode, handle ? handle : take());
         w.dxfHandle(330, table);
         w.subClass("AcDbSymbolTableRecord");
         w.subClass(subclass);
@@ -215,7 +348,7 @@ class Writer {
             const unsigned long t = tableHead(w, "LTYPE", ids.size());
             for (ObjectId id : ids) {
                 const Linetype *lt = m_doc.linetype(id);
-                recordHead(w, "LTYPE", "AcDbLinetypeTableRecord", t);
+                recordHead(w, "LTYPE", "AcDbLinetypeTableRecord", t, 5, m_recordHandles[id]);
                 w.dxfText(2, lt->name);
                 w.dxfInt(70, 0);
                 w.dxfText(3, lt->description);
@@ -235,7 +368,7 @@ class Writer {
             const unsigned long t = tableHead(w, "LAYER", ids.size());
             for (ObjectId id : ids) {
                 const Layer *l = m_doc.layer(id);
-                recordHead(w, "LAYER", "AcDbLayerTableRecord", t);
+                recordHead(w, "LAYER", "AcDbLayerTableRecord", t, 5, m_recordHandles[id]);
                 w.dxfText(2, l->name);
                 w.dxfInt(70, (l->frozen ? 1 : 0) | (l->locked ? 4 : 0));
                 const int index = l->color.index();
@@ -255,7 +388,7 @@ class Writer {
             const unsigned long t = tableHead(w, "STYLE", ids.size());
             for (ObjectId id : ids) {
                 const TextStyle *s = m_doc.textStyle(id);
-                recordHead(w, "STYLE", "AcDbTextStyleTableRecord", t);
+                recordHead(w, "STYLE", "AcDbTextStyleTableRecord", t, 5, m_recordHandles[id]);
                 w.dxfText(2, s->name);
                 w.dxfInt(70, s->flags & ~1);
                 w.dxfReal(40, s->fixedHeight);
@@ -268,15 +401,22 @@ class Writer {
             }
             w.tableEnd();
         }
-        tableHead(w, "VIEW", 0);
-        w.tableEnd();
-        tableHead(w, "UCS", 0);
-        w.tableEnd();
+        writeKeptTable(w, "VIEW");
+        writeKeptTable(w, "UCS");
         {
-            const unsigned long t = tableHead(w, "APPID", 1);
-            recordHead(w, "APPID", "AcDbRegAppTableRecord", t);
-            w.dxfString(2, "ACAD");
-            w.dxfInt(70, 0);
+            const std::vector<RawRecord> *apps = keptTable("APPID");
+            const bool hasAcad = apps && std::any_of(apps->begin(), apps->end(), [](const RawRecord &r) {
+                return QString::fromStdString(nameOf(r)).compare(QLatin1String("ACAD"), Qt::CaseInsensitive) == 0;
+            });
+            const unsigned long t = tableHead(w, "APPID", int(apps ? apps->size() : 0) + (hasAcad ? 0 : 1));
+            if (!hasAcad) {
+                recordHead(w, "APPID", "AcDbRegAppTableRecord", t);
+                w.dxfString(2, "ACAD");
+                w.dxfInt(70, 0);
+            }
+            if (apps)
+                for (const RawRecord &r : *apps)
+                    writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
             w.tableEnd();
         }
         writeDimStyles(w);
@@ -316,9 +456,22 @@ class Writer {
                     note(l->style);
             });
         }
-        const unsigned long t = tableHead(w, "DIMSTYLE", names.size());
+        // Styles read from the file keep all their settings; the others are written by name.
+        const std::vector<RawRecord> *kept = keptTable("DIMSTYLE");
+        if (kept) {
+            for (const RawRecord &r : *kept) {
+                const QString name = QString::fromStdString(nameOf(r)).toCaseFolded();
+                names.erase(std::remove_if(names.begin(), names.end(),
+                                           [&](const QString &n) { return n.toCaseFolded() == name; }),
+                            names.end());
+            }
+        }
+        const unsigned long t = tableHead(w, "DIMSTYLE", names.size() + int(kept ? kept->size() : 0));
         w.subClass("AcDbDimStyleTable");
         w.dxfInt(71, 0);
+        if (kept)
+            for (const RawRecord &r : *kept)
+                writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
         for (const QString &name : names) {
             recordHead(w, "DIMSTYLE", "AcDbDimStyleTableRecord", t, 105);
             w.dxfText(2, name);
@@ -361,10 +514,11 @@ class Writer {
                 b.id || (b.layout && b.name.startsWith(QLatin1String("*Paper_Space")) &&
                          b.name != QLatin1String("*Paper_Space"));
             if (inBlockSection) {
-                DxfEntityWriter ew(w, m_next);
+                DxfEntityWriter ew(w, m_handles);
                 const ObjectId owner = b.id ? b.id : b.layout->id;
-                m_doc.forEachEntity(owner,
-                                    [&](ObjectId, const Entity &e) { ew.write(e, b.recordHandle, paper); });
+                m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+                    ew.write(e, b.recordHandle, paper, entityHandle(id));
+                });
             }
             w.dxfString(0, "ENDBLK");
             w.dxfHandle(5, take());
@@ -388,12 +542,14 @@ class Writer {
 
     void writeEntities(DxfMemoryWriter &w) {
         w.sectionEntities();
-        DxfEntityWriter ew(w, m_next);
+        DxfEntityWriter ew(w, m_handles);
         for (const LayoutOut &l : m_layouts) {
             if (l.blockName != QLatin1String("*Model_Space") && l.blockName != QLatin1String("*Paper_Space"))
                 continue;
             const bool paper = l.blockName == QLatin1String("*Paper_Space");
-            m_doc.forEachEntity(l.id, [&](ObjectId, const Entity &e) { ew.write(e, l.recordHandle, paper); });
+            m_doc.forEachEntity(l.id, [&](ObjectId id, const Entity &e) {
+                ew.write(e, l.recordHandle, paper, entityHandle(id));
+            });
         }
         w.sectionEnd();
     }
@@ -410,6 +566,26 @@ class Writer {
 
     void writeObjects(DxfMemoryWriter &w) {
         w.sectionObjects();
+        if (!m_objects.empty()) {
+            // The file's own objects in their order (the root dictionary first), then the layouts.
+            for (const RawRecord *r : m_objects) {
+                const unsigned long h = DxfHandles::parse(ownHandle(*r));
+                writeKeptRecord(w, *r, h, 0);
+                if (h == m_rootDict && m_keep->layoutDictionary.empty()) {
+                    w.dxfString(3, "ACAD_LAYOUT");
+                    w.dxfHandle(350, m_layoutDict);
+                }
+            }
+            dictionaryHead(w, m_layoutDict, m_rootDict);
+            for (const LayoutOut &l : m_layouts) {
+                w.dxfText(3, l.name);
+                w.dxfHandle(350, l.layoutHandle);
+            }
+            for (const LayoutOut &l : m_layouts)
+                writeLayout(w, l);
+            w.sectionEnd();
+            return;
+        }
         dictionaryHead(w, m_rootDict, 0);
         w.dxfString(3, "ACAD_GROUP");
         w.dxfHandle(350, m_groupDict);
@@ -478,9 +654,42 @@ class Writer {
         w.dxfHandle(330, l.recordHandle);
     }
 
+    unsigned long entityHandle(ObjectId id) const {
+        auto it = m_entityHandles.find(id);
+        return it == m_entityHandles.end() ? 0 : it->second;
+    }
+
+    const std::vector<RawRecord> *keptTable(const char *name) const {
+        if (!m_keep)
+            return nullptr;
+        auto it = m_keep->tables.find(name);
+        return it == m_keep->tables.end() || it->second.empty() ? nullptr : &it->second;
+    }
+
+    static std::string nameOf(const RawRecord &r) {
+        for (const RawGroup &g : r.groups)
+            if (g.code == 2)
+                return g.value;
+        return std::string();
+    }
+
+    void writeKeptTable(DxfMemoryWriter &w, const char *name) {
+        const std::vector<RawRecord> *records = keptTable(name);
+        const unsigned long t = tableHead(w, name, records ? int(records->size()) : 0);
+        if (records)
+            for (const RawRecord &r : *records)
+                writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
+        w.tableEnd();
+    }
+
     const Document &m_doc;
+    const DrawingKeep *m_keep;
+    const char *m_version;
     DxfTextCodec m_codec;
-    unsigned long m_next = 0x20;
+    DxfHandles m_handles;
+    std::unordered_map<ObjectId, unsigned long> m_entityHandles, m_recordHandles;
+    std::unordered_map<const RawRecord *, unsigned long> m_keptRecordHandles;
+    std::vector<const RawRecord *> m_objects;
     QHash<QString, unsigned long> m_tables;
     unsigned long m_rootDict = 0, m_groupDict = 0, m_layoutDict = 0;
     std::vector<LayoutOut> m_layouts;
@@ -495,7 +704,11 @@ bool isSavableSuffix(const QString &path) {
 }
 
 QByteArray dxfContent(const Document &doc) {
-    return Writer(doc).run();
+    Writer writer(doc, false);
+    QByteArray content = writer.run();
+    if (writer.escapes() > 0)
+        content = Writer(doc, true).run();
+    return content;
 }
 
 Status writeDxf(const Document &doc, const QString &path) {

@@ -963,4 +963,12 @@ bool Document::checkIntegrity(QString *problem) const {
     return true;
 }
 
+void Document::setDrawingKeep(std::shared_ptr<const DrawingKeep> keep) {
+    d->keep = std::move(keep);
+}
+
+const DrawingKeep *Document::drawingKeep() const {
+    return d->keep.get();
+}
+
 } // namespace cad

@@ -167,6 +167,11 @@ public:
     // records, draw orders consistent); debug builds run it after every undo and redo.
     bool checkIntegrity(QString *problem = nullptr) const;
 
+    // ---- what the drawing file held that the engine does not model (set by the reader, written back
+    // by the writer; not part of undo)
+    void setDrawingKeep(std::shared_ptr<const DrawingKeep> keep);
+    const DrawingKeep *drawingKeep() const;
+
 private:
     std::unique_ptr<DocumentData> d;
 };

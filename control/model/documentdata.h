@@ -82,6 +82,8 @@ public:
     int groupDepth = 0;
     bool undoEnabled = true;
 
+    std::shared_ptr<const DrawingKeep> keep;
+
     QMap<int, ChangeObserver> observers;
     int nextObserver = 1;
     quint64 revision = 0;

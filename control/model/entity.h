@@ -7,12 +7,15 @@
 
 #include "cadcolor.h"
 #include "lineweight.h"
+#include "rawgroups.h"
 
 #include <QPointF>
 #include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <variant>
+#include <vector>
 
 namespace cad {
 
@@ -205,6 +208,29 @@ struct InsertGeom {
     QVector<Attribute> attributes;
 };
 
+struct Entity;
+
+// An infinite line (XLINE, both ways) or a ray from its base point, drawn clipped to the view.
+struct RayLine {
+    QPointF base;
+    QPointF direction{1, 0};
+    bool bothWays = true;
+};
+
+// An entity of a kind the engine does not model, kept as the groups it was read with and written back
+// as they are. `records` holds the entity first, then what belongs to it (a mesh's VERTEX and SEQEND),
+// each without its handle, owner and the common properties (those live in EntityProps). `display` is
+// what the view draws in its place (edges, a frame, its block, its text), in world coordinates, with
+// ByBlock properties that follow the entity's; it may be empty (solids, proxies: kept, not drawn).
+struct RawGeom {
+    QString kind; // the DXF type name ("3DFACE", "MULTILEADER", ...)
+    std::shared_ptr<const std::vector<RawRecord>> records;
+    std::vector<Entity> display;
+    QVector<RayLine> rays;
+    bool wipeout = false; // display polygons are filled with the background
+    bool legacy = false;  // read without subclass markers (R12): the writer adds them
+};
+
 enum class EntityType {
     Line,
     Circle,
@@ -220,17 +246,19 @@ enum class EntityType {
     Hatch,
     Dimension,
     Leader,
-    Solid
+    Solid,
+    Raw
 };
 
 // The alternatives are in EntityType order.
 using EntityGeom = std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, PointGeom, TextGeom,
                                 MTextGeom, SplineGeom, InsertGeom, AttributeGeom, HatchGeom, DimensionGeom,
-                                LeaderGeom, SolidGeom>;
+                                LeaderGeom, SolidGeom, RawGeom>;
 
 struct Entity {
     EntityProps props;
     EntityGeom geom;
+    std::shared_ptr<const EntityKeep> keep; // null when the entity carries nothing from a file
 
     EntityType type() const { return EntityType(geom.index()); }
     template <typename G> const G *as() const { return std::get_if<G>(&geom); }

@@ -165,6 +165,13 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 const auto &c = g.corners;
                 report({c[0], c[1], c[3], c[2], c[0]}, true);
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                for (const Entity &part : g.display)
+                    outlines(part, doc, t, tol, path, fn);
+                for (const RayLine &ray : g.rays) // far enough to pass through any view
+                    report({ray.bothWays ? ray.base - ray.direction * kRayReach : ray.base,
+                            ray.base + ray.direction * kRayReach},
+                           false);
             }
         },
         entity.geom);
@@ -448,6 +455,12 @@ Extents computeExtents(const Entity &entity, const Document &doc) {
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 for (const QPointF &p : g.corners)
                     e.add(p);
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                // Rays and infinite lines count by their base point only.
+                for (const Entity &part : g.display)
+                    e.add(computeExtents(part, doc));
+                for (const RayLine &ray : g.rays)
+                    e.add(ray.base);
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
                 // The same box whether the insert is expanded or shown as its frame.
                 for (const QPointF &p : referenceFrame(entity, doc))

@@ -15,6 +15,9 @@ namespace cad {
 
 class Document;
 
+// How far (in direction lengths) rays and infinite lines reach for picking.
+constexpr double kRayReach = 1e7;
+
 // A reference's extents come from its block's cached summary, so they never walk into blocks.
 Extents computeExtents(const Entity &entity, const Document &doc);
 // Distance from the point to the entity's geometry (0 inside filled areas and text boxes).

@@ -1,5 +1,7 @@
 #include "entitytransform.h"
 
+#include "rawtransform.h"
+
 #include <QtMath>
 #include <cmath>
 #include <type_traits>
@@ -367,6 +369,16 @@ QTransform Transform2D::toQTransform() const {
 Status transformEntity(Entity &entity, const Transform2D &t) {
     if (!t.isValid())
         return t.validity();
+    if (const auto *raw = entity.as<RawGeom>()) {
+        const Status can = rawTransformability(*raw, t);
+        if (!can)
+            return can;
+    }
+    if (entity.keep && !entity.keep->xdata.empty()) {
+        auto keep = std::make_shared<EntityKeep>(*entity.keep);
+        transformXData(keep->xdata, t);
+        entity.keep = std::move(keep);
+    }
     const double s = t.scaleFactor();
     std::visit(
         [&](auto &g) {
@@ -425,6 +437,8 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 for (QPointF &p : g.corners)
                     p = t.map(p);
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                transformRaw(g, t);
             } else {
                 static_assert(std::is_same_v<G, void>, "every entity kind has a transform");
             }

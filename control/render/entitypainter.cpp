@@ -132,7 +132,8 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
     const Layer *layer = layerOf(entity.props.layer);
     if (layer && (!layer->on || layer->frozen))
         return;
-    if (id != kNoObject) {
+    const auto *raw = entity.as<RawGeom>();
+    if (id != kNoObject && !(raw && !raw->rays.isEmpty())) { // rays reach the view from anywhere
         const Extents box = m_doc.entityExtents(id);
         if (box.valid) {
             if (!m_visible.intersects(box))
@@ -367,9 +368,54 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 const auto &c = g.corners;
                 polygon({c[0], c[1], c[3], c[2]}, toScreen, color);
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                rawParts(g, entity.props, layer, context, color);
             }
         },
         entity.geom);
+}
+
+void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const Layer *layer,
+                             const Context &context, const QColor &color) {
+    // The parts carry ByBlock properties: they follow the entity as a block's entities follow an insert.
+    Context inner = context;
+    inner.layer = layer;
+    inner.color = color;
+    inner.linetype = props.linetype;
+    if (inner.linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+        inner.linetype = layer ? layer->linetype : QString();
+    else if (inner.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+        inner.linetype = context.linetype;
+    inner.lineweight =
+        props.lineweight == Lineweight::ByLayer
+            ? (layer ? layer->lineweight : Lineweight::Default)
+            : (props.lineweight == Lineweight::ByBlock ? context.lineweight : props.lineweight);
+    inner.depth = context.depth + 1;
+    if (raw.wipeout && !m_options.overrideColor.isValid()) {
+        for (const Entity &part : raw.display)
+            if (const auto *pl = part.as<PolylineGeom>())
+                polygon(polylinePoints(*pl, tolerance(context.toScreen)), context.toScreen, m_options.background);
+    }
+    for (const Entity &part : raw.display)
+        paintIn(part, inner);
+    if (raw.rays.isEmpty())
+        return;
+    // Rays and infinite lines: long enough to cross the view, clipped by the painter.
+    const QPen pen = penFor(props, layer, context, color);
+    const QSizeF size = m_view.viewport();
+    const double reach = 4 * (size.width() + size.height());
+    for (const RayLine &ray : raw.rays) {
+        const QPointF a = context.toScreen.map(ray.base);
+        QPointF d = context.toScreen.map(ray.base + ray.direction) - a;
+        const double length = std::hypot(d.x(), d.y());
+        if (!(length > 0) || !std::isfinite(length))
+            continue;
+        const QPointF centre(size.width() / 2, size.height() / 2);
+        const double far = reach + std::hypot(a.x() - centre.x(), a.y() - centre.y());
+        d *= far / length;
+        m_painter.setPen(pen);
+        m_painter.drawLine(ray.bothWays ? a - d : a, a + d);
+    }
 }
 
 void EntityPainter::block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props,

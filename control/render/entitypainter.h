@@ -54,6 +54,9 @@ class EntityPainter {
     void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
                   double fitWidth, int hAlign, int vAlign, const QColor &color);
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
+    // The display parts and rays of an entity kept as raw groups.
+    void rawParts(const RawGeom &raw, const EntityProps &props, const Layer *layer, const Context &context,
+                  const QColor &color);
     // Paints a block's content; the caller has entered it on m_path.
     void block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props, const Layer *layer,
                const Context &context, const QColor &color);

@@ -218,9 +218,9 @@ msp.add_xline((0, 0), (1, 0))
     QVERIFY2(made.isEmpty(), qPrintable(made));
     const ReadResult read = readDxf(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.document->entityCount(read.document->modelSpace()), 1);
-    QCOMPARE(read.report.skipped.value("3DFACE"), 2);
-    QCOMPARE(read.report.skipped.value("XLINE"), 1);
+    QCOMPARE(read.document->entityCount(read.document->modelSpace()), 4); // kept, not dropped
+    QCOMPARE(read.report.uninterpreted.value("3DFACE"), 2);
+    QCOMPARE(read.report.uninterpreted.value("XLINE"), 1);
     QVERIFY(read.report.summary().contains("3DFACE"));
 }
 

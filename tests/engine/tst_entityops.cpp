@@ -160,6 +160,11 @@ QString describe(const Entity &e) {
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
                 return QStringLiteral("leader %1 text%2/%3")
                     .arg(pts(g.vertices), num(g.textHeight), num(g.textWidth));
+            } else if constexpr (std::is_same_v<G, RawGeom>) {
+                QStringList parts;
+                for (const Entity &part : g.display)
+                    parts << describe(part);
+                return QStringLiteral("raw %1 {%2}").arg(g.kind, parts.join(QLatin1String("; ")));
             } else {
                 static_assert(std::is_same_v<G, SolidGeom>);
                 return QStringLiteral("solid %1")

@@ -1,0 +1,96 @@
+#include "dxfrawkeep.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace cad {
+
+namespace {
+
+RawGroup decoded(const RawGroup &g, const DxfTextCodec &codec) {
+    if (!isTextGroupCode(g.code) || codec.isUtf8())
+        return g;
+    return RawGroup{g.code, codec.decode(g.value).toUtf8().toStdString()};
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+bool isCommonProperty(int code) {
+    return code == 8 || code == 6 || code == 62 || code == 420 || code == 370 || code == 48 || code == 60 ||
+           code == 67;
+}
+
+} // namespace
+
+std::string handleOf(const RawObject &raw) {
+    const std::string *h = raw.find(raw.type() == "DIMSTYLE" ? 105 : 5);
+    if (!h)
+        h = raw.find(5);
+    return h ? upper(*h) : std::string();
+}
+
+std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
+    EntityKeep keep;
+    keep.handle = handleOf(raw);
+    bool inAppData = false, inXData = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const RawGroup &g = raw.at(i);
+        if (g.code >= 1000)
+            inXData = true;
+        if (inXData) {
+            keep.xdata.push_back(decoded(g, codec));
+        } else if (g.code == 102 || inAppData) {
+            keep.appData.push_back(decoded(g, codec));
+            if (g.code == 102)
+                inAppData = !g.value.empty() && g.value[0] == '{';
+        }
+    }
+    if (keep.isEmpty())
+        return nullptr;
+    return std::make_shared<const EntityKeep>(std::move(keep));
+}
+
+RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main) {
+    RawRecord record;
+    record.type = raw.type();
+    bool ownerSeen = false, inAppData = false, inEntityPart = true;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const RawGroup &g = raw.at(i);
+        if (g.code >= 1000 && main)
+            break; // extended data: kept with the entity
+        if (g.code == 102 || inAppData) {
+            if (g.code == 102)
+                inAppData = !g.value.empty() && g.value[0] == '{';
+            continue;
+        }
+        if (g.code == 5)
+            continue;
+        if (g.code == 330 && !ownerSeen) {
+            ownerSeen = true;
+            continue;
+        }
+        if (main && g.code == 100) {
+            if (g.value == "AcDbEntity")
+                continue;
+            inEntityPart = false;
+        }
+        if (main && inEntityPart && isCommonProperty(g.code))
+            continue;
+        record.groups.push_back(decoded(g, codec));
+    }
+    return record;
+}
+
+RawRecord recordOf(const RawObject &raw, const DxfTextCodec &codec) {
+    RawRecord record;
+    record.type = raw.type();
+    record.groups.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        record.groups.push_back(decoded(raw.at(i), codec));
+    return record;
+}
+
+} // namespace cad

@@ -1,0 +1,22 @@
+#pragma once
+
+// Turning the raw groups of a read object into what the model keeps: an entity's handle, application
+// data and extended data; the groups of an entity kind the engine does not model; whole records of the
+// tables, objects and classes it writes back untouched. Texts are decoded to UTF-8 on the way.
+
+#include "dxfrawobject.h"
+#include "dxftextcodec.h"
+
+namespace cad {
+
+// Null when the object carries none of it.
+std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec);
+// An entity's own groups, less its handle, owner, application and extended data and (for `main`, the
+// entity itself rather than a vertex or end mark) the common properties kept in EntityProps.
+RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main);
+// Every group, texts decoded.
+RawRecord recordOf(const RawObject &raw, const DxfTextCodec &codec);
+// The record's handle (5, or 105 for dimension styles), upper case; empty when none.
+std::string handleOf(const RawObject &raw);
+
+} // namespace cad

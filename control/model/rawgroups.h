@@ -1,0 +1,59 @@
+#pragma once
+
+// What the engine keeps of a drawing file without interpreting it: DXF groups as read, so that a save
+// writes them back. Texts among them are held as UTF-8 (whatever the file's code page was); handles,
+// numbers and binary data keep their characters.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cad {
+
+struct RawGroup {
+    int code = 0;
+    std::string value;
+};
+using RawGroups = std::vector<RawGroup>;
+
+// One object of the file: its type ("0" group) and the groups that follow it.
+struct RawRecord {
+    std::string type;
+    RawGroups groups;
+};
+
+// True for the group codes whose values are texts of the drawing (decoded and re-encoded, unlike
+// handles, numbers and binary chunks).
+bool isTextGroupCode(int code);
+// True for the group codes that hold a handle of another object.
+bool isHandleGroupCode(int code);
+
+// What an entity carries besides its geometry: its handle in the file it came from, its application
+// data ("102" groups: extension dictionary, reactors) and its extended data (1001 and later). It stays
+// with the entity through edits that keep the entity; a copy may not keep the handle (the writer gives
+// duplicates a new one and drops their application data).
+struct EntityKeep {
+    std::string handle;
+    RawGroups appData;
+    RawGroups xdata;
+    bool isEmpty() const { return handle.empty() && appData.empty() && xdata.empty(); }
+};
+
+// What the drawing file held that the engine does not model, written back in place on save.
+struct DrawingKeep {
+    std::vector<RawRecord> classes; // CLASSES section
+    std::map<std::string, std::vector<RawRecord>>
+        tables;                                   // entries of VIEW, UCS, APPID, DIMSTYLE (with handles)
+    std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
+    std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
+    std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
+    std::set<std::string> fileHandles;            // every handle the file defined (upper case)
+    std::string handle(const std::string &table, const std::string &foldedName) const {
+        auto it = handles.find(table + '\t' + foldedName);
+        return it == handles.end() ? std::string() : it->second;
+    }
+};
+
+} // namespace cad

@@ -1,0 +1,151 @@
+#include "rawtransform.h"
+
+#include <QtMath>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace cad {
+
+namespace {
+
+// Which groups of a kind are points (x code; y is code + 10) and which are direction vectors.
+// `similar`: every size in the kind is given by its points and vectors, so it may scale and mirror.
+struct RawKindRule {
+    const char *kind;
+    std::initializer_list<int> points;
+    std::initializer_list<int> vectors;
+    bool similar;
+    int angle; // a rotation angle in degrees, 0 = none
+};
+
+const RawKindRule kRules[] = {
+    {"3DFACE", {10, 11, 12, 13}, {}, true, 0},
+    {"TRACE", {10, 11, 12, 13}, {}, true, 0},
+    {"POLYLINE", {}, {}, true, 0},
+    {"VERTEX", {10}, {}, true, 0},
+    {"SEQEND", {}, {}, true, 0},
+    {"MESH", {10}, {}, true, 0},
+    {"XLINE", {10}, {11}, true, 0},
+    {"RAY", {10}, {11}, true, 0},
+    {"IMAGE", {10}, {11, 12}, true, 0},
+    {"WIPEOUT", {10}, {11, 12}, true, 0},
+    {"OLE2FRAME", {10, 11}, {}, true, 0},
+    {"MLINE", {10, 11}, {12, 13}, false, 0},
+    {"ACAD_TABLE", {10}, {11}, false, 0},
+    {"TOLERANCE", {10}, {11}, false, 0},
+    {"SHAPE", {10}, {}, false, 50},
+    {"MULTILEADER", {10, 12, 15, 110}, {11, 13, 111, 112}, false, 0},
+    {"ARC_DIMENSION", {10, 11, 12, 13, 14, 15, 16, 17}, {}, false, 0},
+    {"LARGE_RADIAL_DIMENSION", {10, 11, 12, 13, 14, 15, 16, 17}, {}, false, 0},
+};
+
+const RawKindRule *ruleFor(const std::string &kind) {
+    for (const RawKindRule &r : kRules)
+        if (kind == r.kind)
+            return &r;
+    return nullptr;
+}
+
+bool contains(std::initializer_list<int> list, int code) {
+    for (int c : list)
+        if (c == code)
+            return true;
+    return false;
+}
+
+double toReal(const std::string &s) {
+    const char *b = s.data(), *e = b + s.size();
+    while (b < e && (*b == ' ' || *b == '+'))
+        ++b;
+    double v = 0;
+    std::from_chars(b, e, v);
+    return v;
+}
+
+std::string fromReal(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Maps each x/y pair whose x code is in `points` (as points) or `vectors` (without translation).
+void mapPairs(RawGroups &groups, std::initializer_list<int> points, std::initializer_list<int> vectors,
+              const Transform2D &t) {
+    for (size_t i = 0; i + 1 < groups.size(); ++i) {
+        const int code = groups[i].code;
+        const bool point = contains(points, code), vector = contains(vectors, code);
+        if ((!point && !vector) || groups[i + 1].code != code + 10)
+            continue;
+        const QPointF p(toReal(groups[i].value), toReal(groups[i + 1].value));
+        const QPointF q = point ? t.map(p) : t.mapVector(p);
+        groups[i].value = fromReal(q.x());
+        groups[i + 1].value = fromReal(q.y());
+        ++i;
+    }
+}
+
+bool hasPlainExtrusion(const RawGroups &groups) {
+    double x = 0, y = 0, z = 1;
+    for (const RawGroup &g : groups) {
+        if (g.code == 210)
+            x = toReal(g.value);
+        else if (g.code == 220)
+            y = toReal(g.value);
+        else if (g.code == 230)
+            z = toReal(g.value);
+    }
+    return std::abs(x) < 1e-9 && std::abs(y) < 1e-9 && z > 0;
+}
+
+} // namespace
+
+Status rawTransformability(const RawGeom &raw, const Transform2D &t) {
+    const std::string kind = raw.kind.toStdString();
+    const RawKindRule *rule = ruleFor(kind);
+    if (!rule || !raw.records)
+        return Status::failure(QStringLiteral("%1 不能移动或变换（引擎只保留它的数据）").arg(raw.kind));
+    for (const RawRecord &r : *raw.records) {
+        const RawKindRule *own = ruleFor(r.type);
+        if (!own)
+            return Status::failure(QStringLiteral("%1 不能移动或变换（引擎只保留它的数据）").arg(raw.kind));
+        if (!hasPlainExtrusion(r.groups))
+            return Status::failure(QStringLiteral("%1 不在平面视图中，不能变换").arg(raw.kind));
+    }
+    if (!rule->similar && (std::abs(t.scaleFactor() - 1) > 1e-12 || t.isMirror()))
+        return Status::failure(QStringLiteral("%1 只能移动和旋转").arg(raw.kind));
+    return Status::success();
+}
+
+void transformRaw(RawGeom &raw, const Transform2D &t) {
+    auto records = std::make_shared<std::vector<RawRecord>>(*raw.records);
+    for (RawRecord &r : *records) {
+        const RawKindRule *rule = ruleFor(r.type);
+        if (!rule)
+            continue;
+        mapPairs(r.groups, rule->points, rule->vectors, t);
+        if (rule->angle) {
+            for (RawGroup &g : r.groups)
+                if (g.code == rule->angle)
+                    g.value = fromReal(t.mapAngle(toReal(g.value)));
+        }
+    }
+    raw.records = std::move(records);
+    for (Entity &part : raw.display)
+        transformEntity(part, t);
+    for (RayLine &ray : raw.rays) {
+        ray.base = t.map(ray.base);
+        ray.direction = t.mapVector(ray.direction);
+    }
+}
+
+void transformXData(RawGroups &xdata, const Transform2D &t) {
+    mapPairs(xdata, {1011}, {1012, 1013}, t);
+    for (RawGroup &g : xdata) {
+        if (g.code == 1041 || g.code == 1042)
+            g.value = fromReal(toReal(g.value) * t.scaleFactor());
+    }
+}
+
+} // namespace cad

@@ -1,0 +1,18 @@
+#pragma once
+
+// Moving, rotating, scaling and mirroring what the engine keeps as raw groups: the points and
+// direction vectors of the kinds it knows by their group codes, and the world positions, displacements
+// and distances of extended data (1011..1013, 1041, 1042).
+
+#include "entitytransform.h"
+
+namespace cad {
+
+// Success when the kept groups of this kind can follow the transform (its points and vectors are
+// known, and a kind whose sizes or angles are not known refuses to scale or mirror).
+Status rawTransformability(const RawGeom &raw, const Transform2D &transform);
+// Applies the transform to the groups and the display; call only after rawTransformability succeeded.
+void transformRaw(RawGeom &raw, const Transform2D &transform);
+void transformXData(RawGroups &xdata, const Transform2D &transform);
+
+} // namespace cad

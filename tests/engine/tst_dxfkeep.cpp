@@ -1,0 +1,232 @@
+// What the engine does not model it keeps: entity kinds it only draws (or only keeps), extended data,
+// groups, unused blocks and layers come back from open-edit-save as they were, by ezdxf's count; the
+// saved file reads in ezdxf without its recover mode, whatever its names hold.
+#include "dxffixtures.h"
+#include "dxfreader.h"
+#include "dxfwriter.h"
+#include "entitytransform.h"
+#include "ezdxf.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cad;
+
+namespace {
+
+// One drawing with every kind ezdxf can make that the engine does not model, extended data on several
+// entities, a group, unused blocks and layers with Greek, Cyrillic and Chinese names.
+const char *kKindsSnippet = R"(
+from ezdxf.math import Vec2
+from ezdxf.render import mleader
+doc.appids.new("TARNWICK")
+doc.layers.add("Στρώμα", color=2)
+doc.layers.add("Слой", color=3)
+doc.layers.add("图层", color=4)
+doc.layers.add("ASHADE", color=7)
+doc.layers.add("KINDS", color=7)
+a = {"layer": "KINDS"}
+line = msp.add_line((0, -20), (10, -20), dxfattribs={"layer": "Στρώμα"})
+line.set_xdata("TARNWICK", [(1000, "直线 Λ data"), (1040, 3.5), (1011, (1, 2, 0))])
+c = msp.add_circle((30, -20), 3, dxfattribs={"layer": "Слой"})
+c.set_xdata("TARNWICK", [(1000, "circle"), (1070, 7)])
+msp.add_3dface([(0, 0, 0), (10, 0, 0), (10, 10, 0), (0, 10, 0)], dxfattribs=a).set_xdata("TARNWICK", [(1000, "face")])
+pf = msp.add_polyface(dxfattribs=a)
+pf.append_face([(20, 0, 0), (30, 0, 0), (30, 10, 0), (20, 10, 0)])
+pm = msp.add_polymesh(size=(3, 3), dxfattribs=a)
+for m in range(3):
+    for n in range(3):
+        pm.set_mesh_vertex((m, n), (40 + m * 5, n * 5, 0))
+mesh = msp.add_mesh(dxfattribs=a)
+with mesh.edit_data() as md:
+    md.vertices = [(60, 0, 0), (70, 0, 0), (70, 10, 0), (60, 10, 0)]
+    md.faces = [(0, 1, 2, 3)]
+msp.add_trace([(80, 0), (90, 0), (80, 5), (90, 5)], dxfattribs=a)
+msp.add_xline((0, 50), (1, 1), dxfattribs=a)
+msp.add_ray((0, 60), (1, 0), dxfattribs=a)
+msp.add_wipeout([(100, 0), (110, 0), (110, 10), (100, 10)], dxfattribs=a)
+ml = msp.add_multileader_mtext("Standard", dxfattribs=a)
+ml.set_content("多重引线")
+ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(120, 0)])
+ml.build(insert=Vec2(130, 10))
+imgdef = doc.add_image_def(filename="pic.png", size_in_pixel=(64, 32))
+msp.add_image(imgdef, insert=(140, 0), size_in_units=(20, 10), dxfattribs=a)
+r = msp.add_region(dxfattribs=a)
+r.sat = ["dummy region data"]
+s = msp.add_3dsolid(dxfattribs=a)
+s.sat = ["dummy solid data"]
+msp.new_entity("TOLERANCE", dict(layer="KINDS", dimstyle="Standard", insert=(160, 0), content="{\\Fgdt;j}%%v0.1%%vA"))
+d = msp.add_arc_dim_cra(center=(190, 0), radius=10, start_angle=0, end_angle=90, distance=2, dxfattribs=a)
+d.render()
+g = doc.groups.new("组一")
+g.extend([line, c])
+doc.blocks.new("UNUSED_SYMBOL").add_circle((0, 0), 1)
+if "_ARCHTICK" not in doc.blocks:
+    doc.blocks.new("_ARCHTICK")
+doc.blocks.new("Σύμβολο").add_line((0, 0), (1, 1))
+)";
+
+// ezdxf's view of what a drawing holds: model space entities by type, layers, blocks, extended data
+// records, groups; the saved file is read without recover and audited. Prints the differences, with
+// the first line of the original moved by (dx, dy) with its extended data.
+const char *kCompare = R"py(
+import sys, re, ezdxf
+from collections import Counter
+
+def un(name):  # "\U+XXXX" escapes (an R2000 file in GBK holds Greek that way) as characters
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), name)
+dx, dy = float(sys.argv[3]), float(sys.argv[4])
+
+def r(v):
+    return tuple(round(x, 6) + 0.0 for x in v)
+
+def xdata(e, move):
+    out = []
+    if e.xdata:
+        for app, tags in e.xdata.data.items():
+            for t in tags:
+                v = t.value
+                if t.code == 1011 and move:
+                    v = (v[0] + dx, v[1] + dy, v[2])
+                out.append((app, t.code, r(v) if isinstance(v, tuple) else v))
+    return out
+
+def dump(doc, move):
+    out = {}
+    msp = doc.modelspace()
+    out["types"] = sorted(Counter(e.dxftype() for e in msp).items())
+    out["layers"] = sorted(un(l.dxf.name) for l in doc.layers)
+    out["blocks"] = sorted(un(b.name) for b in doc.blocks if not b.name.startswith("*"))
+    out["groups"] = sorted((name, sorted(e.dxftype() for e in g)) for name, g in doc.groups)
+    moved = False
+    for i, e in enumerate(msp):
+        key = "%s #%d" % (e.dxftype(), sum(1 for x in list(msp)[:i] if x.dxftype() == e.dxftype()))
+        m = move and not moved and e.dxftype() == "LINE"
+        if e.dxftype() == "LINE":
+            s, t = e.dxf.start, e.dxf.end
+            if m:
+                s, t = s + (dx, dy, 0), t + (dx, dy, 0)
+                moved = True
+            out[key + " line"] = (r(s), r(t))
+        out[key + " layer"] = un(e.dxf.layer)
+        out[key + " xdata"] = xdata(e, m)
+        if e.dxftype() == "3DFACE":
+            out[key + " vertices"] = [r(v) for v in e.wcs_vertices()]
+        if e.dxftype() == "MULTILEADER":
+            out[key + " text"] = e.context.mtext.default_content if e.context.mtext else None
+        if e.dxftype() in ("REGION", "3DSOLID"):
+            out[key + " sat"] = e.sat
+        if e.dxftype() == "IMAGE":
+            out[key + " def"] = e.image_def.dxf.filename if e.image_def else None
+        if e.dxftype() == "POLYLINE":
+            out[key + " vertices"] = [r(v.dxf.location) for v in e.vertices]
+    return out
+
+a = dump(ezdxf.readfile(sys.argv[1]), True)
+saved = ezdxf.readfile(sys.argv[2])
+b = dump(saved, False)
+problems = []
+for k in sorted(set(a) | set(b)):
+    if a.get(k) != b.get(k):
+        problems.append("%s:\n   was %r\n   now %r" % (k, a.get(k), b.get(k)))
+for e in saved.audit().errors:
+    problems.append("audit error: " + e.message)
+print("\n".join(problems))
+)py";
+
+QString compare(const QString &original, const QString &saved, QPointF moved) {
+    bool ok = false;
+    QString error;
+    const QString out =
+        runPython(QString::fromLatin1(kCompare),
+                  {original, saved, QString::number(moved.x()), QString::number(moved.y())}, &ok, &error);
+    return ok ? out.trimmed() : QStringLiteral("ezdxf failed: ") + error;
+}
+
+ObjectId firstOfKind(const Document &doc, EntityType type) {
+    ObjectId found = kNoObject;
+    doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
+        if (!found && e.type() == type)
+            found = id;
+    });
+    return found;
+}
+
+} // namespace
+
+class TestDxfKeep : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void roundTripKeepsWhatIsNotModelled_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("R2000 in GBK") << "R2000";
+        QTest::newRow("R2010 in UTF-8") << "R2010";
+    }
+
+    // Open, move the first line, save: everything else comes back as it was, the line moved with its
+    // extended data (its world point too).
+    void roundTripKeepsWhatIsNotModelled() {
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TW_KEEP_FILES"));
+        const QString original = dir.filePath("kinds.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, version, QString::fromUtf8(kKindsSnippet)), QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        const ObjectId line = firstOfKind(doc, EntityType::Line);
+        QVERIFY(line);
+        Entity moved = *doc.entity(line);
+        QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+        QVERIFY(doc.setEntity(line, moved));
+        QVERIFY(writeDxf(doc, saved));
+        const QString differences = compare(original, saved, {5, 7});
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    }
+
+    // An R12 drawing written by hand (ezdxf writes no ellipse into R12): its faces are kept and drawn,
+    // the ellipse accepted, and the saved file reads in ezdxf with both.
+    void r12FacesAndEllipse() {
+        const QByteArray r12 =
+            "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+            "  0\nSECTION\n  2\nENTITIES\n"
+            "  0\n3DFACE\n  8\nFACES\n 62\n1\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n"
+            " 12\n10\n 22\n10\n 32\n0\n 13\n0\n 23\n10\n 33\n0\n 70\n2\n"
+            "  0\n3DFACE\n  8\nFACES\n 10\n20\n 20\n0\n 30\n0\n 11\n30\n 21\n0\n 31\n0\n"
+            " 12\n30\n 22\n10\n 32\n0\n 13\n30\n 23\n10\n 33\n0\n"
+            "  0\nELLIPSE\n  8\n0\n 10\n50\n 20\n5\n 30\n0\n 11\n8\n 21\n0\n 31\n0\n"
+            " 40\n0.5\n 41\n0\n 42\n6.283185307179586\n"
+            "  0\nENDSEC\n  0\nEOF\n";
+        ReadResult read = readDxfData(r12, QStringLiteral("r12.dxf"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        QCOMPARE(read.report.uninterpreted.value("3DFACE"), 2);
+        const Document &doc = *read.document;
+        QCOMPARE(doc.entityCount(doc.modelSpace()), 3);
+        const ObjectId face = firstOfKind(doc, EntityType::Raw);
+        QVERIFY(face);
+        QCOMPARE(entityTypeName(*doc.entity(face)), QStringLiteral("3DFACE"));
+        QCOMPARE(doc.entity(face)->as<RawGeom>()->display.size(), size_t(3)); // edge 2 is invisible
+        const Extents e = doc.extents(doc.modelSpace());
+        QCOMPARE(e.minX, 0.0);
+        QCOMPARE(e.maxX, 58.0);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath("saved.dxf");
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+msp = doc.modelspace()
+print(sorted(e.dxftype() for e in msp), [f.dxf.get("invisible", 0) for f in msp.query("3DFACE")], len(doc.audit().errors))
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(out.trimmed(), QStringLiteral("['3DFACE', '3DFACE', 'ELLIPSE'] [2, 0] 0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDxfKeep)
+#include "tst_dxfkeep.moc"
