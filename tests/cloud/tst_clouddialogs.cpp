@@ -257,7 +257,9 @@ void TestCloudDialogs::addLabelLimit() {
     dialog.InitLabels();
     QCOMPARE(dialog.labelGroupWidget()->ButtonCount(), existing);
     DialogSeam::MessageRecorder recorder;
-    answerNextPrompt(QStringLiteral("新标签"));
+    // A refused add asks for no name; an armed answer would wait for a later test's prompt.
+    if (boxes.isEmpty())
+        answerNextPrompt(QStringLiteral("新标签"));
     dialog.findChild<QAbstractButton *>("toolButton_addlabel")->click();
     QCOMPARE(::boxes(recorder), boxes);
     QCOMPARE(dialog.labelGroupWidget()->ButtonCount(), buttons);
