@@ -1,5 +1,6 @@
 #include "standarddialoglook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QEvent>
@@ -60,6 +61,13 @@ bool StandardDialogLook::apply(QWidget *dialog) {
     // Polished first, so that the new sheet reaches children that were polished before it.
     dialog->ensurePolished();
     dialog->setStyleSheet(styleSheet());
+    // A message box fixed its size and its buttons' widths in the inherited look; the sheet's
+    // padding makes the buttons wider, so it sizes itself again (setText does) or texts are cut.
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        for (QAbstractButton *button : box->buttons())
+            button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+        box->setText(box->text());
+    }
     return true;
 }
 

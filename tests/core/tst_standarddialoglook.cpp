@@ -60,6 +60,13 @@ void TestStandardDialogLook::dialogsAreLightAndWhole_data() {
         return new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("文件保存失败"),
                                QMessageBox::Ok | QMessageBox::Cancel, parent);
     });
+    QTest::newRow("message box with a long button text") << DialogMaker([](QWidget *parent) {
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("提示"),
+                                    QStringLiteral("有新版本，是否更新！"),
+                                    QMessageBox::Ok | QMessageBox::Abort | QMessageBox::Close, parent);
+        box->button(QMessageBox::Close)->setText(QStringLiteral("7日内不提醒"));
+        return box;
+    });
     QTest::newRow("input dialog") << DialogMaker([](QWidget *parent) {
         auto *dialog = new QInputDialog(parent);
         dialog->setLabelText(QStringLiteral("名称:"));
@@ -85,6 +92,8 @@ void TestStandardDialogLook::dialogsAreLightAndWhole() {
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
         if (!button->isVisible())
             continue;
+        // Sized in the new look, so no text is cut.
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
         const QImage image = button->grab().toImage();
         QVERIFY2(qGray(image.pixel(4, image.height() / 2)) > 150, qPrintable(button->text()));
     }
