@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev libqt5svg5-dev qttools5-dev-tools
   libdxflib-dev libcurl4-openssl-dev zlib1g-dev ca-certificates openssl
-  xvfb xauth python3 python3-ezdxf fonts-wqy-microhei locales
+  xvfb xauth python3 python3-ezdxf fonts-wqy-microhei locales ccache
   qttranslations5-l10n
 )
 
