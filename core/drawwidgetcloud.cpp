@@ -107,7 +107,9 @@ bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
     }
     record.fileSource = 2;
     _fileParam = record;
+    // The drawing is stored in the cloud now: closing it has nothing left to save.
     _modified = false;
+    ZoDivoZ(control).MarkSaved();
     qDebug().noquote() << QStringLiteral("文件上传成功！");
     DialogSeam::information(nullptr, tr("提示"), tr("文件上传成功！"));
     return true;

@@ -73,6 +73,9 @@ class DrawControl : public QWidget, public CommandContext {
     // modified state, also when it has no file yet.
     Q_INVOKABLE bool SaveDwgCopy(const QString &path);
     Q_INVOKABLE bool IsModifyed();
+    // The drawing counts as saved, without a file of its own changing: its content was stored
+    // elsewhere (a cloud upload of a SaveDwgCopy).
+    Q_INVOKABLE void MarkSaved();
     // The last open's or save's message: why it failed, or what an open could not keep ("" when clean).
     Q_INVOKABLE QString LastFileMessage();
 

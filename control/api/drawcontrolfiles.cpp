@@ -87,6 +87,12 @@ bool DrawControl::IsModifyed() {
     return m_drawing->document->isModified();
 }
 
+void DrawControl::MarkSaved() {
+    EventGate::WorkerCall call(*m_gate);
+    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+    m_drawing->document->setModified(false);
+}
+
 QString DrawControl::LastFileMessage() {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
     return m_lastFileMessage;

@@ -80,6 +80,9 @@ bool ZoDivoZ::SaveDwgCopy(const QString &path) {
 bool ZoDivoZ::IsModifyed() {
     return TW_CONTROL_CALL("IsModifyed()").toBool();
 }
+void ZoDivoZ::MarkSaved() {
+    TW_CONTROL_CALL("MarkSaved()");
+}
 
 bool ZoDivoZ::IsRuningCommand(QString &name) {
     if (!m_control)

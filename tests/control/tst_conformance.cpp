@@ -188,6 +188,7 @@ void TestConformance::programUseResolves_data() {
     row("ZoomAll", "control", "call", "ZoomAll()");
     row("SaveDwgFile", "control", "call", "SaveDwgFile(QString)", {"{copy}"}, true);
     row("IsModifyed", "control", "call", "IsModifyed()", {}, false);
+    row("MarkSaved", "control", "call", "MarkSaved()");
     row("IsRuningCommand", "control", "call", "IsRuningCommand(QString&)", {""}, false);
     row("StopAllCommand", "control", "call", "StopAllCommand()");
     row("UpdateDisplay", "control", "call", "UpdateDisplay()");

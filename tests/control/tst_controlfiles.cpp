@@ -239,6 +239,11 @@ void TestControlFiles::modifiedFollowsChangesAndSaves() {
     const QString copy = m_module->tempPath(QStringLiteral("modified.dxf"));
     QVERIFY(control.SaveDwgFile(copy));
     QVERIFY(control.IsModifyed());
+    // Once the copy is stored for good (a cloud save), the drawing counts as saved until the next change.
+    control.MarkSaved();
+    QVERIFY(!control.IsModifyed());
+    walls->SetIsOff(false);
+    QVERIFY(control.IsModifyed());
 }
 
 void TestControlFiles::contentTheEngineCannotKeepIsReported() {
