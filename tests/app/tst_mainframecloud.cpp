@@ -39,6 +39,8 @@ class TestMainFrameCloud : public QObject {
     void notSignedInOffersTheSignIn();
     void saveThroughTheDialogThenBack();
     void failedUploadKeepsTheDrawingUnsaved();
+    void closingAfterACloudSave_data();
+    void closingAfterACloudSave();
     void openFromTheCloud();
     void failedDownloadTellsTheUser();
     void settingsButtonOpensTheSettings();
@@ -217,6 +219,45 @@ void TestMainFrameCloud::failedUploadKeepsTheDrawingUnsaved() {
     QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
     QCOMPARE(tempFiles(), QStringList());
     QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
+}
+
+void TestMainFrameCloud::closingAfterACloudSave_data() {
+    QTest::addColumn<QString>("failingPath"); // the testbed path refused, or none
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("saved") << QString() << false;
+    QTest::newRow("upload refused") << QStringLiteral("storage") << true;
+    QTest::newRow("record refused") << QStringLiteral("/FileService/Create") << true;
+}
+
+void TestMainFrameCloud::closingAfterACloudSave() {
+    QFETCH(QString, failingPath);
+    QFETCH(bool, asks);
+    DrawWidget *view = m_window->CurrentDrawWidget();
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
+        QTest::keyClicks(line, QString::fromLatin1(input));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QTRY_VERIFY(view->isModified());
+    if (failingPath == QLatin1String("storage"))
+        QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
+    else if (!failingPath.isEmpty())
+        QVERIFY(m_testbed->fault(failingPath, QStringLiteral("success_false")));
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    {
+        DialogSeam::MessageRecorder saveBoxes;
+        m_window->ShowSave2CloudSlot();
+    }
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
+    QCOMPARE(view->isModified(), asks);
+    QCOMPARE(ZoDivoZ(view->GetAxWidget()).IsModifyed(), asks);
+
+    // Cancel keeps the tab when the question comes.
+    DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
+    m_window->onCloseCurrentFile();
+    QCOMPARE(boxes(questions),
+             asks ? QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?") : QString());
+    QCOMPARE(tabTexts().size(), asks ? 1 : 0);
 }
 
 void TestMainFrameCloud::openFromTheCloud() {
