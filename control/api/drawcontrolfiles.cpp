@@ -74,7 +74,7 @@ bool DrawControl::saveDrawing(const QString &path, bool copyOnly) {
     }
     // The drawing's own file is the one it was opened from, or the first it was saved to when new.
     // A save elsewhere is a copy (as a cloud save makes): the drawing keeps its file and stays
-    // modified, so its own file is still offered for saving when it closes.
+    // modified, until the caller has stored the copy for good and calls MarkSaved.
     const bool ownFile = !copyOnly && (m_file.path.isEmpty() || sameFile(path, m_file.path));
     const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile);
     m_lastFileMessage = status.message;
