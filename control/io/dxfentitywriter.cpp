@@ -16,8 +16,8 @@ constexpr int kMTextChunk = 250; // bytes per group of a long multi-line text
 
 } // namespace
 
-void DxfEntityWriter::writeGroups(const DxfMemoryWriter &w, const DxfHandles &handles, const RawGroups &groups,
-                                  size_t from) {
+void DxfEntityWriter::writeGroups(const DxfMemoryWriter &w, const DxfHandles &handles,
+                                  const RawGroups &groups, size_t from) {
     for (size_t i = from; i < groups.size(); ++i) {
         const RawGroup &g = groups[i];
         if (isHandleGroupCode(g.code) && g.code != 5 && g.code != 105 && handles.isDangling(g.value))
@@ -181,11 +181,14 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         if (v.bulge != 0)
             m_w.dxfReal(42, v.bulge);
         m_w.dxfInt(70, 0);
+        if (v.xdata)
+            writeGroups(m_w, m_handles, *v.xdata);
     }
     seqend(props, handle, paperSpace);
 }
 
-void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace) {
+void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsigned long owner,
+                             bool paperSpace) {
     const unsigned long handle = header("INSERT", props, owner, paperSpace);
     m_w.subClass("AcDbBlockReference");
     if (!g.attributes.isEmpty())
@@ -217,6 +220,8 @@ void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsi
         m_w.dxfInt(70, a.geom.flags);
         if (a.geom.text.vAlign != 0)
             m_w.dxfInt(74, a.geom.text.vAlign);
+        if (a.xdata)
+            writeGroups(m_w, m_handles, *a.xdata);
     }
     seqend(props, handle, paperSpace);
 }

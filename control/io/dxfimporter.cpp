@@ -18,10 +18,10 @@ constexpr size_t kMaxDxfRecordsPerEntity = 1000000;
 
 // Entity kinds the engine keeps, and the objects that belong to them.
 bool isKeptEntityType(const std::string &type) {
-    static const char *const kept[] = {"LINE",  "CIRCLE", "ARC",    "ELLIPSE", "LWPOLYLINE", "POLYLINE",
-                                       "VERTEX", "SEQEND", "POINT", "TEXT",    "MTEXT",      "SPLINE",
-                                       "INSERT", "ATTRIB", "ATTDEF", "HATCH",  "DIMENSION",  "LEADER",
-                                       "SOLID",  "BLOCK",  "ENDBLK", "ENDSEC", "SECTION",    "EOF"};
+    static const char *const kept[] = {"LINE",   "CIRCLE", "ARC",    "ELLIPSE", "LWPOLYLINE", "POLYLINE",
+                                       "VERTEX", "SEQEND", "POINT",  "TEXT",    "MTEXT",      "SPLINE",
+                                       "INSERT", "ATTRIB", "ATTDEF", "HATCH",   "DIMENSION",  "LEADER",
+                                       "SOLID",  "BLOCK",  "ENDBLK", "ENDSEC",  "SECTION",    "EOF"};
     for (const char *k : kept) {
         if (type == k)
             return true;
@@ -31,8 +31,8 @@ bool isKeptEntityType(const std::string &type) {
 
 // Kinds read from their raw groups when they are complete.
 bool isRawEntityType(const std::string &type) {
-    return type == "LWPOLYLINE" || type == "HATCH" || type == "DIMENSION" || type == "ATTDEF" || type == "TEXT" ||
-           type == "MTEXT";
+    return type == "LWPOLYLINE" || type == "HATCH" || type == "DIMENSION" || type == "ATTDEF" ||
+           type == "TEXT" || type == "MTEXT";
 }
 
 bool isPaperSpaceBlock(const QString &name) {
@@ -112,7 +112,8 @@ void DxfImporter::objectFinished() {
     case Section::Entities:
         if (type == "ATTRIB") {
             AttributeGeom geom;
-            if (m_pending && m_pending->entity.type() == EntityType::Insert && attributeFromRaw(m_finished, m_codec, &geom)) {
+            if (m_pending && m_pending->entity.type() == EntityType::Insert &&
+                attributeFromRaw(m_finished, m_codec, &geom)) {
                 Attribute a;
                 a.props = propsFromRaw(m_finished, m_codec, m_report);
                 a.geom = geom;
@@ -121,9 +122,8 @@ void DxfImporter::objectFinished() {
                     mirrorToWorld(tmp);
                     a.geom = std::get<AttributeGeom>(tmp.geom);
                 }
+                a.xdata = xdataOf(m_finished, m_codec);
                 m_pending->entity.as<InsertGeom>()->attributes.append(a);
-                if (m_finished.has(1001))
-                    skipped(QStringLiteral("XDATA"));
             } else {
                 skipped(QStringLiteral("ATTRIB"));
             }
@@ -132,9 +132,11 @@ void DxfImporter::objectFinished() {
         if ((type == "VERTEX" || type == "SEQEND") && appendToRawSequence())
             return;
         if (type == "VERTEX") {
-            if (m_finished.has(1001))
+            // dxflib hands the vertex to addVertex next; a vertex of anything but a polyline is dropped
+            // there, and its extended data with it.
+            if (m_finished.has(1001) && !(m_pending && m_pending->entity.as<PolylineGeom>()))
                 skipped(QStringLiteral("XDATA"));
-            return; // dxflib hands the vertex to addVertex next
+            return;
         }
         flushPending();
         if (type == "SEQEND" || type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC")
@@ -527,6 +529,7 @@ void DxfImporter::addVertex(const DL_VertexData &data) {
     v.bulge = data.bulge;
     v.startWidth = m_finished.real(40, 0);
     v.endWidth = m_finished.real(41, 0);
+    v.xdata = xdataOf(m_finished, m_codec);
     if (!(m_finished.integer(70, 0) & (16 | 128))) // spline frame and face records are no vertices
         pl->vertices.append(v);
 }
@@ -622,7 +625,8 @@ void DxfImporter::emitEntity(Entity entity) {
     } else if (m_section == Section::Entities) {
         p.inPaperSpace = m_finished.integer(67, 0) != 0;
         if (p.inPaperSpace) {
-            const QString owner = m_blockRecordNames.value(QString::fromStdString(m_finished.text(330)).toUpper());
+            const QString owner =
+                m_blockRecordNames.value(QString::fromStdString(m_finished.text(330)).toUpper());
             p.container = isPaperSpaceBlock(owner) ? owner : QStringLiteral("*Paper_Space");
         }
     } else {
@@ -749,7 +753,8 @@ void DxfImporter::addToContainer(Pending pending) {
         return;
     }
     if (const auto *insert = e.as<InsertGeom>()) {
-        if (!m_doc.blockId(insert->block) || isModelSpaceBlock(insert->block) || isPaperSpaceBlock(insert->block)) {
+        if (!m_doc.blockId(insert->block) || isModelSpaceBlock(insert->block) ||
+            isPaperSpaceBlock(insert->block)) {
             skipped(QStringLiteral("INSERT（块不存在）"));
             return;
         }
@@ -883,8 +888,8 @@ void DxfImporter::finish() {
         addLayout(QStringLiteral("Layout1"), nullptr);
 
     // Drawing variables kept by the engine.
-    static const char *const kept[] = {"LTSCALE", "LWDISPLAY", "CELTYPE", "CELWEIGHT", "TEXTSIZE",
-                                       "TEXTSTYLE", "PDMODE",  "PDSIZE",  "INSUNITS",  "MEASUREMENT"};
+    static const char *const kept[] = {"LTSCALE",   "LWDISPLAY", "CELTYPE", "CELWEIGHT", "TEXTSIZE",
+                                       "TEXTSTYLE", "PDMODE",    "PDSIZE",  "INSUNITS",  "MEASUREMENT"};
     for (const char *name : kept) {
         const QString key = QStringLiteral("$") + QLatin1String(name);
         if (m_header.contains(key) && !m_doc.setVariable(QLatin1String(name), m_header.value(key)))
@@ -933,7 +938,8 @@ void DxfImporter::keepDrawing() {
         break;
     }
     for (std::string *h : {&m_keep.rootDictionary, &m_keep.layoutDictionary})
-        std::transform(h->begin(), h->end(), h->begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::transform(h->begin(), h->end(), h->begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
     for (RawRecord &r : m_objects) {
         const RawObject probe = [&] {
             RawObject o;

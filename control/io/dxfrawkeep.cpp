@@ -53,6 +53,13 @@ std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTe
     return std::make_shared<const EntityKeep>(std::move(keep));
 }
 
+std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec) {
+    const std::shared_ptr<const EntityKeep> keep = entityKeepOf(raw, codec);
+    if (!keep || keep->xdata.empty())
+        return nullptr;
+    return std::make_shared<const RawGroups>(keep->xdata);
+}
+
 RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main) {
     RawRecord record;
     record.type = raw.type();

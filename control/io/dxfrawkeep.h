@@ -11,6 +11,8 @@ namespace cad {
 
 // Null when the object carries none of it.
 std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec);
+// The extended data (1001 and later) of a vertex or attribute; null when none.
+std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec);
 // An entity's own groups, less its handle, owner, application and extended data and (for `main`, the
 // entity itself rather than a vertex or end mark) the common properties kept in EntityProps.
 RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main);

@@ -39,8 +39,8 @@ struct ArcGeom {
 
 struct EllipseGeom {
     QPointF center;
-    QPointF majorAxis{1, 0}; // end of the major axis, relative to the center
-    double ratio = 1;        // minor / major, 0 < ratio <= 1
+    QPointF majorAxis{1, 0};                             // end of the major axis, relative to the center
+    double ratio = 1;                                    // minor / major, 0 < ratio <= 1
     double startParam = 0, endParam = 6.283185307179586; // radians
 };
 
@@ -48,6 +48,7 @@ struct PolylineVertex {
     QPointF point;
     double bulge = 0; // tan(included angle / 4) of the arc to the next vertex; 0 = straight
     double startWidth = 0, endWidth = 0;
+    std::shared_ptr<const RawGroups> xdata; // extended data read with the vertex, null when none
 };
 
 struct PolylineGeom {
@@ -71,9 +72,9 @@ struct TextGeom {
     double height = 2.5;
     double rotation = 0; // degrees
     double widthFactor = 1;
-    double oblique = 0;   // degrees
+    double oblique = 0; // degrees
     int hAlign = 0, vAlign = 0;
-    int generation = 0;   // 2 mirrored in X, 4 upside down
+    int generation = 0; // 2 mirrored in X, 4 upside down
     QString text;
     QString style = QStringLiteral("Standard");
 };
@@ -83,7 +84,7 @@ struct TextGeom {
 struct MTextGeom {
     QPointF position;
     double height = 2.5;
-    double width = 0; // reference rectangle width; 0 = no wrapping
+    double width = 0;    // reference rectangle width; 0 = no wrapping
     double rotation = 0; // degrees
     int attachment = 1;
     int drawingDirection = 1;
@@ -112,14 +113,14 @@ struct AttributeGeom {
 struct HatchEdge {
     enum Type { Line = 1, Arc = 2, EllipseArc = 3, Spline = 4 };
     int type = Line;
-    QPointF start, end;          // Line
-    QPointF center;              // Arc, EllipseArc
-    double radius = 0;           // Arc
-    QPointF majorAxis;           // EllipseArc (relative)
-    double ratio = 1;            // EllipseArc
+    QPointF start, end;                    // Line
+    QPointF center;                        // Arc, EllipseArc
+    double radius = 0;                     // Arc
+    QPointF majorAxis;                     // EllipseArc (relative)
+    double ratio = 1;                      // EllipseArc
     double startAngle = 0, endAngle = 360; // degrees; Arc and EllipseArc
     bool counterClockwise = true;
-    SplineGeom spline;           // Spline
+    SplineGeom spline; // Spline
 };
 
 struct HatchLoop {
@@ -145,7 +146,7 @@ struct HatchGeom {
     int style = 0;       // 0 normal (odd parity), 1 outer, 2 ignore
     int patternType = 1; // 0 user, 1 predefined, 2 custom
     double scale = 1;
-    double angle = 0;    // degrees
+    double angle = 0; // degrees
     QVector<HatchLoop> loops;
     QVector<HatchPatternLine> patternLines; // as stored (already scaled and rotated)
 };
@@ -155,7 +156,7 @@ struct HatchGeom {
 struct DimensionGeom {
     enum Kind { Linear = 0, Aligned = 1, Angular = 2, Diameter = 3, Radius = 4, Angular3P = 5, Ordinate = 6 };
     int kind = Linear;
-    int flags = 0;          // the upper bits of group 70 (32 block used only here, 64 ordinate X, 128 user text pos)
+    int flags = 0; // the upper bits of group 70 (32 block used only here, 64 ordinate X, 128 user text pos)
     QPointF definition;     // 10: dimension line location
     QPointF textMiddle;     // 11
     QPointF point1, point2; // 13, 14: extension line origins / chord points
@@ -164,9 +165,9 @@ struct DimensionGeom {
     double leaderLength = 0;
     double textRotation = 0;
     int attachment = 5;
-    QString text;           // "" = measured value, "<>" in text = measured value inside
+    QString text; // "" = measured value, "<>" in text = measured value inside
     QString style = QStringLiteral("Standard");
-    QString block;          // "*D..." picture block, may be empty
+    QString block; // "*D..." picture block, may be empty
 };
 
 struct LeaderGeom {
@@ -186,7 +187,7 @@ struct SolidGeom {
 // Properties shared by every entity.
 struct EntityProps {
     QString layer = QStringLiteral("0");
-    CadColor color;                                    // ByLayer
+    CadColor color; // ByLayer
     QString linetype = QStringLiteral("ByLayer");
     int lineweight = Lineweight::ByLayer;
     double linetypeScale = 1;
@@ -196,6 +197,7 @@ struct EntityProps {
 struct Attribute {
     EntityProps props;
     AttributeGeom geom;
+    std::shared_ptr<const RawGroups> xdata; // extended data read with the attribute, null when none
 };
 
 struct InsertGeom {

@@ -185,6 +185,67 @@ class TestDxfKeep : public QObject {
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
     }
 
+    void xdataOnAttributesAndVertices_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("R2000 in GBK") << "R2000";
+        QTest::newRow("R2010 in UTF-8") << "R2010";
+    }
+
+    // Extended data on a block's attribute and on vertices of a 2D polyline comes back from
+    // open-move-save on the same attribute and vertices; a vertex without any stays without.
+    void xdataOnAttributesAndVertices() {
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("xdata.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, version, QStringLiteral(R"(
+doc.appids.new("TARNWICK")
+blk = doc.blocks.new("TAGGED")
+blk.add_attdef("NO", (0, 0), dxfattribs={"height": 1})
+ins = msp.add_blockref("TAGGED", (10, 10))
+ins.add_attrib("NO", "一", (10, 10)).set_xdata("TARNWICK", [(1000, "属性 attr"), (1070, 4)])
+ins.add_attrib("SPARE", "2", (10, 8))
+pl = msp.add_polyline2d([(0, 0), (5, 0), (5, 5)])
+pl.vertices[0].set_xdata("TARNWICK", [(1000, "顶点 first"), (1040, 1.5)])
+pl.vertices[2].set_xdata("TARNWICK", [(1000, "last"), (1011, (5, 5, 0))])
+)")),
+                 QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        Document &doc = *read.document;
+        const ObjectId polyline = firstOfKind(doc, EntityType::Polyline);
+        QVERIFY(polyline);
+        Entity moved = *doc.entity(polyline);
+        QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+        QVERIFY(doc.setEntity(polyline, moved));
+        QVERIFY(writeDxf(doc, saved));
+
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+def x(e):
+    return [(t.code, t.value if not isinstance(t.value, tuple) else tuple(round(v, 6) for v in t.value))
+            for t in e.get_xdata("TARNWICK")] if e.has_xdata("TARNWICK") else None
+msp = doc.modelspace()
+for a in msp.query("INSERT")[0].attribs:
+    print(a.dxf.tag, x(a))
+for v in msp.query("POLYLINE")[0].vertices:
+    print(tuple(round(c, 6) for c in v.dxf.location)[:2], x(v))
+print(len(doc.audit().errors))
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        // The vertex's world point (1011) stays as it was: the engine does not interpret extended data.
+        QCOMPARE(out.trimmed(), QStringLiteral("NO [(1000, '属性 attr'), (1070, 4)]\n"
+                                               "SPARE None\n"
+                                               "(5.0, 7.0) [(1000, '顶点 first'), (1040, 1.5)]\n"
+                                               "(10.0, 7.0) None\n"
+                                               "(10.0, 12.0) [(1000, 'last'), (1011, (5.0, 5.0, 0.0))]\n"
+                                               "0"));
+    }
+
     // An R12 drawing written by hand (ezdxf writes no ellipse into R12): its faces are kept and drawn,
     // the ellipse accepted, and the saved file reads in ezdxf with both.
     void r12FacesAndEllipse() {

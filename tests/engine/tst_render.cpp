@@ -95,6 +95,42 @@ hatch("HATCH_DOTS", 400, [0, -1])
 msp.add_point((0, 1500), dxfattribs={"layer": "POINT"})
 )";
 
+// Kinds the engine keeps as they were and only draws, each alone on its layer, far from each other.
+const char *kKeptSnippet = R"(
+from ezdxf.math import Vec2
+from ezdxf.render import mleader
+def on(layer):
+    doc.layers.add(layer, color=7)
+    return {"layer": layer}
+msp.add_3dface([(0, 0, 0), (10, 0, 0), (10, 6, 0), (0, 10, 0)], dxfattribs=on("3DFACE"))
+pf = msp.add_polyface(dxfattribs=on("POLYFACE"))
+pf.append_face([(100, 0, 0), (110, 0, 0), (110, 10, 0), (100, 8, 0)])
+pf.append_face([(110, 0, 0), (116, 0, 0), (116, 4, 0)])
+pm = msp.add_polymesh(size=(3, 3), dxfattribs=on("POLYMESH"))
+for m in range(3):
+    for n in range(3):
+        pm.set_mesh_vertex((m, n), (200 + m * 5, n * 4, 0))
+mesh = msp.add_mesh(dxfattribs=on("MESH"))
+with mesh.edit_data() as md:
+    md.vertices = [(300, 0, 0), (312, 0, 0), (312, 10, 0), (300, 10, 0), (306, 14, 0)]
+    md.faces = [(0, 1, 2, 3), (3, 2, 4)]
+msp.add_trace([(400, 0), (410, 0), (400, 5), (412, 7)], dxfattribs=on("TRACE"))
+msp.add_xline((500, 0), (1, 1), dxfattribs=on("XLINE"))
+msp.add_ray((600, 0), (1, 0), dxfattribs=on("RAY"))
+w = msp.add_wipeout([(700, 0), (710, 0), (710, 10), (700, 10)])
+w.dxf.layer = on("WIPEOUT")["layer"]
+ml = msp.add_multileader_mtext("Standard", dxfattribs=on("MULTILEADER"))
+ml.set_content("LEADER")
+ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(800, 0)])
+ml.build(insert=Vec2(810, 10))
+d = msp.add_arc_dim_cra(center=(900, 0), radius=10, start_angle=0, end_angle=90, distance=2, dxfattribs=on("ARC_DIMENSION"))
+d.render()
+msp.new_entity("TOLERANCE", dict(layer="TOLERANCE", dimstyle="Standard", insert=(1000, 0), content="{\\Fgdt;j}%%v0.1%%vA"))
+doc.layers.add("TOLERANCE", color=7)
+imgdef = doc.add_image_def(filename="pic.png", size_in_pixel=(64, 32))
+msp.add_image(imgdef, insert=(1100, 0), size_in_units=(20, 10), dxfattribs=on("IMAGE"))
+)";
+
 ObjectId entityOnLayer(const Document &doc, const QString &layer) {
     ObjectId found = kNoObject;
     doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
@@ -104,13 +140,15 @@ ObjectId entityOnLayer(const Document &doc, const QString &layer) {
     return found;
 }
 
-// One entity alone, the view showing `window` (world) in a square image.
-QImage renderAlone(const Document &doc, ObjectId id, const Extents &window, ViewTransform *view) {
+// One entity alone, the view showing `window` (world) in a square image. The image starts as `canvas`
+// (the background when invalid), so that what paints in the background colour shows.
+QImage renderAlone(const Document &doc, ObjectId id, const Extents &window, ViewTransform *view,
+                   const QColor &canvas = QColor()) {
     view->setViewport(QSize(800, 800));
     view->zoomToExtents(window, 0);
     const RenderOptions options = RenderOptions::fromDocument(doc, QColor(33, 40, 48));
     QImage image(view->viewport(), QImage::Format_RGB32);
-    image.fill(options.background);
+    image.fill(canvas.isValid() ? canvas : options.background);
     QPainter painter(&image);
     renderEntities(painter, doc, {id}, *view, options);
     painter.end();
@@ -151,11 +189,16 @@ class TestRender : public QObject {
     void hatchPatternDashes();
     void pointDisplayModes_data();
     void pointDisplayModes();
+    void keptKindsDrawWhereTheirExtentsSay_data();
+    void keptKindsDrawWhereTheirExtentsSay();
+    void infiniteLinesCrossTheView_data();
+    void infiniteLinesCrossTheView();
 
   private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<Document> m_display; // one entity per layer, read once for every display row
+    std::unique_ptr<Document> m_kept;    // one kept kind per layer
 };
 
 void TestRender::initTestCase() {
@@ -171,6 +214,14 @@ void TestRender::initTestCase() {
     ReadResult result = openDocument(displayPath, file);
     QVERIFY2(result.ok(), qPrintable(result.error));
     m_display = std::move(result.document);
+
+    const QString keptPath = m_dir.filePath(QStringLiteral("kept.dxf"));
+    const QString keptError = makeFixture(keptPath, QStringLiteral("R2010"), QString::fromUtf8(kKeptSnippet));
+    QVERIFY2(keptError.isEmpty(), qPrintable(keptError));
+    DocumentFile keptFile;
+    ReadResult kept = openDocument(keptPath, keptFile);
+    QVERIFY2(kept.ok(), qPrintable(kept.error));
+    m_kept = std::move(kept.document);
 }
 
 void TestRender::drawsWhereTheEntitiesAre_data() {
@@ -430,6 +481,98 @@ void TestRender::pointDisplayModes() {
     QVERIFY2(std::abs(drawn.height() - expected) <= 3 && std::abs(drawn.width() - expected) <= 3,
              qPrintable(QStringLiteral("%1x%2 for %3").arg(drawn.width()).arg(drawn.height()).arg(expected)));
     QVERIFY(std::abs(drawn.center().x() - at.x()) <= 2 && std::abs(drawn.center().y() - at.y()) <= 2);
+}
+
+void TestRender::keptKindsDrawWhereTheirExtentsSay_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<bool>("exact"); // the drawing reaches every side of the extents, not only stays inside
+    QTest::newRow("3DFACE") << "3DFACE" << true;
+    QTest::newRow("polyface mesh") << "POLYFACE" << true;
+    QTest::newRow("polygon mesh") << "POLYMESH" << true;
+    QTest::newRow("MESH") << "MESH" << true;
+    QTest::newRow("TRACE") << "TRACE" << true;
+    QTest::newRow("WIPEOUT") << "WIPEOUT" << true;
+    QTest::newRow("MULTILEADER") << "MULTILEADER" << false; // text glyphs sit inside their box
+    QTest::newRow("arc dimension") << "ARC_DIMENSION" << false;
+    QTest::newRow("TOLERANCE") << "TOLERANCE" << false;
+    QTest::newRow("IMAGE frame") << "IMAGE" << true;
+}
+
+void TestRender::keptKindsDrawWhereTheirExtentsSay() {
+    QFETCH(QString, layer);
+    QFETCH(bool, exact);
+    const Document &doc = *m_kept;
+    const ObjectId id = entityOnLayer(doc, layer);
+    QVERIFY(id != kNoObject);
+    QCOMPARE(doc.entity(id)->type(), EntityType::Raw);
+    const Extents extents = doc.entityExtents(id);
+    QVERIFY(extents.maxX > extents.minX || extents.maxY > extents.minY);
+
+    // A canvas unlike the background shows a wipeout, which paints in the background colour.
+    const QColor canvas(90, 10, 120);
+    ViewTransform view;
+    const double half = std::max(extents.maxX - extents.minX, extents.maxY - extents.minY) * 0.6;
+    const QImage image = renderAlone(doc, id, around(extents.center(), half), &view, canvas);
+    image.save(m_dir.filePath(QStringLiteral("kept-%1.png").arg(layer)));
+    const QRect expected = toPixels(view, extents);
+    const QRect drawn = drawnExtent(image, canvas);
+    const QString message = QStringLiteral("drawn x %1..%2 y %3..%4, extents x %5..%6 y %7..%8")
+                                .arg(drawn.left())
+                                .arg(drawn.right())
+                                .arg(drawn.top())
+                                .arg(drawn.bottom())
+                                .arg(expected.left())
+                                .arg(expected.right())
+                                .arg(expected.top())
+                                .arg(expected.bottom());
+    QVERIFY2(!drawn.isNull(), "nothing was drawn");
+    const int tolerance = 3;
+    QVERIFY2(expected.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(drawn),
+             qPrintable(message));
+    if (exact) {
+        QVERIFY2(
+            drawn.left() - expected.left() <= tolerance && expected.right() - drawn.right() <= tolerance &&
+                drawn.top() - expected.top() <= tolerance && expected.bottom() - drawn.bottom() <= tolerance,
+            qPrintable(message));
+    } else { // the drawing fills most of its extents
+        QVERIFY2(drawn.width() > expected.width() * 0.6 && drawn.height() > expected.height() * 0.6,
+                 qPrintable(message));
+    }
+}
+
+void TestRender::infiniteLinesCrossTheView_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QPointF>("base");
+    QTest::addColumn<bool>("bothWays");
+    QTest::newRow("XLINE") << "XLINE" << QPointF(500, 0) << true;
+    QTest::newRow("RAY") << "RAY" << QPointF(600, 0) << false;
+}
+
+void TestRender::infiniteLinesCrossTheView() {
+    QFETCH(QString, layer);
+    QFETCH(QPointF, base);
+    QFETCH(bool, bothWays);
+    const Document &doc = *m_kept;
+    const ObjectId id = entityOnLayer(doc, layer);
+    QVERIFY(id != kNoObject);
+    QCOMPARE(doc.entity(id)->type(), EntityType::Raw);
+
+    const QColor background(33, 40, 48);
+    ViewTransform view;
+    const QImage image = renderAlone(doc, id, around(base, 10), &view);
+    image.save(m_dir.filePath(QStringLiteral("kept-%1.png").arg(layer)));
+    const QRect drawn = drawnExtent(image, background);
+    QVERIFY2(!drawn.isNull(), "nothing was drawn");
+    const QPoint at = view.toScreen(base).toPoint();
+    QVERIFY(drawnPixels(image, QRect(at - QPoint(2, 2), QSize(5, 5)), background) > 0);
+    // Both run to the right edge of the view; the line also to the left edge, the ray starts at its base.
+    QVERIFY(drawn.right() >= image.width() - 3);
+    if (bothWays) {
+        QVERIFY(drawn.left() <= 2 && drawn.top() <= 2 && drawn.bottom() >= image.height() - 3);
+    } else {
+        QVERIFY2(std::abs(drawn.left() - at.x()) <= 2, qPrintable(QString::number(drawn.left())));
+        QVERIFY(drawn.height() <= 4);
+    }
 }
 
 QTEST_MAIN(TestRender)
