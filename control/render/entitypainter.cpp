@@ -375,10 +375,11 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
         entity.geom);
 }
 
-void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const Layer *layer,
-                             const Context &context, const QColor &color) {
-    // The parts carry ByBlock properties: they follow the entity as a block's entities follow an insert.
-    Context inner = context;
+// What the content of a reference inherits from it: its layer, resolved colour, linetype and lineweight.
+EntityPainter::Context EntityPainter::innerContext(const EntityProps &props, const Layer *layer,
+                                                   const Context &context, const QColor &color,
+                                                   const QTransform &toScreen) {
+    Context inner;
     inner.layer = layer;
     inner.color = color;
     inner.linetype = props.linetype;
@@ -390,11 +391,20 @@ void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const
         props.lineweight == Lineweight::ByLayer
             ? (layer ? layer->lineweight : Lineweight::Default)
             : (props.lineweight == Lineweight::ByBlock ? context.lineweight : props.lineweight);
+    inner.toScreen = toScreen;
     inner.depth = context.depth + 1;
+    return inner;
+}
+
+void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const Layer *layer,
+                             const Context &context, const QColor &color) {
+    // The parts carry ByBlock properties: they follow the entity as a block's entities follow an insert.
+    const Context inner = innerContext(props, layer, context, color, context.toScreen);
     if (raw.wipeout && !m_options.overrideColor.isValid()) {
         for (const Entity &part : raw.display)
             if (const auto *pl = part.as<PolylineGeom>())
-                polygon(polylinePoints(*pl, tolerance(context.toScreen)), context.toScreen, m_options.background);
+                polygon(polylinePoints(*pl, tolerance(context.toScreen)), context.toScreen,
+                        m_options.background);
     }
     for (const Entity &part : raw.display)
         paintIn(part, inner);
@@ -420,20 +430,7 @@ void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const
 
 void EntityPainter::block(ObjectId blockId, const QTransform &blockToOwner, const EntityProps &props,
                           const Layer *layer, const Context &context, const QColor &color) {
-    Context inner;
-    inner.layer = layer;
-    inner.color = color;
-    inner.linetype = props.linetype;
-    if (inner.linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
-        inner.linetype = layer ? layer->linetype : QString();
-    else if (inner.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
-        inner.linetype = context.linetype;
-    inner.lineweight =
-        props.lineweight == Lineweight::ByLayer
-            ? (layer ? layer->lineweight : Lineweight::Default)
-            : (props.lineweight == Lineweight::ByBlock ? context.lineweight : props.lineweight);
-    inner.toScreen = blockToOwner * context.toScreen;
-    inner.depth = context.depth + 1;
+    const Context inner = innerContext(props, layer, context, color, blockToOwner * context.toScreen);
     m_doc.forEachEntity(blockId, [&](ObjectId, const Entity &sub) {
         if (sub.type() != EntityType::AttributeDefinition)
             paintIn(sub, inner);

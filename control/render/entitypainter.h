@@ -54,6 +54,8 @@ class EntityPainter {
     void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
                   double fitWidth, int hAlign, int vAlign, const QColor &color);
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
+    static Context innerContext(const EntityProps &props, const Layer *layer, const Context &context,
+                                const QColor &color, const QTransform &toScreen);
     // The display parts and rays of an entity kept as raw groups.
     void rawParts(const RawGeom &raw, const EntityProps &props, const Layer *layer, const Context &context,
                   const QColor &color);
