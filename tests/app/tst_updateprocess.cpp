@@ -95,8 +95,9 @@ void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
 
     // The restarted program reports the new version and asks nothing; it runs in our working folder.
     QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);
+    // The updater, which also runs from the installation, ends right after starting the program.
+    QTRY_COMPARE_WITH_TIMEOUT(processIdsInFolder(m_install.path()).size(), 1, 30000);
     const QList<qint64> running = processIdsInFolder(m_install.path());
-    QCOMPARE(running.size(), 1);
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(running.first())).symLinkTarget(),
              QFileInfo(m_work.filePath("cwd")).canonicalFilePath());
     QVERIFY(logLines().filter("有新版本").isEmpty());
