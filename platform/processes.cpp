@@ -65,15 +65,6 @@ QList<ProcessEntry> ownProcesses() {
     return entries;
 }
 
-void collectTree(const QList<ProcessEntry> &all, qint64 root, QList<qint64> &out) {
-    if (out.contains(root))
-        return;
-    out.append(root);
-    for (const ProcessEntry &entry : all)
-        if (entry.parent == root)
-            collectTree(all, entry.pid, out);
-}
-
 } // namespace
 
 QList<qint64> processIdsByName(const QString &name) {
@@ -91,18 +82,6 @@ int countProcessesByName(const QString &name) {
     for (const ProcessEntry &entry : ownProcesses())
         count += entry.name == wanted ? 1 : 0;
     return count;
-}
-
-int killProcessTreesByName(const QString &name) {
-    const QList<ProcessEntry> all = ownProcesses();
-    QList<qint64> victims;
-    for (qint64 root : processIdsByName(name))
-        collectTree(all, root, victims);
-    int signalled = 0;
-    for (qint64 pid : victims)
-        if (pid != getpid() && ::kill(pid_t(pid), SIGKILL) == 0)
-            ++signalled;
-    return signalled;
 }
 
 bool startDetachedProgram(const QString &program, const QStringList &arguments,

@@ -12,9 +12,6 @@
 QList<qint64> processIdsByName(const QString &name);
 // How many of this user's processes, this one included, run under that name.
 int countProcessesByName(const QString &name);
-// Stops every process of this user with that name, and their child processes, forcibly.
-// Never stops the calling process. Returns how many processes were signalled.
-int killProcessTreesByName(const QString &name);
 // Ids of this user's processes whose executable lies in `folder` or below it (links resolved),
 // this process excluded.
 QList<qint64> processIdsInFolder(const QString &folder);
