@@ -1,11 +1,16 @@
 """Writes a DXF drawing of N mixed entities for the engine benchmark.
 
-    /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S]
+    /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S] [--mix plan|sixths|texts|hatches]
 
-Lines, circles, arcs, lightweight polylines (some with bulges) and texts spread over a grid of
-"sheets" on eight layers with index and true colours, plus a few inserts of two small blocks and a
-few hatches (solid and pattern), so the mix resembles a real plan rather than one kind repeated.
-The same N and seed always give the same drawing.
+Entities spread over a grid of "sheets" on eight layers with index and true colours. The mixes:
+- plan (default): lines, circles, arcs, lightweight polylines (some with bulges) and texts, plus a
+  few inserts of two small blocks and a few hatches (solid and pattern), so the mix resembles a real
+  plan rather than one kind repeated;
+- sixths: one sixth each of lines, circles, arcs, closed lightweight polylines, Chinese single-line
+  texts and ellipses;
+- texts: mostly texts (Chinese and Latin, single-line and multi-line), a few lines;
+- hatches: mostly hatches (solid and pattern) and inserts, a few lines.
+The same N, seed and mix always give the same drawing.
 """
 import argparse
 import math
@@ -15,7 +20,13 @@ import ezdxf
 
 LAYERS = [("墙体", 7), ("门窗", 4), ("轴线", 1), ("标注", 3), ("家具", 6), ("文字", 2), ("设备", 5), ("填充", 8)]
 # Share of each kind among the plain entities; inserts and hatches are added on top (about 1% each).
-MIX = [("line", 40), ("circle", 12), ("arc", 12), ("lwpolyline", 18), ("text", 18)]
+MIXES = {
+    "plan": ([("line", 40), ("circle", 12), ("arc", 12), ("lwpolyline", 18), ("text", 18)], 0.01),
+    "sixths": ([("line", 1), ("circle", 1), ("arc", 1), ("closedpoly", 1), ("chinesetext", 1), ("ellipse", 1)], 0),
+    "texts": ([("text", 60), ("chinesetext", 20), ("mtext", 15), ("line", 5)], 0),
+    "hatches": ([("line", 10)], 0.45),
+}
+CHINESE = ["卧室", "客厅", "厨房", "卫生间", "楼梯间", "门厅", "阳台", "储藏室", "设备间", "走廊"]
 
 
 def make_blocks(doc):
@@ -33,6 +44,7 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("out")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--mix", choices=sorted(MIXES), default="plan")
     args = parser.parse_args()
 
     rnd = random.Random(args.seed)
@@ -60,8 +72,9 @@ def main():
             a["color"] = rnd.randrange(1, 256)
         return a
 
-    kinds = [k for k, w in MIX for _ in range(w)]
-    specials = max(2, args.count // 100)  # inserts and hatches, each
+    mix, special_share = MIXES[args.mix]
+    kinds = [k for k, w in mix for _ in range(w)]
+    specials = max(2, int(args.count * special_share)) if special_share else 0  # inserts and hatches, each
     plain = args.count - 2 * specials
     for _ in range(plain):
         kind = rnd.choice(kinds)
@@ -82,6 +95,22 @@ def main():
                 px += rnd.uniform(-1200, 1200)
                 py += rnd.uniform(-1200, 1200)
             msp.add_lwpolyline(points, format="xyseb", close=rnd.random() < 0.4, dxfattribs=attribs())
+        elif kind == "closedpoly":
+            w, h = rnd.uniform(200, 3000), rnd.uniform(200, 3000)
+            msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs=attribs())
+        elif kind == "ellipse":
+            ratio = rnd.uniform(0.2, 1.0)
+            angle = rnd.uniform(0, math.pi)
+            major = rnd.uniform(100, 1500)
+            msp.add_ellipse((x, y), (major * math.cos(angle), major * math.sin(angle)), ratio, dxfattribs=attribs())
+        elif kind == "chinesetext":
+            a = attribs()
+            a.update({"height": rnd.uniform(150, 500)})
+            msp.add_text(rnd.choice(CHINESE) + "%d" % rnd.randrange(100), dxfattribs=a).set_placement((x, y))
+        elif kind == "mtext":
+            a = attribs()
+            a.update({"char_height": rnd.uniform(150, 400), "width": 3000, "insert": (x, y)})
+            msp.add_mtext("%s %d\\P说明 NOTE %d" % (rnd.choice(CHINESE), rnd.randrange(100), rnd.randrange(1000)), dxfattribs=a)
         else:
             a = attribs()
             a.update({"height": rnd.uniform(150, 500), "rotation": rnd.choice([0, 0, 0, 90, 30])})
