@@ -133,7 +133,6 @@ class MainWindow : public QMainWindow {
   private:
     void buildWindow();
     void connectParts();
-    void toggleAid(QToolButton *button, bool &state, int commandCode);
     void switchLayout(QToolButton *button);
     // Asks whether to keep unsaved changes; false when the user chose to stay.
     bool mayCloseDrawing();

@@ -6,6 +6,7 @@
 #include "checkedfilewriter.h"
 #include "commandform.h"
 #include "controlevents.h"
+#include "drawingaids.h"
 #include "execommand.h"
 #include "layerrecords.h"
 #include "layertoolbar.h"
@@ -27,13 +28,6 @@ using ZoDivoZLib::IVxDrawResbuf;
 using ZoDivoZLib::ZoDivoZ;
 
 namespace {
-// Command codes of the drawing-aid toggles.
-constexpr int kGridCode = 117;
-constexpr int kOrthoCode = 118;
-constexpr int kPolarCode = 119;
-constexpr int kObjectSnapCode = 120;
-constexpr int kObjectTrackingCode = 121;
-constexpr int kDynamicInputCode = 122;
 constexpr int kDefaultLineweight = -3;
 constexpr int kLayoutButtonHeight = 28;
 
@@ -136,50 +130,33 @@ void MainWindow::CommandHeightChangedSlot(int h) {
 
 void MainWindow::SetButtomButtonStyle(QToolButton *button, bool isOn) {
     qDebug() << "isOn " << isOn;
-    if (!button)
-        return;
-    const QString normal = isOn ? QStringLiteral("transparent") : QStringLiteral("#343434");
-    button->setStyleSheet(QStringLiteral("QToolButton{border:none;background:%1;border-radius:2px;"
-                                         "color:rgb(255,255,255);font-weight:bold;font-size:9pt;"
-                                         "font-family:\"Microsoft JhengHei UI\";}"
-                                         "QToolButton:hover{background:#434343;}"
-                                         "QToolButton:selected{background:#111111;color:rgb(255,255,255);}")
-                              .arg(normal));
-}
-
-void MainWindow::toggleAid(QToolButton *button, bool &state, int commandCode) {
-    m_exeCommand->ExecuteCommandById(commandCode);
-    SetButtomButtonStyle(button, state);
-    state = !state;
+    if (button)
+        button->setStyleSheet(DrawingAid::buttonStyleSheet(isOn));
 }
 
 void MainWindow::on_toolButton_grid_clicked() {
-    toggleAid(ui->toolButton_grid, m_gridOn, kGridCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_grid, m_gridOn, DrawingAid::kGridCode);
 }
 void MainWindow::on_toolButton_orthompde_clicked() {
-    toggleAid(ui->toolButton_orthompde, m_orthoOn, kOrthoCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_orthompde, m_orthoOn, DrawingAid::kOrthoCode);
 }
 void MainWindow::on_toolButton_PolarAxis_clicked() {
-    toggleAid(ui->toolButton_PolarAxis, m_polarOn, kPolarCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_PolarAxis, m_polarOn, DrawingAid::kPolarCode);
 }
 void MainWindow::on_toolButton_autosnap_clicked() {
-    toggleAid(ui->toolButton_autosnap, m_snapOn, kObjectSnapCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_autosnap, m_snapOn, DrawingAid::kObjectSnapCode);
 }
 void MainWindow::on_toolButton_ObjectTracking_clicked() {
-    toggleAid(ui->toolButton_ObjectTracking, m_trackingOn, kObjectTrackingCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_ObjectTracking, m_trackingOn,
+                       DrawingAid::kObjectTrackingCode);
 }
 void MainWindow::on_toolButton_DYN_clicked() {
-    toggleAid(ui->toolButton_DYN, m_dynInputOn, kDynamicInputCode);
+    DrawingAid::toggle(*m_exeCommand, ui->toolButton_DYN, m_dynInputOn, DrawingAid::kDynamicInputCode);
 }
 
 void MainWindow::on_toolButton_lineWidth_clicked() {
     ZoDivoZ control(m_axWidget);
-    if (m_lineWeightOn)
-        control.CallLongParam1(QStringLiteral("Vx_ShowWeight"), 0);
-    else
-        control.Cal(QStringLiteral("Vx_ShowWeight"));
-    SetButtomButtonStyle(ui->toolButton_lineWidth, m_lineWeightOn);
-    m_lineWeightOn = !m_lineWeightOn;
+    DrawingAid::toggleLineweightDisplay(control, ui->toolButton_lineWidth, m_lineWeightOn);
 }
 
 void MainWindow::on_toolButton_autosnapSet_clicked() {

@@ -5,6 +5,7 @@
 #include "commandform.h"
 #include "controlevents.h"
 #include "displaysettings.h"
+#include "drawingaids.h"
 #include "execommand.h"
 #include "qaxwidget.h"
 #include "ui_drawwidget.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr int kInitialCursorCross = 40;
 constexpr int kCommandFormHeight = 100;
 constexpr int kLayoutButtonHeight = 28;
-
-// Command codes of the drawing-aid toggles.
-constexpr int kGridCode = 117;
-constexpr int kOrthoCode = 118;
-constexpr int kPolarCode = 119;
-constexpr int kObjectSnapCode = 120;
-constexpr int kObjectTrackingCode = 121;
-constexpr int kDynamicInputCode = 122;
 
 const char *const kLayoutNameProperty = "layoutName";
 
@@ -83,7 +76,7 @@ DrawWidget::DrawWidget(const FileParam &fileParam, QWidget *parent)
     control.SetCursorCrossLong(kInitialCursorCross);
     _exeCommand = new ExeCommand(ui->axWidget);
     _modified = false;
-    _exeCommand->ExecuteCommandById(kDynamicInputCode);
+    _exeCommand->ExecuteCommandById(DrawingAid::kDynamicInputCode);
     _commandForm = new CommandForm(this);
     _commandForm->setFixedHeight(kCommandFormHeight);
     arrangeForm();
@@ -130,51 +123,33 @@ void DrawWidget::applyDisplaySettings() {
 
 void DrawWidget::SetButtomButtonStyle(QToolButton *toolBtn, bool isOn) {
     qDebug() << "isOn " << isOn;
-    if (!toolBtn)
-        return;
-    // isOn is the state before the click: the aid is now off when it was on.
-    const QString normal = isOn ? QStringLiteral("transparent") : QStringLiteral("#343434");
-    toolBtn->setStyleSheet(QStringLiteral("QToolButton{border:none;background:%1;border-radius:2px;"
-                                          "color:rgb(255,255,255);font-weight:bold;font-size:9pt;"
-                                          "font-family:\"Microsoft JhengHei UI\";}"
-                                          "QToolButton:hover{background:#434343;}"
-                                          "QToolButton:selected{background:#111111;color:rgb(255,255,255);}")
-                               .arg(normal));
-}
-
-void DrawWidget::toggleAid(QToolButton *button, bool &state, int commandCode) {
-    _exeCommand->ExecuteCommandById(commandCode);
-    SetButtomButtonStyle(button, state);
-    state = !state;
+    if (toolBtn)
+        toolBtn->setStyleSheet(DrawingAid::buttonStyleSheet(isOn));
 }
 
 void DrawWidget::on_toolButton_grid_clicked() {
-    toggleAid(ui->toolButton_grid, _gridOn, kGridCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_grid, _gridOn, DrawingAid::kGridCode);
 }
 void DrawWidget::on_toolButton_orthompde_clicked() {
-    toggleAid(ui->toolButton_orthompde, _orthoOn, kOrthoCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_orthompde, _orthoOn, DrawingAid::kOrthoCode);
 }
 void DrawWidget::on_toolButton_PolarAxis_clicked() {
-    toggleAid(ui->toolButton_PolarAxis, _polarOn, kPolarCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_PolarAxis, _polarOn, DrawingAid::kPolarCode);
 }
 void DrawWidget::on_toolButton_autosnap_clicked() {
-    toggleAid(ui->toolButton_autosnap, _objectSnapOn, kObjectSnapCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_autosnap, _objectSnapOn, DrawingAid::kObjectSnapCode);
 }
 void DrawWidget::on_toolButton_ObjectTracking_clicked() {
-    toggleAid(ui->toolButton_ObjectTracking, _objectTrackingOn, kObjectTrackingCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_ObjectTracking, _objectTrackingOn,
+                       DrawingAid::kObjectTrackingCode);
 }
 void DrawWidget::on_toolButton_DYN_clicked() {
-    toggleAid(ui->toolButton_DYN, _dynamicInputOn, kDynamicInputCode);
+    DrawingAid::toggle(*_exeCommand, ui->toolButton_DYN, _dynamicInputOn, DrawingAid::kDynamicInputCode);
 }
 
 void DrawWidget::on_toolButton_lineWidth_clicked() {
     ZoDivoZ control(ui->axWidget);
-    if (_lineWeightOn)
-        control.CallLongParam1(QStringLiteral("Vx_ShowWeight"), 0);
-    else
-        control.Cal(QStringLiteral("Vx_ShowWeight"));
-    SetButtomButtonStyle(ui->toolButton_lineWidth, _lineWeightOn);
-    _lineWeightOn = !_lineWeightOn;
+    DrawingAid::toggleLineweightDisplay(control, ui->toolButton_lineWidth, _lineWeightOn);
 }
 
 void DrawWidget::on_toolButton_autosnapSet_clicked() {

@@ -92,8 +92,6 @@ class DrawWidget : public QWidget {
     // True when `typed` completes "O, S" (the drawing settings) and was taken for it.
     bool completesDrawingSettingsKeys(const QString &typed);
     void applyDisplaySettings();
-    // Runs one aid toggle: its action, then the button restyled from the state before the click.
-    void toggleAid(QToolButton *button, bool &state, int commandCode);
     void switchLayout(QToolButton *button);
     bool saveAs(const QString &caption);
     bool saveTo(const QString &path);
