@@ -1,3 +1,4 @@
+#include "instancehandover.h"
 #include "logmessagehandler.h"
 #include "mainframe.h"
 #include "oleinit.h"
@@ -56,11 +57,14 @@ int main(int argc, char *argv[]) {
         StartUp::createControlApplication();
     auto frame = std::make_unique<MainFrame>();
     frame->show();
-    StartUp::listenForHandOver(*frame);
+    InstanceHandOverServer *handOver = StartUp::listenForHandOver(*frame);
     StartUp::openNamedDrawing(*frame, drawingPath);
     TestHooks::watchForQuit(*frame);
 
     app.exec(); // a normal end is exit code 0, whatever the loop returned
+    // The usage report below can take seconds: a start meanwhile must open its own window rather
+    // than hand its drawing to a program that no longer answers.
+    delete handOver;
     StartUp::reportRunEnd(startTime, QDateTime::currentDateTime(), pack.channel);
     frame.reset();
     return 0;

@@ -40,6 +40,7 @@ class TestStartUpProcess : public QObject {
     void secondStartHandsItsDrawingOver();
     void secondStartHandsARelativePathOver();
     void handOverIsAnsweredBeforeAnErrorBox();
+    void startDuringTheLastOnesExitOpensItself();
     void missingEngineModule();
 
   private:
@@ -384,6 +385,38 @@ void TestStartUpProcess::handOverIsAnsweredBeforeAnErrorBox() {
     // The box waits for a user who is not there.
     first->kill();
     QVERIFY(first->waitForFinished(10000));
+}
+
+void TestStartUpProcess::startDuringTheLastOnesExitOpensItself() {
+    const QString drawing = makeDrawing(QStringLiteral("plan.dxf"));
+    QVERIFY(!drawing.isEmpty());
+    auto first = start({});
+    QVERIFY(waitForLine(*first, QStringLiteral("test-hook ready")));
+    // A collector that holds the next two posts: the first program's exit lingers over its usage
+    // events.
+    QVERIFY(m_collector->behave(QJsonObject{{"mode", "hang"}, {"seconds", 6}}, 2));
+    QFile quitFile(m_work->filePath(QStringLiteral("quit")));
+    QVERIFY(quitFile.open(QIODevice::WriteOnly));
+    quitFile.close();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !messagesWith(logLines(), QStringLiteral("使用时长(分钟)：")).isEmpty(); }, 30000));
+    QElapsedTimer sinceExit;
+    sinceExit.start();
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(QFile::remove(quitFile.fileName()));
+
+    auto second = start({drawing});
+    QVERIFY(waitForLine(*second, QStringLiteral("test-hook ready"), 60000));
+    QVERIFY(quit(*second));
+    QCOMPARE(outputLines(*second).filter(QStringLiteral("test-hook tab: ")),
+             QStringList{QStringLiteral("test-hook tab: plan|") + drawing});
+    QVERIFY(messagesWith(logLines(), QStringLiteral("did not confirm")).isEmpty());
+    QVERIFY(first->waitForFinished(60000));
+    QCOMPARE(first->exitCode(), 0);
+    // The held posts end in the collector before the next test starts afresh.
+    // The held posts reach the collector only after their hold: let them land before the next test
+    // starts afresh (each exit post starts within the flush's 3.5 s and is held 6 s).
+    QTest::qWait(qMax(0, 11000 - int(sinceExit.elapsed())));
 }
 
 void TestStartUpProcess::missingEngineModule() {
