@@ -65,6 +65,7 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
     if (ownFile) {
         file.path = path;
         file.openFailed = false;
+        doc.setFilePath(path);
         doc.setModified(false);
     }
     return Status::success();

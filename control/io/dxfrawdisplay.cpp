@@ -421,6 +421,29 @@ void buildRawDisplay(RawGeom &raw, const RawDisplayContext &context) {
             b.insert(QString::fromStdString(*g.find(2)), QPointF(), 1, 1, 0);
     } else if (kind == "TOLERANCE") {
         tolerance(g, b);
+    } else if (kind == "SHAPE") {
+        // Shape files (.shx) are compiled fonts the engine cannot read: a crossed box of the shape's size
+        // and turn says where it stands.
+        const double size = g.real(40, 1), width = size * (g.has(41) ? g.real(41) : 1);
+        if (size > 0 && width > 0) {
+            QTransform t;
+            t.translate(g.real(10), g.real(20));
+            t.rotate(g.real(50));
+            const QPointF p0 = t.map(QPointF(0, 0)), p1 = t.map(QPointF(width, 0)),
+                          p2 = t.map(QPointF(width, size)), p3 = t.map(QPointF(0, size));
+            b.polyline({p0, p1, p2, p3}, true);
+            b.line(p0, p2);
+            b.line(p1, p3);
+        }
+    } else if (kind == "VIEWPORT" && g.integer(69, 0) != 1) {
+        // Its frame; the model seen through it is painted by the view. Viewport 1 is the sheet itself.
+        const QPointF c = g.point(10), half(std::abs(g.real(40)) / 2, std::abs(g.real(41)) / 2);
+        if (half.x() > 0 && half.y() > 0)
+            b.polyline({c - half,
+                        {c.x() + half.x(), c.y() - half.y()},
+                        c + half,
+                        {c.x() - half.x(), c.y() + half.y()}},
+                       true);
     }
 }
 

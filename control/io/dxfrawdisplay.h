@@ -4,7 +4,8 @@
 // polygon mesh edges, MESH face edges, TRACE, XLINE and RAY, IMAGE and WIPEOUT frames (a wipeout filled
 // with the background), OLE2FRAME frames, MLINE centre lines, MULTILEADER lines, arrowheads, text or
 // block, ACAD_TABLE and ARC_DIMENSION / LARGE_RADIAL_DIMENSION through their blocks, TOLERANCE frames
-// and texts. Other kinds (REGION, 3DSOLID, proxies, ...) draw nothing.
+// and texts, a crossed box for a SHAPE (shape files cannot be read), paper-space VIEWPORT frames (not
+// the sheet's own viewport 1). Other kinds (REGION, 3DSOLID, proxies, ...) draw nothing.
 
 #include "entity.h"
 

@@ -98,7 +98,10 @@ ReadResult readDxf(const QString &path) {
         result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
         return result;
     }
-    return readDxfData(file.readAll(), path);
+    ReadResult read = readDxfData(file.readAll(), path);
+    if (read.document)
+        read.document->setFilePath(path);
+    return read;
 }
 
 ReadResult readDxfData(const QByteArray &data, const QString &fileName) {

@@ -971,4 +971,19 @@ const DrawingKeep *Document::drawingKeep() const {
     return d->keep.get();
 }
 
+QString Document::filePath() const {
+    return d->filePath;
+}
+
+void Document::setFilePath(const QString &path) {
+    d->filePath = path;
+}
+
+std::shared_ptr<void> Document::viewCache(const std::function<std::shared_ptr<void>()> &make) const {
+    std::lock_guard<std::mutex> lock(d->viewCacheMutex);
+    if (!d->viewCache)
+        d->viewCache = make();
+    return d->viewCache;
+}
+
 } // namespace cad

@@ -172,6 +172,13 @@ public:
     void setDrawingKeep(std::shared_ptr<const DrawingKeep> keep);
     const DrawingKeep *drawingKeep() const;
 
+    // ---- outside the drawing (neither undone nor saved): the file it was read from or saved to, where
+    // files it names relatively (pictures) are looked for; and what the view keeps between paints
+    // (decoded pictures), made by `make` on first use, safe to ask from several threads at once.
+    QString filePath() const;
+    void setFilePath(const QString &path);
+    std::shared_ptr<void> viewCache(const std::function<std::shared_ptr<void>()> &make) const;
+
 private:
     std::unique_ptr<DocumentData> d;
 };

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -83,6 +84,9 @@ public:
     bool undoEnabled = true;
 
     std::shared_ptr<const DrawingKeep> keep;
+    QString filePath;
+    mutable std::mutex viewCacheMutex;
+    mutable std::shared_ptr<void> viewCache;
 
     QMap<int, ChangeObserver> observers;
     int nextObserver = 1;

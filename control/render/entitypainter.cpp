@@ -2,6 +2,7 @@
 
 #include "curves.h"
 #include "entitygeometry.h"
+#include "viewportpainter.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -149,6 +150,11 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
     }
     m_path = BlockPath(); // the expansion budget is per top-level entity
     paintIn(entity, m_top);
+}
+
+void EntityPainter::setWorldToScreen(const QTransform &toScreen, const Extents &visible) {
+    m_top.toScreen = toScreen;
+    m_visible = visible;
 }
 
 double EntityPainter::tolerance(const QTransform &toScreen) const {
@@ -406,6 +412,10 @@ void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const
                 polygon(polylinePoints(*pl, tolerance(context.toScreen)), context.toScreen,
                         m_options.background);
     }
+    if (raw.kind == QLatin1String("IMAGE"))
+        m_images.paint(raw, context.toScreen);
+    else if (raw.kind == QLatin1String("VIEWPORT") && context.depth == 0)
+        paintViewport(m_painter, m_doc, m_view, m_options, raw, context.toScreen);
     for (const Entity &part : raw.display)
         paintIn(part, inner);
     if (raw.rays.isEmpty())

@@ -7,6 +7,7 @@
 
 #include "blockexpansion.h"
 #include "document.h"
+#include "imagepainter.h"
 #include "renderer.h"
 
 #include <QFont>
@@ -25,6 +26,9 @@ class EntityPainter {
     // A top-level entity of a layout (or a preview value): skipped when its layer is off or frozen.
     // `id` (may be kNoObject for values) lets the painter use the document's cached extents to cull.
     void paint(ObjectId id, const Entity &entity);
+    // Paints through a mapping other than the view's (the model seen through a paper-space viewport,
+    // turned by its twist); `visible` is the world box it shows.
+    void setWorldToScreen(const QTransform &toScreen, const Extents &visible);
 
   private:
     // What an entity inside an insert inherits: the insert's layer (for entities on layer "0") and its
@@ -77,6 +81,7 @@ class EntityPainter {
     double m_pointSize = 0;
     QHash<QString, const Layer *> m_layers;
     QHash<QString, const Linetype *> m_linetypes;
+    ImagePainter m_images{m_painter, m_doc, m_options};
 };
 
 } // namespace cad

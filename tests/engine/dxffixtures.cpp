@@ -171,3 +171,61 @@ print("\n".join(problems))
         return QStringLiteral("ezdxf failed: ") + error;
     return out.trimmed();
 }
+
+QString makeHandWrittenFixture(const QString &path) {
+    const QString script = QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010", setup=True)
+msp = doc.modelspace()
+for name in ("HAND", "TABLE", "SHAPE", "PROXY", "REGION", "SOLID3D"):
+    doc.layers.add(name, color=7)
+doc.styles.add_shx("shapes.shx")
+table = doc.blocks.new_anonymous_block("T")
+for x in (0, 20, 40):
+    table.add_line((x, 0), (x, -16))
+for y in (0, -8, -16):
+    table.add_line((0, y), (40, y))
+table.add_text("A1", dxfattribs={"height": 3, "insert": (2, -6)})
+msp.add_line((0, -50), (10, -50), dxfattribs={"layer": "HAND"})
+doc.saveas(sys.argv[1])
+
+owner = msp.layout_key
+record = table.block_record_handle
+seed = int(doc.header["$HANDSEED"], 16)
+handles = ["%X" % (seed + i) for i in range(5)]
+def acis(text):  # the ACIS text as R2010 writes it, each character c > " " as 159 - c
+    return "".join(chr(159 - ord(c)) if c > " " else c for c in text)
+def entity(kind, handle, layer, groups):
+    head = [(0, kind), (5, handle), (330, owner), (100, "AcDbEntity"), (8, layer)]
+    return "".join("%3d\n%s\n" % (c, v) for c, v in head + groups)
+extra = entity("ACAD_TABLE", handles[0], "TABLE", [
+    (100, "AcDbBlockReference"), (2, table.name), (10, 200.0), (20, 0.0), (30, 0.0),
+    (100, "AcDbTable"), (280, 0), (343, record), (11, 1.0), (21, 0.0), (31, 0.0),
+    (90, 22), (91, 2), (92, 2), (93, 0), (94, 0), (95, 0), (96, 0),
+    (141, 8.0), (141, 8.0), (142, 20.0), (142, 20.0),
+    (171, 1), (172, 0), (173, 0), (174, 0), (175, 1), (176, 1), (91, 0), (178, 0), (145, 0.0), (1, "A1")])
+extra += entity("SHAPE", handles[1], "SHAPE", [
+    (100, "AcDbShape"), (10, 300.0), (20, 0.0), (30, 0.0), (40, 5.0), (2, "BOX"), (50, 0.0)])
+extra += entity("ACAD_PROXY_ENTITY", handles[2], "PROXY", [
+    (100, "AcDbProxyEntity"), (90, 498), (91, 500), (95, 0x1D0004), (70, 0), (93, 64),
+    (310, "0102030405060708"), (94, 0)])
+extra += entity("REGION", handles[3], "REGION", [
+    (100, "AcDbModelerGeometry"), (70, 1), (1, acis("700 0 1 0 region body")), (3, acis("End-of-ACIS-data"))])
+extra += entity("3DSOLID", handles[4], "SOLID3D", [
+    (100, "AcDbModelerGeometry"), (70, 1), (1, acis("700 0 1 0 solid body")), (3, acis("End-of-ACIS-data")),
+    (100, "AcDb3dSolid")])
+text = open(sys.argv[1], encoding="utf-8").read()
+start = text.index("ENTITIES\n")
+end = text.index("  0\nENDSEC\n", start)
+text = text[:end] + extra + text[end:]
+# $HANDSEED, its group code and its value on the next lines: past the handles given above.
+code_line = text.index("\n", text.index("$HANDSEED\n")) + 1
+value_line = text.index("\n", code_line) + 1
+text = text[:value_line] + "%X" % (seed + 10) + text[text.index("\n", value_line):]
+open(sys.argv[1], "w", encoding="utf-8").write(text)
+)");
+    bool ok = false;
+    QString error;
+    runPython(script, {path}, &ok, &error);
+    return ok ? QString() : QStringLiteral("hand-written fixture failed: ") + error;
+}

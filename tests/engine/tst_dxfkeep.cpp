@@ -91,6 +91,11 @@ def xdata(e, move):
                 out.append((app, t.code, r(v) if isinstance(v, tuple) else v))
     return out
 
+def layer(e):  # ezdxf holds some kinds (ACAD_TABLE) as their tags only
+    if e.dxf.is_supported("layer"):
+        return un(e.dxf.layer)
+    return un(e.xtags.get_subclass("AcDbEntity").get_first_value(8, ""))
+
 def dump(doc, move):
     out = {}
     msp = doc.modelspace()
@@ -108,7 +113,7 @@ def dump(doc, move):
                 s, t = s + (dx, dy, 0), t + (dx, dy, 0)
                 moved = True
             out[key + " line"] = (r(s), r(t))
-        out[key + " layer"] = un(e.dxf.layer)
+        out[key + " layer"] = layer(e)
         out[key + " xdata"] = xdata(e, m)
         if e.dxftype() == "3DFACE":
             out[key + " vertices"] = [r(v) for v in e.wcs_vertices()]
@@ -118,6 +123,13 @@ def dump(doc, move):
             out[key + " sat"] = e.sat
         if e.dxftype() == "IMAGE":
             out[key + " def"] = e.image_def.dxf.filename if e.image_def else None
+        if e.dxftype() == "SHAPE":
+            out[key + " shape"] = (e.dxf.name, r(e.dxf.insert), e.dxf.size, e.dxf.rotation)
+        if e.dxftype() == "ACAD_TABLE":
+            block = e.xtags.get_subclass("AcDbBlockReference").get_first_value(2)
+            out[key + " table"] = (block, sorted(x.dxftype() for x in doc.blocks.get(block, [])))
+        if e.dxftype() == "ACAD_PROXY_ENTITY":
+            out[key + " proxy"] = [(t.code, t.value) for t in e.acdb_proxy_entity]
         if e.dxftype() == "POLYLINE":
             out[key + " vertices"] = [r(v.dxf.location) for v in e.vertices]
     return out
@@ -244,6 +256,27 @@ print(len(doc.audit().errors))
                                                "(10.0, 7.0) None\n"
                                                "(10.0, 12.0) [(1000, 'last'), (1011, (5.0, 5.0, 0.0))]\n"
                                                "0"));
+    }
+
+    // Kinds written by hand (this ezdxf cannot make them): each is kept through open-move-save and
+    // counted identical by ezdxf, read without recover; the table keeps its anonymous block.
+    void handWrittenKindsRoundTrip() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("hand.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeHandWrittenFixture(original), QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        for (const char *kind : {"ACAD_TABLE", "SHAPE", "ACAD_PROXY_ENTITY", "REGION", "3DSOLID"})
+            QVERIFY2(read.report.uninterpreted.value(QLatin1String(kind)) == 1, kind);
+        Document &doc = *read.document;
+        const ObjectId line = firstOfKind(doc, EntityType::Line);
+        QVERIFY(line);
+        Entity moved = *doc.entity(line);
+        QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+        QVERIFY(doc.setEntity(line, moved));
+        QVERIFY(writeDxf(doc, saved));
+        const QString differences = compare(original, saved, {5, 7});
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
     }
 
     // An R12 drawing written by hand (ezdxf writes no ellipse into R12): its faces are kept and drawn,

@@ -191,6 +191,8 @@ class TestRender : public QObject {
     void pointDisplayModes();
     void keptKindsDrawWhereTheirExtentsSay_data();
     void keptKindsDrawWhereTheirExtentsSay();
+    void bodiesAndProxiesDrawNothing_data();
+    void bodiesAndProxiesDrawNothing();
     void infiniteLinesCrossTheView_data();
     void infiniteLinesCrossTheView();
 
@@ -199,6 +201,7 @@ class TestRender : public QObject {
     QString m_path;
     std::unique_ptr<Document> m_display; // one entity per layer, read once for every display row
     std::unique_ptr<Document> m_kept;    // one kept kind per layer
+    std::unique_ptr<Document> m_hand;    // kinds written by hand, one per layer
 };
 
 void TestRender::initTestCase() {
@@ -222,6 +225,13 @@ void TestRender::initTestCase() {
     ReadResult kept = openDocument(keptPath, keptFile);
     QVERIFY2(kept.ok(), qPrintable(kept.error));
     m_kept = std::move(kept.document);
+
+    const QString handPath = m_dir.filePath(QStringLiteral("hand.dxf"));
+    QCOMPARE(makeHandWrittenFixture(handPath), QString());
+    DocumentFile handFile;
+    ReadResult hand = openDocument(handPath, handFile);
+    QVERIFY2(hand.ok(), qPrintable(hand.error));
+    m_hand = std::move(hand.document);
 }
 
 void TestRender::drawsWhereTheEntitiesAre_data() {
@@ -486,22 +496,26 @@ void TestRender::pointDisplayModes() {
 void TestRender::keptKindsDrawWhereTheirExtentsSay_data() {
     QTest::addColumn<QString>("layer");
     QTest::addColumn<bool>("exact"); // the drawing reaches every side of the extents, not only stays inside
-    QTest::newRow("3DFACE") << "3DFACE" << true;
-    QTest::newRow("polyface mesh") << "POLYFACE" << true;
-    QTest::newRow("polygon mesh") << "POLYMESH" << true;
-    QTest::newRow("MESH") << "MESH" << true;
-    QTest::newRow("TRACE") << "TRACE" << true;
-    QTest::newRow("WIPEOUT") << "WIPEOUT" << true;
-    QTest::newRow("MULTILEADER") << "MULTILEADER" << false; // text glyphs sit inside their box
-    QTest::newRow("arc dimension") << "ARC_DIMENSION" << false;
-    QTest::newRow("TOLERANCE") << "TOLERANCE" << false;
-    QTest::newRow("IMAGE frame") << "IMAGE" << true;
+    QTest::addColumn<bool>("handWritten"); // from the hand-written drawing, not ezdxf's
+    QTest::newRow("3DFACE") << "3DFACE" << true << false;
+    QTest::newRow("polyface mesh") << "POLYFACE" << true << false;
+    QTest::newRow("polygon mesh") << "POLYMESH" << true << false;
+    QTest::newRow("MESH") << "MESH" << true << false;
+    QTest::newRow("TRACE") << "TRACE" << true << false;
+    QTest::newRow("WIPEOUT") << "WIPEOUT" << true << false;
+    QTest::newRow("MULTILEADER") << "MULTILEADER" << false << false; // text glyphs sit inside their box
+    QTest::newRow("arc dimension") << "ARC_DIMENSION" << false << false;
+    QTest::newRow("TOLERANCE") << "TOLERANCE" << false << false;
+    QTest::newRow("IMAGE frame") << "IMAGE" << true << false;
+    QTest::newRow("ACAD_TABLE") << "TABLE" << true << true; // its grid and text, through its block
+    QTest::newRow("SHAPE marker") << "SHAPE" << true << true;
 }
 
 void TestRender::keptKindsDrawWhereTheirExtentsSay() {
     QFETCH(QString, layer);
     QFETCH(bool, exact);
-    const Document &doc = *m_kept;
+    QFETCH(bool, handWritten);
+    const Document &doc = handWritten ? *m_hand : *m_kept;
     const ObjectId id = entityOnLayer(doc, layer);
     QVERIFY(id != kNoObject);
     QCOMPARE(doc.entity(id)->type(), EntityType::Raw);
@@ -538,6 +552,26 @@ void TestRender::keptKindsDrawWhereTheirExtentsSay() {
         QVERIFY2(drawn.width() > expected.width() * 0.6 && drawn.height() > expected.height() * 0.6,
                  qPrintable(message));
     }
+}
+
+void TestRender::bodiesAndProxiesDrawNothing_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::newRow("REGION") << "REGION";
+    QTest::newRow("3DSOLID") << "SOLID3D";
+    QTest::newRow("ACAD_PROXY_ENTITY") << "PROXY";
+}
+
+// Kept kinds whose geometry the engine cannot read (ACIS bodies, proxies) draw nothing, not a stray mark.
+void TestRender::bodiesAndProxiesDrawNothing() {
+    QFETCH(QString, layer);
+    const ObjectId id = entityOnLayer(*m_hand, layer);
+    QVERIFY(id != kNoObject);
+    QCOMPARE(m_hand->entity(id)->type(), EntityType::Raw);
+    QVERIFY(!m_hand->entityExtents(id).valid);
+    ViewTransform view;
+    const QColor background(33, 40, 48);
+    const QImage image = renderAlone(*m_hand, id, around(QPointF(0, 0), 100), &view);
+    QVERIFY(drawnExtent(image, background).isNull());
 }
 
 void TestRender::infiniteLinesCrossTheView_data() {
