@@ -435,8 +435,9 @@ void buildRawDisplay(RawGeom &raw, const RawDisplayContext &context) {
             b.line(p0, p2);
             b.line(p1, p3);
         }
-    } else if (kind == "VIEWPORT" && g.integer(69, 0) != 1) {
-        // Its frame; the model seen through it is painted by the view. Viewport 1 is the sheet itself.
+    } else if (kind == "VIEWPORT" && g.integer(69, 0) != 1 && !(g.integer(90, 0) & 0x10000)) {
+        // Its frame; the model seen through it is painted by the view. Viewport 1 is the sheet itself; a
+        // viewport clipped by an entity of the sheet shows that entity as its edge.
         const QPointF c = g.point(10), half(std::abs(g.real(40)) / 2, std::abs(g.real(41)) / 2);
         if (half.x() > 0 && half.y() > 0)
             b.polyline({c - half,

@@ -1,9 +1,13 @@
 #include "viewportpainter.h"
 
+#include "curves.h"
 #include "entitypainter.h"
 
 #include <QPainterPath>
+#include <QSet>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -11,7 +15,8 @@ namespace cad {
 
 namespace {
 
-constexpr long kViewportOff = 0x20000; // status flag (90)
+constexpr long kViewportOff = 0x20000; // status flags (90)
+constexpr long kClippedByEntity = 0x10000;
 
 double toReal(const std::string &s) {
     const char *b = s.data(), *e = b + s.size();
@@ -20,6 +25,57 @@ double toReal(const std::string &s) {
     double v = 0;
     std::from_chars(b, e, v);
     return std::isfinite(v) ? v : 0;
+}
+
+bool sameHandle(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// The outline (sheet units) of the sheet's entity with this handle, when it is a closed curve.
+QPolygonF clipOutline(const Document &doc, const std::string &handle) {
+    QPolygonF outline;
+    for (ObjectId layout : doc.layouts()) {
+        if (layout == doc.modelSpace())
+            continue;
+        doc.forEachEntity(layout, [&](ObjectId id, const Entity &e) {
+            if (!outline.isEmpty() || !e.keep || !sameHandle(e.keep->handle, handle))
+                return;
+            const Extents box = doc.entityExtents(id);
+            const double tolerance = 1e-3 * std::max({1e-9, box.width(), box.height()});
+            QVector<QPointF> points;
+            if (const auto *pl = e.as<PolylineGeom>())
+                points = pl->closed ? polylinePoints(*pl, tolerance) : QVector<QPointF>();
+            else if (const auto *c = e.as<CircleGeom>())
+                appendArc(points, c->center, c->radius, 0, 360, tolerance);
+            else if (const auto *el = e.as<EllipseGeom>())
+                appendEllipse(points, *el, tolerance);
+            if (points.size() >= 3)
+                outline = QPolygonF(points);
+        });
+        if (!outline.isEmpty())
+            break;
+    }
+    return outline;
+}
+
+// The case-folded names of the layers with these handles.
+QSet<QString> layerNames(const Document &doc, const std::vector<std::string> &handles) {
+    QSet<QString> names;
+    const DrawingKeep *keep = doc.drawingKeep();
+    if (!keep || handles.empty())
+        return names;
+    static const std::string prefix = "LAYER\t";
+    for (const auto &[key, handle] : keep->handles) {
+        if (key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        for (const std::string &frozen : handles)
+            if (sameHandle(frozen, handle))
+                names.insert(QString::fromUtf8(key.c_str() + prefix.size()));
+    }
+    return names;
 }
 
 } // namespace
@@ -33,6 +89,10 @@ ViewportView viewportView(const RawGeom &raw) {
     double direction[3] = {0, 0, 1};
     long status = 1, id = 0, flags = 0;
     for (const RawGroup &g : raw.records->front().groups) {
+        if (g.code == 340)
+            out.clipEntity = g.value;
+        else if (g.code == 331)
+            out.frozenLayers.push_back(g.value);
         const double v = toReal(g.value);
         switch (g.code) {
         case 10:
@@ -102,6 +162,8 @@ ViewportView viewportView(const RawGeom &raw) {
                        QTransform::fromTranslate(-viewCentre.x(), -viewCentre.y()) *
                        QTransform::fromScale(k, k) * QTransform::fromTranslate(centre.x(), centre.y());
     out.sheet = QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height);
+    if (!(flags & kClippedByEntity))
+        out.clipEntity.clear();
     out.shows = true;
     return out;
 }
@@ -131,8 +193,11 @@ void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &
     painter.save();
     painter.resetTransform();
     QPainterPath clip;
-    clip.addPolygon(sheetToScreen.map(QPolygonF(vp.sheet)));
+    const QPolygonF outline = vp.clipEntity.empty() ? QPolygonF() : clipOutline(doc, vp.clipEntity);
+    clip.addPolygon(sheetToScreen.map(outline.isEmpty() ? QPolygonF(vp.sheet) : outline));
+    clip.closeSubpath();
     painter.setClipPath(clip, Qt::IntersectClip);
+    const QSet<QString> frozen = layerNames(doc, vp.frozenLayers);
     {
         // The scale and size of this view only decide point sizes and what is too small to draw.
         const ViewTransform model(
@@ -141,8 +206,10 @@ void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &
             std::sqrt(std::abs(toScreen.determinant())));
         EntityPainter entities(painter, doc, model, options);
         entities.setWorldToScreen(toScreen, visible);
-        doc.forEachEntity(doc.modelSpace(),
-                          [&](ObjectId id, const Entity &entity) { entities.paint(id, entity); });
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
+            if (frozen.isEmpty() || !frozen.contains(entity.props.layer.toCaseFolded()))
+                entities.paint(id, entity);
+        });
     }
     painter.restore();
     --depth;

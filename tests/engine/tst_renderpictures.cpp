@@ -139,22 +139,28 @@ QString imagesSnippet() {
     return s;
 }
 
-// Layouts, each with one viewport onto the model (a ring around (5, 5), a dot at (10, 5) and a long line
-// through both), or only the sheet's own viewport.
+// Layouts, each with one viewport onto the model (a ring around (5, 5), a dot at (10, 5), a long line
+// through both and a small circle on layer NOTES at (2, 7)), or only the sheet's own viewport.
 const char *kSheetsSnippet = R"(
 msp.add_circle((5, 5), 3)
 msp.add_circle((10, 5), 0.5)
 msp.add_line((-30, 5), (40, 5))
+doc.layers.add("NOTES", color=7)
+msp.add_circle((2, 7), 0.5, dxfattribs={"layer": "NOTES"})
 def sheet(name, **attribs):
     lay = doc.layouts.new(name)
     vp = lay.add_viewport(center=(100, 100), size=(80, 60), view_center_point=(5, 5), view_height=20)
     for k, v in attribs.items():
         vp.dxf.set(k, v)
-    return vp
+    return lay, vp
 sheet("VP_ON")
 sheet("VP_TWIST", view_twist_angle=90, view_center_point=(-5, 5))  # the view centre is in the turned plane
 sheet("VP_OFF", status=0)
 sheet("VP_OFF_FLAG", flags=0x20000)
+lay, vp = sheet("VP_FROZEN")
+vp.frozen_layers = ["NOTES"]
+lay, vp = sheet("VP_CLIPPED", flags=0x10000)
+vp.dxf.clipping_boundary_handle = lay.add_circle((100, 100), 20).dxf.handle
 lay = doc.layouts.new("VP_SHEET")
 main = lay.reset_main_viewport(center=(100, 100), size=(80, 60))
 main.dxf.view_center_point = (5, 5)
@@ -323,21 +329,36 @@ class TestRenderPictures : public QObject {
 
     void layoutShowsTheModelThroughItsViewports_data() {
         QTest::addColumn<QString>("layout");
-        QTest::addColumn<bool>("content");
-        QTest::addColumn<QPointF>("dot"); // where the model's dot lands on the sheet
-        QTest::addColumn<bool>("frame");
-        QTest::newRow("on") << "VP_ON" << true << QPointF(115, 100) << true;
-        QTest::newRow("twisted a quarter turn") << "VP_TWIST" << true << QPointF(100, 115) << true;
-        QTest::newRow("off by its status") << "VP_OFF" << false << QPointF() << true;
-        QTest::newRow("off by its flag") << "VP_OFF_FLAG" << false << QPointF() << true;
-        QTest::newRow("the sheet's own viewport") << "VP_SHEET" << false << QPointF() << false;
+        QTest::addColumn<bool>("frame");    // its rectangle shows
+        QTest::addColumn<bool>("content");  // the model shows through it
+        QTest::addColumn<QPointF>("dot");   // where the model's dot lands on the sheet
+        QTest::addColumn<QPointF>("notes"); // a point of the circle on NOTES; null when it must not show
+        QTest::addColumn<QPointF>("lineInside");
+        QTest::addColumn<QPointF>("lineOutside"); // on the long line, but outside what the viewport shows
+        const QPointF none;
+        QTest::newRow("on") << "VP_ON" << true << true << QPointF(115, 100) << QPointF(89.5, 106)
+                            << QPointF(130, 100) << QPointF(150, 100);
+        QTest::newRow("twisted a quarter turn")
+            << "VP_TWIST" << true << true << QPointF(100, 115) << QPointF(94, 89.5) << QPointF(100, 125)
+            << QPointF(100, 140);
+        QTest::newRow("a layer frozen in it") << "VP_FROZEN" << true << true << QPointF(115, 100) << none
+                                              << QPointF(130, 100) << QPointF(150, 100);
+        QTest::newRow("clipped by a circle") << "VP_CLIPPED" << false << true << QPointF(115, 100)
+                                             << QPointF(89.5, 106) << QPointF(110, 100) << QPointF(130, 100);
+        QTest::newRow("off by its status") << "VP_OFF" << true << false << none << none << none << none;
+        QTest::newRow("off by its flag") << "VP_OFF_FLAG" << true << false << none << none << none << none;
+        QTest::newRow("the sheet's own viewport")
+            << "VP_SHEET" << false << false << none << none << none << none;
     }
 
     void layoutShowsTheModelThroughItsViewports() {
         QFETCH(QString, layout);
+        QFETCH(bool, frame);
         QFETCH(bool, content);
         QFETCH(QPointF, dot);
-        QFETCH(bool, frame);
+        QFETCH(QPointF, notes);
+        QFETCH(QPointF, lineInside);
+        QFETCH(QPointF, lineOutside);
         const ObjectId owner = m_sheets->layoutId(layout);
         QVERIFY(owner != kNoObject);
         ViewTransform view;
@@ -357,17 +378,17 @@ class TestRenderPictures : public QObject {
         // inside.
         QCOMPARE(drawnNear({106.36, 106.36}, 2) > 0, content);
         QCOMPARE(drawnNear({104, 104}, 1), 0);
-        if (content) {
-            QVERIFY(drawnNear(dot, 1) > 0);
-            const QPointF other = dot.x() > 100 ? QPointF(100, 115) : QPointF(115, 100);
-            QCOMPARE(drawnNear(other, 1), 0);
-            // The long line is clipped to the viewport: drawn inside, not beyond its right edge at x 140.
-            const bool twisted = dot.y() > 100;
-            const QPointF inside = twisted ? QPointF(100, 125) : QPointF(130, 100);
-            const QPointF beyond = twisted ? QPointF(100, 140) : QPointF(150, 100);
-            QVERIFY(drawnNear(inside, 1) > 0);
-            QCOMPARE(drawnNear(beyond, 3), 0);
-        }
+        if (!content)
+            return;
+        QVERIFY(drawnNear(dot, 1) > 0);
+        const QPointF other = dot.x() > 100 ? QPointF(100, 115) : QPointF(115, 100);
+        QCOMPARE(drawnNear(other, 1), 0);
+        if (notes.isNull()) // where it would show unfrozen
+            QCOMPARE(drawnNear({89.5, 106}, 2), 0);
+        else
+            QVERIFY(drawnNear(notes, 2) > 0);
+        QVERIFY(drawnNear(lineInside, 1) > 0);
+        QCOMPARE(drawnNear(lineOutside, 3), 0);
     }
 
   private:
