@@ -9,8 +9,8 @@
 namespace cad {
 
 namespace {
-constexpr double kWheelStep = 1.25;   // zoom factor per wheel notch
-constexpr int kPanSettleMs = 120;     // re-render after a pan pauses this long
+constexpr double kWheelStep = 1.25; // zoom factor per wheel notch
+constexpr int kPanSettleMs = 120;   // re-render after a pan pauses this long
 } // namespace
 
 DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
@@ -31,6 +31,7 @@ DrawingView::~DrawingView() = default;
 void DrawingView::setDocument(const Document *doc) {
     m_doc = doc;
     m_layout = doc ? doc->modelSpace() : kNoObject;
+    m_layoutViews.clear();
     m_highlighted.clear();
     regenerate();
 }
@@ -42,8 +43,15 @@ bool DrawingView::setCurrentLayout(const QString &name) {
     if (!id)
         return false;
     if (id != m_layout) {
+        // Each layout comes back as it was left; one seen for the first time shows all it holds.
+        m_layoutViews.insert(m_layout, m_view);
         m_layout = id;
         m_highlighted.clear();
+        const auto kept = m_layoutViews.constFind(id);
+        if (kept != m_layoutViews.constEnd())
+            setView(*kept);
+        else
+            zoomExtents();
         regenerate();
     }
     return true;
@@ -184,7 +192,8 @@ void DrawingView::renderCache() {
 }
 
 void DrawingView::paintEvent(QPaintEvent *) {
-    const bool panningShift = m_settle.isActive() && !m_cache.isNull() && m_cacheView.scale() == m_view.scale() &&
+    const bool panningShift = m_settle.isActive() && !m_cache.isNull() &&
+                              m_cacheView.scale() == m_view.scale() &&
                               m_cacheView.viewport() == m_view.viewport();
     QPainter painter(this);
     if (panningShift) {

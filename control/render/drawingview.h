@@ -11,6 +11,7 @@
 #include "renderer.h"
 #include "viewtransform.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -109,6 +110,7 @@ class DrawingView : public QWidget {
     const Document *m_doc = nullptr;
     ObjectId m_layout = kNoObject;
     ViewTransform m_view;
+    QHash<ObjectId, ViewTransform> m_layoutViews; // the view each layout was left with
     QColor m_modelBackground{33, 40, 48};
     QColor m_layoutBackground{255, 255, 255};
     QColor m_crosshairColor;

@@ -3,6 +3,7 @@
 // its frame alone when the file is missing, hostile or hidden; a paper layout shows the model through its
 // viewports (centre, height, twist; clipped to the viewport; nothing through an off one or the sheet's own).
 #include "documentfile.h"
+#include "drawingview.h"
 #include "dxffixtures.h"
 #include "picturecache.h"
 #include "renderer.h"
@@ -325,6 +326,27 @@ class TestRenderPictures : public QObject {
             t.join();
         for (const QImage &r : results)
             QVERIFY(r == single);
+    }
+
+    // Switching layouts as a user does: a sheet seen for the first time shows whole (not at the
+    // model's zoom, where it would be off-screen), and each layout comes back as it was left.
+    void layoutsKeepTheirOwnViews() {
+        DrawingView view;
+        view.resize(400, 300);
+        view.setDocument(m_sheets.get());
+        view.zoomExtents();
+        view.zoomBy(8);
+        const ViewTransform model = view.view();
+        QVERIFY(view.setCurrentLayout(QStringLiteral("VP_ON")));
+        const Extents sheet = m_sheets->extents(m_sheets->layoutId(QStringLiteral("VP_ON")));
+        QVERIFY(sheet.valid);
+        QVERIFY(view.view().visibleWorld().contains(sheet));
+        view.zoomBy(2);
+        const ViewTransform sheetView = view.view();
+        QVERIFY(view.setCurrentLayout(QStringLiteral("Model")));
+        QVERIFY(view.view() == model);
+        QVERIFY(view.setCurrentLayout(QStringLiteral("VP_ON")));
+        QVERIFY(view.view() == sheetView);
     }
 
     void layoutShowsTheModelThroughItsViewports_data() {
