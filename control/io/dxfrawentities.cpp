@@ -240,7 +240,7 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
         const RawGroup &g = raw.at(i);
         switch (g.code) {
         case 10:
-            out->vertices.append(PolylineVertex{{RawObject::toReal(g.value), 0}, 0, 0, 0});
+            out->vertices.append(PolylineVertex{{RawObject::toReal(g.value), 0}, 0, 0, 0, {}});
             break;
         case 20:
             if (!out->vertices.isEmpty())
