@@ -168,8 +168,7 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
             if (const cad::Status s = doc.addLayer(layer); !s)
                 return s;
     }
-    // Every block record first, so all renames are known; then their entities, outer blocks first,
-    // so each insert's cycle check finds the block it names still empty.
+    // Every block record first, so all renames are known; then their entities, outer blocks first.
     QHash<QString, QString> renamed;
     std::vector<std::pair<cad::ObjectId, const ClipboardBlock *>> added;
     for (const ClipboardBlock &source : qAsConst(content.blocks)) {
@@ -190,7 +189,8 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
     for (auto it = added.rbegin(); it != added.rend(); ++it) {
         for (cad::Entity e : it->second->entities) {
             renameBlocks(e, renamed);
-            if (const cad::Status s = doc.addEntity(it->first, e); !s)
+            // The blocks' content as the source drawing held it, a cycle of references included.
+            if (const cad::Status s = doc.addEntity(it->first, e, nullptr, cad::Document::BlockCycles::Keep); !s)
                 return s;
         }
     }

@@ -190,6 +190,16 @@ void DxfImporter::handleTableExtras() {
         const std::string *name = m_finished.find(2);
         if (handle && name)
             m_blockRecordNames.insert(QString::fromStdString(*handle).toUpper(), decode(*name));
+        // A block takes its record's extras when the block is read; a layout's are kept by name.
+        if (name) {
+            const QString blockName = decode(*name);
+            if (std::shared_ptr<const RecordKeep> keep = recordKeepOf(m_finished, m_codec)) {
+                if (isModelSpaceBlock(blockName) || isPaperSpaceBlock(blockName))
+                    m_keep.layoutRecords[blockName.toCaseFolded().toStdString()] = *keep;
+                else
+                    m_blockRecordKeeps.insert(blockName.toCaseFolded(), keep);
+            }
+        }
     } else if (m_finished.type() == "DIMSTYLE") {
         const QString name = decode(m_finished.text(2));
         if (name.compare(QLatin1String("Standard"), Qt::CaseInsensitive) != 0)
@@ -349,6 +359,8 @@ void DxfImporter::addLayer(const DL_LayerData &data) {
     layer.frozen = data.flags & 1;
     layer.locked = data.flags & 4;
     layer.plot = raw.integer(290, 1) != 0;
+    if (raw.type() == "LAYER")
+        layer.keep = recordKeepOf(raw, m_codec);
     if (raw.has(420)) {
         const long rgb = raw.integer(420, 0);
         layer.color = CadColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
@@ -427,6 +439,8 @@ void DxfImporter::addTextStyle(const DL_StyleData &data) {
     style.oblique = data.obliqueAngle;
     style.generation = data.textGenerationFlags;
     style.flags = data.flags;
+    if (m_finished.type() == "STYLE")
+        style.keep = recordKeepOf(m_finished, m_codec);
     const ObjectId existing = m_doc.textStyleId(style.name);
     if (existing) {
         style.name = m_doc.nameOf(existing);
@@ -448,6 +462,7 @@ void DxfImporter::addBlock(const DL_BlockData &data) {
     block.basePoint = QPointF(data.bpx, data.bpy);
     block.flags = data.flags;
     block.description = decode(m_finished.text(4));
+    block.keep = m_blockRecordKeeps.value(block.name.toCaseFolded());
     if (m_doc.blockId(block.name)) {
         skipped(QStringLiteral("重复的块"));
         m_block = QStringLiteral("*duplicate*");
@@ -759,7 +774,8 @@ void DxfImporter::addToContainer(Pending pending) {
             return;
         }
     }
-    if (!m_doc.addEntity(owner, e)) {
+    // A reference that closes a cycle of blocks is kept: the display shows it as its frame.
+    if (!m_doc.addEntity(owner, e, nullptr, Document::BlockCycles::Keep)) {
         skipped(QStringLiteral("%1（无效数据）").arg(type));
         return;
     }

@@ -98,6 +98,7 @@ private:
     std::vector<std::pair<Layer, bool>> m_layers; // value, frozen in the file
     std::vector<double> m_dashes;
     QHash<QString, QString> m_blockRecordNames;   // handle -> block record name
+    QHash<QString, std::shared_ptr<const RecordKeep>> m_blockRecordKeeps; // case-folded name -> extras
     struct LayoutInfo {
         QString name;
         int tabOrder = 0;

@@ -1,6 +1,8 @@
 #include "dxfrawkeep.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cctype>
 
 namespace cad {
@@ -23,7 +25,52 @@ bool isCommonProperty(int code) {
            code == 67;
 }
 
+// The groups of a table record that the engine reads into its model and writes itself.
+bool isModelledRecordGroup(const std::string &type, int code) {
+    static const std::map<std::string, std::set<int>> modelled = {
+        {"LAYER", {2, 70, 62, 420, 6, 290, 370}},
+        {"STYLE", {2, 70, 40, 41, 50, 71, 3, 4}},
+        {"BLOCK_RECORD", {2, 340}},
+    };
+    const auto it = modelled.find(type);
+    return it != modelled.end() && it->second.count(code) != 0;
+}
+
+// The bits of a record's group 70 the engine models (a layer's frozen and locked flags).
+int modelledFlags(const std::string &type) {
+    return type == "LAYER" ? (1 | 4) : ~0;
+}
+
 } // namespace
+
+std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
+    RecordKeep keep;
+    keep.handle = handleOf(raw);
+    const std::string &type = raw.type();
+    bool inAppData = false, inXData = false, ownerSeen = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const RawGroup &g = raw.at(i);
+        if (g.code >= 1000)
+            inXData = true;
+        if (inXData) {
+            keep.xdata.push_back(decoded(g, codec));
+        } else if (g.code == 102 || inAppData) {
+            keep.appData.push_back(decoded(g, codec));
+            if (g.code == 102)
+                inAppData = !g.value.empty() && g.value[0] == '{';
+        } else if (g.code == 330 && !ownerSeen) {
+            ownerSeen = true;
+        } else if (g.code == 70 && modelledFlags(type) != ~0) {
+            keep.flags = int(RawObject::toInteger(g.value)) & ~modelledFlags(type);
+        } else if (g.code != 5 && g.code != 100 && !isModelledRecordGroup(type, g.code)) {
+            keep.groups.push_back(decoded(g, codec));
+        }
+    }
+    if (keep.appData.empty() && keep.groups.empty() && keep.xdata.empty() && keep.flags == 0 &&
+        keep.handle.empty())
+        return nullptr;
+    return std::make_shared<const RecordKeep>(std::move(keep));
+}
 
 std::string handleOf(const RawObject &raw) {
     const std::string *h = raw.find(raw.type() == "DIMSTYLE" ? 105 : 5);

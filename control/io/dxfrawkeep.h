@@ -18,6 +18,9 @@ std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCode
 RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main);
 // Every group, texts decoded.
 RawRecord recordOf(const RawObject &raw, const DxfTextCodec &codec);
+// What a LAYER, STYLE or BLOCK_RECORD entry holds besides the groups the engine models and writes
+// itself; null when nothing.
+std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTextCodec &codec);
 // The record's handle (5, or 105 for dimension styles), upper case; empty when none.
 std::string handleOf(const RawObject &raw);
 

@@ -4,6 +4,7 @@
 #include "dxfentitywriter.h"
 #include "dxfhandles.h"
 #include "dxfmemorywriter.h"
+#include "dxfmovedpictures.h"
 #include "dxftextcodec.h"
 
 #include <QFileInfo>
@@ -35,6 +36,7 @@ struct BlockOut {
     QString name;
     unsigned long recordHandle = 0;
     const LayoutOut *layout = nullptr;
+    const MovedPicture *moved = nullptr; // content written transformed (a moved dimension's picture)
 };
 
 class Writer {
@@ -66,6 +68,19 @@ private:
     // The handle a record of the drawing's file had (by table and name), when it is still free.
     unsigned long kept(const char *table, const QString &name) {
         return m_keep ? m_handles.claimOrTake(m_keep->handle(table, name.toCaseFolded().toStdString())) : take();
+    }
+    // The same for a record that carries its file's handle with it (it follows a rename).
+    unsigned long kept(const char *table, const QString &name, const std::shared_ptr<const RecordKeep> &keep) {
+        if (keep && !keep->handle.empty())
+            if (const unsigned long h = m_handles.claim(keep->handle))
+                return h;
+        return kept(table, name);
+    }
+    const RecordKeep *layoutRecordKeep(const QString &blockName) const {
+        if (!m_keep)
+            return nullptr;
+        const auto it = m_keep->layoutRecords.find(blockName.toCaseFolded().toStdString());
+        return it == m_keep->layoutRecords.end() ? nullptr : &it->second;
     }
 
     void planLayouts() {
@@ -104,13 +119,24 @@ private:
             m_blocks.push_back(BlockOut{kNoObject, l.blockName, l.recordHandle, &l});
         }
         for (ObjectId id : m_doc.blocks())
-            m_blocks.push_back(BlockOut{id, m_doc.nameOf(id), kept("BLOCK_RECORD", m_doc.nameOf(id)), nullptr});
+            m_blocks.push_back(
+                BlockOut{id, m_doc.nameOf(id), kept("BLOCK_RECORD", m_doc.nameOf(id), m_doc.block(id)->keep), nullptr});
+        m_pictures = planMovedPictures(m_doc);
+        for (const MovedPicture &picture : m_pictures.blocks) {
+            if (picture.copy) {
+                m_blocks.push_back(BlockOut{picture.block, picture.name, take(), nullptr, &picture});
+                continue;
+            }
+            for (BlockOut &b : m_blocks)
+                if (b.id == picture.block)
+                    b.moved = &picture;
+        }
         for (ObjectId id : m_doc.linetypes())
             m_recordHandles[id] = kept("LTYPE", m_doc.nameOf(id));
         for (ObjectId id : m_doc.layers())
-            m_recordHandles[id] = kept("LAYER", m_doc.nameOf(id));
+            m_recordHandles[id] = kept("LAYER", m_doc.nameOf(id), m_doc.layer(id)->keep);
         for (ObjectId id : m_doc.textStyles())
-            m_recordHandles[id] = kept("STYLE", m_doc.nameOf(id));
+            m_recordHandles[id] = kept("STYLE", m_doc.nameOf(id), m_doc.textStyle(id)->keep);
         if (!m_keep)
             return;
         for (const auto &table : m_keep->tables)
@@ -298,9 +324,11 @@ private:
     }
 
     void recordHead(DxfMemoryWriter &w, const char *type, const char *subclass, unsigned long table,
-                    int handleCode = 5, unsigned long handle = 0) {
+                    int handleCode = 5, unsigned long handle = 0, const RecordKeep *keep = nullptr) {
         w.dxfString(0, type);
         w.dxfHandle(handleCode, handle ? handle : take());
+        if (keep)
+            DxfEntityWriter::writeGroups(w, m_handles, keep->appData);
         w.dxfHandle(330, table);
         w.subClass("AcDbSymbolTableRecord");
         w.subClass(subclass);
@@ -368,9 +396,10 @@ private:
             const unsigned long t = tableHead(w, "LAYER", ids.size());
             for (ObjectId id : ids) {
                 const Layer *l = m_doc.layer(id);
-                recordHead(w, "LAYER", "AcDbLayerTableRecord", t, 5, m_recordHandles[id]);
+                const RecordKeep *keep = l->keep.get();
+                recordHead(w, "LAYER", "AcDbLayerTableRecord", t, 5, m_recordHandles[id], keep);
                 w.dxfText(2, l->name);
-                w.dxfInt(70, (l->frozen ? 1 : 0) | (l->locked ? 4 : 0));
+                w.dxfInt(70, (l->frozen ? 1 : 0) | (l->locked ? 4 : 0) | (keep ? keep->flags : 0));
                 const int index = l->color.index();
                 w.dxfInt(62, l->on ? index : -index);
                 if (l->color.isTrueColor())
@@ -379,6 +408,7 @@ private:
                 if (!l->plot)
                     w.dxfInt(290, 0);
                 w.dxfInt(370, l->lineweight);
+                writeRecordExtras(w, keep);
             }
             w.tableEnd();
         }
@@ -388,16 +418,19 @@ private:
             const unsigned long t = tableHead(w, "STYLE", ids.size());
             for (ObjectId id : ids) {
                 const TextStyle *s = m_doc.textStyle(id);
-                recordHead(w, "STYLE", "AcDbTextStyleTableRecord", t, 5, m_recordHandles[id]);
+                const RecordKeep *keep = s->keep.get();
+                recordHead(w, "STYLE", "AcDbTextStyleTableRecord", t, 5, m_recordHandles[id], keep);
                 w.dxfText(2, s->name);
                 w.dxfInt(70, s->flags & ~1);
                 w.dxfReal(40, s->fixedHeight);
                 w.dxfReal(41, s->widthFactor);
                 w.dxfReal(50, s->oblique);
                 w.dxfInt(71, s->generation);
-                w.dxfReal(42, 2.5);
+                if (!keep || !keep->has(42))
+                    w.dxfReal(42, 2.5);
                 w.dxfText(3, s->font);
                 w.dxfText(4, s->bigFont);
+                writeRecordExtras(w, keep);
             }
             w.tableEnd();
         }
@@ -424,17 +457,26 @@ private:
         {
             const unsigned long t = tableHead(w, "BLOCK_RECORD", int(m_blocks.size()));
             for (const BlockOut &b : m_blocks) {
-                w.dxfString(0, "BLOCK_RECORD");
-                w.dxfHandle(5, b.recordHandle);
-                w.dxfHandle(330, t);
-                w.subClass("AcDbSymbolTableRecord");
-                w.subClass("AcDbBlockTableRecord");
+                const Block *block = b.id ? m_doc.block(b.id) : nullptr;
+                const RecordKeep *keep = block ? block->keep.get() : layoutRecordKeep(b.name);
+                if (b.moved && b.moved->copy)
+                    keep = nullptr; // the original's extras stay with the original
+                recordHead(w, "BLOCK_RECORD", "AcDbBlockTableRecord", t, 5, b.recordHandle, keep);
                 w.dxfText(2, b.name);
                 w.dxfHandle(340, b.layout ? b.layout->layoutHandle : 0);
+                writeRecordExtras(w, keep);
             }
             w.tableEnd();
         }
         w.sectionEnd();
+    }
+
+    // A record's own groups the engine does not interpret, then its extended data.
+    void writeRecordExtras(DxfMemoryWriter &w, const RecordKeep *keep) const {
+        if (!keep)
+            return;
+        DxfEntityWriter::writeGroups(w, m_handles, keep->groups);
+        DxfEntityWriter::writeGroups(w, m_handles, keep->xdata);
     }
 
     void writeDimStyles(DxfMemoryWriter &w) {
@@ -516,8 +558,12 @@ private:
             if (inBlockSection) {
                 DxfEntityWriter ew(w, m_handles);
                 const ObjectId owner = b.id ? b.id : b.layout->id;
+                const bool copy = b.moved && b.moved->copy;
                 m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
-                    ew.write(e, b.recordHandle, paper, entityHandle(id));
+                    if (b.moved)
+                        writeEntity(ew, id, transformed(e, b.moved->transform), b.recordHandle, paper, copy);
+                    else
+                        writeEntity(ew, id, e, b.recordHandle, paper, false);
                 });
             }
             w.dxfString(0, "ENDBLK");
@@ -530,6 +576,17 @@ private:
             w.subClass("AcDbBlockEnd");
         }
         w.sectionEnd();
+    }
+
+    // An entity with its kept handle (not for a copy), naming the moved copy of its picture if it has one.
+    void writeEntity(DxfEntityWriter &ew, ObjectId id, const Entity &e, unsigned long owner, bool paper,
+                     bool copy) const {
+        const unsigned long handle = copy ? 0 : entityHandle(id);
+        const auto renamed = m_pictures.renamed.find(id);
+        if (renamed != m_pictures.renamed.end() && !copy)
+            ew.write(withPicture(e, renamed->second), owner, paper, handle);
+        else
+            ew.write(e, owner, paper, handle);
     }
 
     bool hasAttributeDefinitions(ObjectId block) const {
@@ -548,7 +605,7 @@ private:
                 continue;
             const bool paper = l.blockName == QLatin1String("*Paper_Space");
             m_doc.forEachEntity(l.id, [&](ObjectId id, const Entity &e) {
-                ew.write(e, l.recordHandle, paper, entityHandle(id));
+                writeEntity(ew, id, e, l.recordHandle, paper, false);
             });
         }
         w.sectionEnd();
@@ -694,6 +751,7 @@ private:
     unsigned long m_rootDict = 0, m_groupDict = 0, m_layoutDict = 0;
     std::vector<LayoutOut> m_layouts;
     std::vector<BlockOut> m_blocks;
+    MovedPictures m_pictures;
 };
 
 } // namespace

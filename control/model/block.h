@@ -5,7 +5,10 @@
 // (dimension pictures, hatches).
 
 #include <QPointF>
+#include "rawgroups.h"
+
 #include <QString>
+#include <memory>
 
 namespace cad {
 
@@ -14,9 +17,10 @@ struct Block {
     QPointF basePoint;
     int flags = 0; // 1 anonymous, 2 has attribute definitions
     QString description;
+    std::shared_ptr<const RecordKeep> keep; // what the file held besides the above; null when nothing
 
     bool operator==(const Block &o) const {
-        return name == o.name && basePoint == o.basePoint && flags == o.flags && description == o.description;
+        return name == o.name && basePoint == o.basePoint && flags == o.flags && description == o.description && keep == o.keep;
     }
 };
 

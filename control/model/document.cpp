@@ -474,13 +474,13 @@ Status Document::addLayout(const Layout &value, ObjectId *id) {
 
 // ---------------------------------------------------------------- entities
 
-Status Document::addEntity(ObjectId owner, const Entity &value, ObjectId *id) {
+Status Document::addEntity(ObjectId owner, const Entity &value, ObjectId *id, BlockCycles cycles) {
     const ObjectKind ownerKind = kindOf(owner);
     if (ownerKind != ObjectKind::Layout && ownerKind != ObjectKind::Block)
         return Status::failure(QStringLiteral("对象的所有者无效"));
     GroupGuard group(*this);
     Entity entity = value;
-    const Status valid = checkEntityValue(*this, owner, entity);
+    const Status valid = checkEntityValue(*this, owner, entity, cycles == BlockCycles::Keep);
     if (!valid)
         return valid;
     const ObjectId newId = d->allocate();
@@ -500,9 +500,12 @@ Status Document::setEntity(ObjectId id, const Entity &value) {
     const Layer *current = layerByName(std::get<Entity>(r->value).props.layer);
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
+    const Entity &before = std::get<Entity>(r->value);
+    const bool sameReference = before.type() == EntityType::Insert && value.type() == EntityType::Insert &&
+                               referencedBlock(before).compare(referencedBlock(value), Qt::CaseInsensitive) == 0;
     GroupGuard group(*this);
     Entity entity = value;
-    const Status valid = checkEntityValue(*this, owner, entity);
+    const Status valid = checkEntityValue(*this, owner, entity, sameReference);
     if (!valid)
         return valid;
     d->put(id, Record(std::move(entity), owner), true);

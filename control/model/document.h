@@ -107,8 +107,13 @@ public:
     Status addLayout(const Layout &layout, ObjectId *id = nullptr);
 
     // ---- entities
-    // owner: a layout or a block id.
-    Status addEntity(ObjectId owner, const Entity &entity, ObjectId *id = nullptr);
+    // owner: a layout or a block id. An insert that would close a cycle of blocks is refused unless
+    // `cycles` keeps it: a drawing file (or a copy of its blocks) may hold one, and every walk into
+    // blocks shows such a reference as its frame, never expanding it.
+    enum class BlockCycles { Refuse, Keep };
+    Status addEntity(ObjectId owner, const Entity &entity, ObjectId *id = nullptr,
+                     BlockCycles cycles = BlockCycles::Refuse);
+    // A new value for an insert that already names the same block keeps a cycle it is part of.
     Status setEntity(ObjectId id, const Entity &value);
     Status eraseEntity(ObjectId id);
     const Entity *entity(ObjectId id) const; // nullptr for unknown or erased ids

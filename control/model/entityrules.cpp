@@ -89,7 +89,7 @@ bool blockReaches(const Document &doc, ObjectId block, ObjectId target) {
     return false;
 }
 
-Status checkGeometry(Document &doc, ObjectId owner, Entity &entity) {
+Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCycle) {
     return std::visit(
         [&](auto &g) -> Status {
             using G = std::decay_t<decltype(g)>;
@@ -146,7 +146,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity) {
                     g.scaleY == 0 || !finite(g.rotation) || g.columns < 1 || g.rows < 1 ||
                     !finite(g.columnSpacing) || !finite(g.rowSpacing))
                     return invalid(QStringLiteral("块参照"));
-                if (doc.kindOf(owner) == ObjectKind::Block && blockReaches(doc, block, owner))
+                if (!keepCycle && doc.kindOf(owner) == ObjectKind::Block && blockReaches(doc, block, owner))
                     return Status::failure(QStringLiteral("块“%1”不能插入到它自己之中").arg(g.block));
                 for (Attribute &a : g.attributes) {
                     Status s = checkProps(doc, a.props);
@@ -216,10 +216,10 @@ Status checkLayerValue(Document &doc, Layer &layer) {
     return Status::success();
 }
 
-Status checkEntityValue(Document &doc, ObjectId owner, Entity &entity) {
+Status checkEntityValue(Document &doc, ObjectId owner, Entity &entity, bool keepCycle) {
     Status s = checkProps(doc, entity.props);
     if (s)
-        s = checkGeometry(doc, owner, entity);
+        s = checkGeometry(doc, owner, entity, keepCycle);
     if (s)
         s = settleLinetype(doc, entity.props);
     return s;

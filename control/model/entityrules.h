@@ -8,7 +8,8 @@
 namespace cad {
 
 Status checkLayerValue(Document &doc, Layer &layer);
-Status checkEntityValue(Document &doc, ObjectId owner, Entity &entity);
+// keepCycle: an insert may close a cycle of blocks (one the drawing already holds).
+Status checkEntityValue(Document &doc, ObjectId owner, Entity &entity, bool keepCycle = false);
 // Renames the layer in the entity (and its attributes); true when anything changed.
 bool renameLayerIn(Entity &entity, const QString &from, const QString &to);
 bool usesLayer(const Entity &entity, const QString &layer);

@@ -144,6 +144,7 @@ QString scaledMTextCodes(const QString &text, double factor) {
 void transformPolylineVertices(QVector<PolylineVertex> &vertices, const Transform2D &t, bool scaleWidths) {
     for (PolylineVertex &v : vertices) {
         v.point = t.map(v.point);
+        transformSharedXData(v.xdata, t);
         if (t.isMirror())
             v.bulge = -v.bulge;
         if (scaleWidths) {
@@ -213,8 +214,10 @@ void transformInsert(InsertGeom &g, const Transform2D &t) {
         g.columnSpacing *= s * flipX;
         g.rowSpacing *= -s * flipX;
     }
-    for (Attribute &a : g.attributes)
+    for (Attribute &a : g.attributes) {
         transformText(a.geom.text, t);
+        transformSharedXData(a.xdata, t);
+    }
 }
 
 void transformHatch(HatchGeom &g, const Transform2D &t) {

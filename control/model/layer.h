@@ -6,8 +6,10 @@
 
 #include "cadcolor.h"
 #include "lineweight.h"
+#include "rawgroups.h"
 
 #include <QString>
+#include <memory>
 
 namespace cad {
 
@@ -20,10 +22,11 @@ struct Layer {
     CadColor color = CadColor::fromIndex(7);
     QString linetype = QStringLiteral("Continuous");
     int lineweight = Lineweight::Default;
+    std::shared_ptr<const RecordKeep> keep; // what the file held besides the above; null when nothing
 
     bool operator==(const Layer &o) const {
         return name == o.name && on == o.on && frozen == o.frozen && locked == o.locked && plot == o.plot &&
-               color == o.color && linetype == o.linetype && lineweight == o.lineweight;
+               color == o.color && linetype == o.linetype && lineweight == o.lineweight && keep == o.keep;
     }
     bool operator!=(const Layer &o) const { return !(*this == o); }
 };

@@ -41,6 +41,25 @@ struct EntityKeep {
     bool isEmpty() const { return handle.empty() && appData.empty() && xdata.empty(); }
 };
 
+// What a layer, text style or block record carries besides what the engine models: its handle in the
+// file it came from, its application data (extension dictionary, reactors), the groups of its own the
+// engine does not interpret (plot style and material handles, a block's units, insertability,
+// explodability and preview) and its extended data (a layer's description, other applications' data).
+// It stays with the record through edits and renames and is written back in place on save.
+struct RecordKeep {
+    std::string handle;
+    RawGroups appData;
+    RawGroups groups;
+    RawGroups xdata;
+    int flags = 0; // bits of group 70 the engine does not model (a layer frozen in new viewports, ...)
+    bool has(int code) const {
+        for (const RawGroup &g : groups)
+            if (g.code == code)
+                return true;
+        return false;
+    }
+};
+
 // What the drawing file held that the engine does not model, written back in place on save.
 struct DrawingKeep {
     std::vector<RawRecord> classes; // CLASSES section
@@ -50,6 +69,7 @@ struct DrawingKeep {
     std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
     std::set<std::string> fileHandles;            // every handle the file defined (upper case)
+    std::map<std::string, RecordKeep> layoutRecords; // block records of layouts, by case-folded name
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);
         return it == handles.end() ? std::string() : it->second;

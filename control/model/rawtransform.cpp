@@ -1,6 +1,7 @@
 #include "rawtransform.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,19 @@ void transformXData(RawGroups &xdata, const Transform2D &t) {
         if (g.code == 1041 || g.code == 1042)
             g.value = fromReal(toReal(g.value) * t.scaleFactor());
     }
+}
+
+void transformSharedXData(std::shared_ptr<const RawGroups> &xdata, const Transform2D &t) {
+    if (!xdata)
+        return;
+    const bool moves = std::any_of(xdata->begin(), xdata->end(), [](const RawGroup &g) {
+        return (g.code >= 1011 && g.code <= 1013) || g.code == 1041 || g.code == 1042;
+    });
+    if (!moves)
+        return;
+    auto copy = std::make_shared<RawGroups>(*xdata);
+    transformXData(*copy, t);
+    xdata = std::move(copy);
 }
 
 } // namespace cad

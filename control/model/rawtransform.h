@@ -14,5 +14,8 @@ Status rawTransformability(const RawGeom &raw, const Transform2D &transform);
 // Applies the transform to the groups and the display; call only after rawTransformability succeeded.
 void transformRaw(RawGeom &raw, const Transform2D &transform);
 void transformXData(RawGroups &xdata, const Transform2D &transform);
+// The same for extended data shared between copies (a vertex's, an attribute's): copied first, and
+// only when it holds something that moves.
+void transformSharedXData(std::shared_ptr<const RawGroups> &xdata, const Transform2D &transform);
 
 } // namespace cad

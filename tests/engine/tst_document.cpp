@@ -333,6 +333,19 @@ void TestDocument::blockCannotInsertItself() {
     QVERIFY(!doc.addEntity(outer, insertOuter));
     QVERIFY(doc.addEntity(doc.modelSpace(), insertOuter));
     QVERIFY(!doc.addBlock(Block{"OUTER", {0, 0}, 0, {}}));
+
+    // A drawing file may hold such a cycle: kept when read, and its reference stays editable, but
+    // nothing new may point into it the other way, nor may the kept one be turned to another block.
+    ObjectId kept = kNoObject;
+    QVERIFY(doc.addEntity(inner, insertOuter, &kept, Document::BlockCycles::Keep));
+    Entity recoloured = *doc.entity(kept);
+    recoloured.props.color = CadColor::fromIndex(3);
+    QVERIFY(doc.setEntity(kept, recoloured));
+    QVERIFY(!doc.addEntity(inner, insertOuter));
+    Entity other = recoloured;
+    other.as<InsertGeom>()->block = "inner";
+    QVERIFY(!doc.setEntity(kept, other));
+    QVERIFY(doc.blockSummary(outer).cyclic);
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -164,6 +164,111 @@ ObjectId firstOfKind(const Document &doc, EntityType type) {
     return found;
 }
 
+// Layers, a text style and block records carrying what the engine does not model: descriptions,
+// transparency, frozen-in-new-viewports, extended data, extension dictionaries, reactors, plot style
+// and material handles (ezdxf gives every layer both), block units and explodability.
+const char *kRecordsSnippet = R"(
+doc.appids.new("TARNWICK")
+for i, name in enumerate(["Στρώμα", "Слой", "图层"]):
+    l = doc.layers.add(name, color=i + 2)
+    l.description = "描述 " + name
+    l.set_xdata("TARNWICK", [(1000, "层 " + name), (1070, i), (1040, 2.5)])
+    msp.add_line((0, i), (10, i), dxfattribs={"layer": name})
+l = doc.layers.get("Слой")
+l.transparency = 0.5
+l.dxf.flags = l.dxf.flags | 2
+xd = l.new_extension_dict()
+xd.add_xrecord("TW_REC").reset([(1, "记录"), (40, 2.5)])
+l.set_reactors([xd.dictionary.dxf.handle])
+st = doc.styles.new("样式", dxfattribs={"font": "simsun.ttc"})
+st.set_extended_font_data("SimSun", italic=False, bold=True)
+st.set_xdata("TARNWICK", [(1000, "样式 data")])
+blk = doc.blocks.new("PREVIEWED")
+blk.add_circle((0, 0), 1)
+br = blk.block_record
+br.dxf.units = 6
+br.dxf.explode = 0
+br.set_xdata("TARNWICK", [(1000, "块 Блок")])
+br.new_extension_dict().add_xrecord("TW_BLK").reset([(1, "block record")])
+msp.add_blockref("PREVIEWED", (20, 0))
+msp.block_record.set_xdata("TARNWICK", [(1000, "model")])
+)";
+
+// The records of both files as ezdxf reads them, and the groups of each LAYER, STYLE and
+// BLOCK_RECORD entry that the engine does not model, as they stand in the files.
+const char *kCompareRecords = R"py(
+import re, sys, ezdxf
+from ezdxf.filemanagement import dxf_file_info
+from ezdxf.lldxf.tagger import ascii_tags_loader
+
+def un(name):
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), name)
+MODELLED = {"LAYER": {2, 62, 420, 6, 290, 370}, "STYLE": {2, 70, 40, 41, 50, 71, 42, 3, 4},
+            "BLOCK_RECORD": {2, 340}}
+
+def extras(path):
+    with open(path, encoding=dxf_file_info(path).encoding, errors="surrogateescape") as f:
+        tags = list(ascii_tags_loader(f))
+    out, section, entry = {}, None, None
+    for i, t in enumerate(tags):
+        if t.code == 0:
+            entry = None
+            if t.value == "SECTION":
+                section = tags[i + 1].value
+            elif section == "TABLES" and t.value in MODELLED:
+                entry = [t.value, "", []]
+                out[i] = entry
+                in_app = owner_seen = False
+            continue
+        if entry is None:
+            continue
+        if t.code == 2 and not entry[1]:
+            entry[1] = un(t.value)
+        if t.code == 102:
+            in_app = t.value.startswith("{")
+        elif t.code == 330 and not in_app and not owner_seen:
+            owner_seen = True
+            continue
+        if t.code not in (5, 100) and t.code not in MODELLED[entry[0]]:
+            entry[2].append((t.code, un(t.value)))
+    return {"%s %s" % (kind, name): groups for kind, name, groups in out.values()}
+
+def xdata(e):  # texts as characters (a file in GBK holds some as "\\U+XXXX" escapes)
+    if not e.xdata:
+        return None
+    return sorted((a, [(t.code, un(t.value) if isinstance(t.value, str) else t.value) for t in tags])
+                  for a, tags in e.xdata.data.items())
+
+def xdict(e):
+    if not e.has_extension_dict:
+        return None
+    return sorted((k, [(t.code, t.value) for t in v.tags]) for k, v in e.get_extension_dict().dictionary.items())
+
+def dump(doc):
+    out = {}
+    for l in doc.layers:
+        k = "layer " + un(l.dxf.name)
+        out[k] = (l.dxf.flags, l.dxf.get("plotstyle_handle"), l.dxf.get("material_handle"), un(l.description),
+                  round(l.transparency, 3), l.get_reactors(), xdict(l), xdata(l))
+    for s in doc.styles:
+        out["style " + un(s.dxf.name)] = (s.get_extended_font_data(), xdata(s))
+    for b in doc.block_records:
+        if un(b.dxf.name).startswith("*") and not b.dxf.name.lower().startswith("*model"):
+            continue
+        out["block record " + un(b.dxf.name)] = (b.dxf.get("units"), b.dxf.get("explode"), b.dxf.get("scale"),
+            xdict(b), xdata(b))
+    return out
+
+a, b = dump(ezdxf.readfile(sys.argv[1])), dump(ezdxf.readfile(sys.argv[2]))
+ra, rb = extras(sys.argv[1]), extras(sys.argv[2])
+problems = ["%s:\n   was %r\n   now %r" % (k, a.get(k), b.get(k)) for k in sorted(set(a) | set(b)) if a.get(k) != b.get(k)]
+problems += ["raw %s:\n   was %r\n   now %r" % (k, ra.get(k), rb.get(k)) for k in sorted(set(ra) | set(rb)) if ra.get(k) != rb.get(k)]
+if (310, "0A0B0C0D") not in rb.get("BLOCK_RECORD PREVIEWED", []):
+    problems.append("preview lost")
+problems += ["audit error: " + e.message for e in ezdxf.readfile(sys.argv[2]).audit().errors]
+print("\n".join(problems))
+)py";
+
 } // namespace
 
 class TestDxfKeep : public QObject {
@@ -197,6 +302,66 @@ class TestDxfKeep : public QObject {
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
     }
 
+    void tableRecordsKeepTheirExtras_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("R2000 in GBK") << "R2000";
+        QTest::newRow("R2010 in UTF-8") << "R2010";
+    }
+
+    // Open, move a line, save: layers, the text style and block records come back with all they held,
+    // their handles, and the objects they own; a renamed layer keeps its extras.
+    void tableRecordsKeepTheirExtras() {
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("records.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, version, QString::fromUtf8(kRecordsSnippet)), QString());
+        // ezdxf writes no preview: two binary chunks go into the block's record by hand.
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray data = file.readAll();
+        file.close();
+        const QByteArray record = "  2\nPREVIEWED\n340\n";
+        const int at = data.indexOf(record);
+        QVERIFY(at > 0);
+        data.insert(data.indexOf('\n', at + record.size()) + 1, "310\n0A0B0C0D\n310\nFFEE\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(data), qint64(data.size()));
+        file.close();
+
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        Document &doc = *read.document;
+        const ObjectId line = firstOfKind(doc, EntityType::Line);
+        QVERIFY(line);
+        Entity moved = *doc.entity(line);
+        QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+        QVERIFY(doc.setEntity(line, moved));
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString differences =
+            runPython(QString::fromUtf8(kCompareRecords), {original, saved}, &ok, &error).trimmed();
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
+
+        const ObjectId layer = doc.layerId(QStringLiteral("Слой"));
+        Layer renamed = *doc.layer(layer);
+        renamed.name = QStringLiteral("新的层");
+        QVERIFY(doc.setLayer(layer, renamed));
+        QVERIFY(writeDxf(doc, saved));
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+l = doc.layers.get("新的层")
+print(l.description, l.get_xdata("TARNWICK")[0].value, list(l.get_extension_dict().dictionary.keys()),
+      len(doc.audit().errors))
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(out.trimmed(), QStringLiteral("描述 Слой 层 Слой ['TW_REC'] 0"));
+    }
+
     void xdataOnAttributesAndVertices_data() {
         QTest::addColumn<QString>("version");
         QTest::newRow("R2000 in GBK") << "R2000";
@@ -204,7 +369,8 @@ class TestDxfKeep : public QObject {
     }
 
     // Extended data on a block's attribute and on vertices of a 2D polyline comes back from
-    // open-move-save on the same attribute and vertices; a vertex without any stays without.
+    // open-turn-move-save on the same attribute and vertices, its world points moved with the
+    // polyline; a vertex without any stays without.
     void xdataOnAttributesAndVertices() {
         QFETCH(QString, version);
         QTemporaryDir dir;
@@ -218,7 +384,7 @@ ins.add_attrib("NO", "一", (10, 10)).set_xdata("TARNWICK", [(1000, "属性 attr
 ins.add_attrib("SPARE", "2", (10, 8))
 pl = msp.add_polyline2d([(0, 0), (5, 0), (5, 5)])
 pl.vertices[0].set_xdata("TARNWICK", [(1000, "顶点 first"), (1040, 1.5)])
-pl.vertices[2].set_xdata("TARNWICK", [(1000, "last"), (1011, (5, 5, 0))])
+pl.vertices[2].set_xdata("TARNWICK", [(1000, "last"), (1011, (5, 5, 0)), (1012, (1, 0, 0)), (1013, (0, 1, 0))])
 )")),
                  QString());
         ReadResult read = readDxf(original);
@@ -228,7 +394,8 @@ pl.vertices[2].set_xdata("TARNWICK", [(1000, "last"), (1011, (5, 5, 0))])
         const ObjectId polyline = firstOfKind(doc, EntityType::Polyline);
         QVERIFY(polyline);
         Entity moved = *doc.entity(polyline);
-        QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+        QVERIFY(transformEntity(
+            moved, Transform2D::rotation({0, 0}, 90).then(Transform2D::translation({5, 7}))));
         QVERIFY(doc.setEntity(polyline, moved));
         QVERIFY(writeDxf(doc, saved));
 
@@ -249,12 +416,14 @@ print(len(doc.audit().errors))
 )"),
                                       {saved}, &ok, &error);
         QVERIFY2(ok, qPrintable(error));
-        // The vertex's world point (1011) stays as it was: the engine does not interpret extended data.
+        // The vertex's world point (1011) follows the polyline, its displacement (1012) and direction
+        // (1013) turn with it.
         QCOMPARE(out.trimmed(), QStringLiteral("NO [(1000, '属性 attr'), (1070, 4)]\n"
                                                "SPARE None\n"
                                                "(5.0, 7.0) [(1000, '顶点 first'), (1040, 1.5)]\n"
-                                               "(10.0, 7.0) None\n"
-                                               "(10.0, 12.0) [(1000, 'last'), (1011, (5.0, 5.0, 0.0))]\n"
+                                               "(5.0, 12.0) None\n"
+                                               "(0.0, 12.0) [(1000, 'last'), (1011, (0.0, 12.0, 0.0)), "
+                                               "(1012, (0.0, 1.0, 0.0)), (1013, (-1.0, 0.0, 0.0))]\n"
                                                "0"));
     }
 
@@ -277,6 +446,80 @@ print(len(doc.audit().errors))
         QVERIFY(writeDxf(doc, saved));
         const QString differences = compare(original, saved, {5, 7});
         QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    }
+
+    // Arc dimensions draw through a block that holds their picture in world coordinates: a moved one
+    // whose block serves it alone has the block moved with it, a turned one likewise, and one that
+    // shares its block with another gets a moved copy, the other keeping the original. The engine
+    // reads back the picture where it showed it.
+    void movedArcDimensionsTakeTheirPictures() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("arcs.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, QStringLiteral("R2010"), QStringLiteral(R"(
+doc.layers.add("尺寸")
+a = {"layer": "尺寸"}
+dims = [msp.add_arc_dim_cra(center=c, radius=10, start_angle=0, end_angle=90, distance=2, dxfattribs=a)
+        for c in ((0, 0), (50, 0), (0, 0))]
+for d in dims:
+    d.render()
+dims[2].dimension.dxf.geometry = dims[0].dimension.dxf.geometry
+)")),
+                 QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        QVector<ObjectId> dims;
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
+            if (entityTypeName(e) == QLatin1String("ARC_DIMENSION"))
+                dims.append(id);
+        });
+        QCOMPARE(dims.size(), 3);
+        const Transform2D edits[] = {Transform2D::translation({5, 7}), Transform2D::rotation({40, 0}, 90)};
+        for (int i = 0; i < 2; ++i) {
+            Entity e = *doc.entity(dims[i]);
+            QVERIFY(transformEntity(e, edits[i]));
+            QVERIFY(doc.setEntity(dims[i], e));
+        }
+        QVector<Extents> shown;
+        for (ObjectId id : dims)
+            shown.append(doc.entityExtents(id));
+        QVERIFY(writeDxf(doc, saved));
+
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+dims = doc.modelspace().query("ARC_DIMENSION")
+for d in dims:
+    arc = d.get_geometry_block().query("ARC")[0]
+    print(tuple(round(v, 6) + 0.0 for v in arc.dxf.center)[:2], round(arc.dxf.start_angle, 6) % 360,
+          round(arc.dxf.end_angle, 6) % 360, sum(1 for x in dims if x.dxf.geometry == d.dxf.geometry))
+print(len(doc.audit().errors))
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        // The dimension arc stops short of the arrowheads at both ends.
+        QCOMPARE(out.trimmed(), QStringLiteral("(5.0, 7.0) 1.193662 88.806338 1\n"
+                                               "(40.0, 10.0) 91.193662 178.806338 1\n"
+                                               "(0.0, 0.0) 1.193662 88.806338 1\n"
+                                               "0"));
+
+        ReadResult again = readDxf(saved);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QVector<Extents> reread;
+        again.document->forEachEntity(again.document->modelSpace(), [&](ObjectId id, const Entity &e) {
+            if (entityTypeName(e) == QLatin1String("ARC_DIMENSION"))
+                reread.append(again.document->entityExtents(id));
+        });
+        QCOMPARE(reread.size(), shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY(shown[i].valid);
+            QVERIFY2(qAbs(shown[i].minX - reread[i].minX) < 1e-6 && qAbs(shown[i].maxY - reread[i].maxY) < 1e-6,
+                     qPrintable(QStringLiteral("dimension %1 shown at %2,%3 reads back at %4,%5")
+                                    .arg(i).arg(shown[i].minX).arg(shown[i].maxY).arg(reread[i].minX)
+                                    .arg(reread[i].maxY)));
+        }
     }
 
     // An R12 drawing written by hand (ezdxf writes no ellipse into R12): its faces are kept and drawn,

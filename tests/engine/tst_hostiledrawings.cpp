@@ -1,6 +1,7 @@
 // Hostile drawings: block references nested thousands deep, a huge array, a fan-out of nested
-// inserts and a dimension whose picture names itself open, show (simplified, and said so once),
-// answer extents, selection, explode and copy, and save with every block and reference kept.
+// inserts, a dimension whose picture names itself and blocks inserting each other open, show
+// (simplified, and said so once), answer extents, selection, explode and copy, and save with every
+// block and reference kept.
 #include "documentfile.h"
 #include "engineclipboard.h"
 #include "entityexplode.h"
@@ -56,6 +57,20 @@ block = doc.blocks.get(name)
 for k in range(3):
     block.new_entity("DIMENSION", dxfattribs={"geometry": name, "dimtype": 0, "defpoint": (0, 5 + k),
                      "defpoint2": (0, 0), "defpoint3": (10, 0), "text_midpoint": (5, 5), "dimstyle": "Standard"})
+)";
+
+// Two blocks inserting each other (Greek and Cyrillic names), the first inserted in model space; a
+// third (Chinese name) inserts itself.
+const char *kInsertCycle = R"(
+msp = doc.modelspace()
+a = doc.blocks.new("Άλφα")
+b = doc.blocks.new("Бета")
+a.add_line((0, 0), (4, 0))
+a.add_blockref("Бета", (0, 2))
+b.add_circle((0, 0), 1)
+b.add_blockref("Άλφα", (3, 3), dxfattribs={"rotation": 30})
+doc.blocks.new("自身").add_blockref("自身", (1, 1))
+msp.add_blockref("Άλφα", (0, 0))
 )";
 
 // Makes every row's drawing in one run of ezdxf (each snippet builds `doc`).
@@ -116,7 +131,8 @@ void TestHostileDrawings::initTestCase() {
     QCOMPARE(makeDrawings({{m_dir.filePath(QStringLiteral("deep.dxf")), kDeepNesting},
                            {m_dir.filePath(QStringLiteral("array.dxf")), kHugeArray},
                            {m_dir.filePath(QStringLiteral("fanout.dxf")), kFanOut},
-                           {m_dir.filePath(QStringLiteral("dimension.dxf")), kDimensionCycle}}),
+                           {m_dir.filePath(QStringLiteral("dimension.dxf")), kDimensionCycle},
+                           {m_dir.filePath(QStringLiteral("cycle.dxf")), kInsertCycle}}),
              QString());
 }
 
@@ -132,6 +148,8 @@ void TestHostileDrawings::opensShowsAndSavesSimplified_data() {
                                                  << "展开过多" << true;
     QTest::newRow("dimension block naming itself") << "dimension.dxf"
                                                    << "循环引用" << false;
+    QTest::newRow("two blocks inserting each other") << "cycle.dxf"
+                                                     << "循环引用" << true;
 }
 
 void TestHostileDrawings::opensShowsAndSavesSimplified() {
@@ -144,6 +162,7 @@ void TestHostileDrawings::opensShowsAndSavesSimplified() {
     DocumentFile file;
     ReadResult result = openDocument(source, file);
     QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.report.skipped.isEmpty(), qPrintable(result.report.summary()));
     Document &doc = *result.document;
     // Said once, when the file opens.
     QCOMPARE(result.report.simplified.value(reason), 1);
