@@ -14,6 +14,18 @@ QString key(const QString &name) {
     return name.toLower(); // table names compare case-insensitively
 }
 
+// A record pasted as a new one keeps what it carries, but not its place in the source file: its
+// handle and the objects it owned there (extension dictionary, reactors) stay with the original.
+template <typename Record> Record asNewRecord(Record record) {
+    if (record.keep && (!record.keep->handle.empty() || !record.keep->appData.empty())) {
+        auto keep = std::make_shared<cad::RecordKeep>(*record.keep);
+        keep->handle.clear();
+        keep->appData.clear();
+        record.keep = std::move(keep);
+    }
+    return record;
+}
+
 // Gathers the records the captured entities name, blocks depth first (a block after those it inserts).
 struct Collector {
     const cad::Document &doc;
@@ -160,19 +172,19 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
     }
     for (const cad::TextStyle &style : qAsConst(content.textStyles)) {
         if (!doc.textStyleId(style.name))
-            if (const cad::Status s = doc.addTextStyle(style); !s)
+            if (const cad::Status s = doc.addTextStyle(asNewRecord(style)); !s)
                 return s;
     }
     for (const cad::Layer &layer : qAsConst(content.layers)) {
         if (!doc.layerId(layer.name))
-            if (const cad::Status s = doc.addLayer(layer); !s)
+            if (const cad::Status s = doc.addLayer(asNewRecord(layer)); !s)
                 return s;
     }
     // Every block record first, so all renames are known; then their entities, outer blocks first.
     QHash<QString, QString> renamed;
     std::vector<std::pair<cad::ObjectId, const ClipboardBlock *>> added;
     for (const ClipboardBlock &source : qAsConst(content.blocks)) {
-        cad::Block block = source.block;
+        cad::Block block = asNewRecord(source.block);
         if (doc.blockId(block.name)) {
             if (!block.name.startsWith(QLatin1Char('*')))
                 continue; // the drawing's own definition wins
