@@ -202,7 +202,8 @@ cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
         for (cad::Entity e : it->second->entities) {
             renameBlocks(e, renamed);
             // The blocks' content as the source drawing held it, a cycle of references included.
-            if (const cad::Status s = doc.addEntity(it->first, e, nullptr, cad::Document::BlockCycles::Keep); !s)
+            if (const cad::Status s = doc.addEntity(it->first, e, nullptr, cad::Document::BlockCycles::Keep);
+                !s)
                 return s;
         }
     }

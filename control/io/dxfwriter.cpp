@@ -70,7 +70,8 @@ private:
         return m_keep ? m_handles.claimOrTake(m_keep->handle(table, name.toCaseFolded().toStdString())) : take();
     }
     // The same for a record that carries its file's handle with it (it follows a rename).
-    unsigned long kept(const char *table, const QString &name, const std::shared_ptr<const RecordKeep> &keep) {
+    unsigned long kept(const char *table, const QString &name,
+                       const std::shared_ptr<const RecordKeep> &keep) {
         if (keep && !keep->handle.empty())
             if (const unsigned long h = m_handles.claim(keep->handle))
                 return h;
@@ -119,8 +120,9 @@ private:
             m_blocks.push_back(BlockOut{kNoObject, l.blockName, l.recordHandle, &l});
         }
         for (ObjectId id : m_doc.blocks())
-            m_blocks.push_back(
-                BlockOut{id, m_doc.nameOf(id), kept("BLOCK_RECORD", m_doc.nameOf(id), m_doc.block(id)->keep), nullptr});
+            m_blocks.push_back(BlockOut{id, m_doc.nameOf(id),
+                                        kept("BLOCK_RECORD", m_doc.nameOf(id), m_doc.block(id)->keep),
+                                        nullptr});
         m_pictures = planMovedPictures(m_doc);
         for (const MovedPicture &picture : m_pictures.blocks) {
             if (picture.copy) {

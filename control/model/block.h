@@ -20,7 +20,8 @@ struct Block {
     std::shared_ptr<const RecordKeep> keep; // what the file held besides the above; null when nothing
 
     bool operator==(const Block &o) const {
-        return name == o.name && basePoint == o.basePoint && flags == o.flags && description == o.description && keep == o.keep;
+        return name == o.name && basePoint == o.basePoint && flags == o.flags &&
+               description == o.description && keep == o.keep;
     }
 };
 

@@ -501,8 +501,9 @@ Status Document::setEntity(ObjectId id, const Entity &value) {
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
     const Entity &before = std::get<Entity>(r->value);
-    const bool sameReference = before.type() == EntityType::Insert && value.type() == EntityType::Insert &&
-                               referencedBlock(before).compare(referencedBlock(value), Qt::CaseInsensitive) == 0;
+    const bool sameReference =
+        before.type() == EntityType::Insert && value.type() == EntityType::Insert &&
+        referencedBlock(before).compare(referencedBlock(value), Qt::CaseInsensitive) == 0;
     GroupGuard group(*this);
     Entity entity = value;
     const Status valid = checkEntityValue(*this, owner, entity, sameReference);

@@ -69,7 +69,9 @@ struct DrawingKeep {
     std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
     std::set<std::string> fileHandles;            // every handle the file defined (upper case)
-    std::map<std::string, RecordKeep> layoutRecords; // block records of layouts, by case-folded name
+
+    // The block records of layouts (by case-folded name): layouts are no blocks in the model.
+    std::map<std::string, RecordKeep> layoutRecords;
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);
         return it == handles.end() ? std::string() : it->second;

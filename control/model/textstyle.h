@@ -23,7 +23,8 @@ struct TextStyle {
 
     bool operator==(const TextStyle &o) const {
         return name == o.name && font == o.font && bigFont == o.bigFont && fixedHeight == o.fixedHeight &&
-               widthFactor == o.widthFactor && oblique == o.oblique && generation == o.generation && flags == o.flags && keep == o.keep;
+               widthFactor == o.widthFactor && oblique == o.oblique && generation == o.generation &&
+               flags == o.flags && keep == o.keep;
     }
 };
 

@@ -394,8 +394,8 @@ pl.vertices[2].set_xdata("TARNWICK", [(1000, "last"), (1011, (5, 5, 0)), (1012, 
         const ObjectId polyline = firstOfKind(doc, EntityType::Polyline);
         QVERIFY(polyline);
         Entity moved = *doc.entity(polyline);
-        QVERIFY(transformEntity(
-            moved, Transform2D::rotation({0, 0}, 90).then(Transform2D::translation({5, 7}))));
+        QVERIFY(
+            transformEntity(moved, Transform2D::rotation({0, 0}, 90).then(Transform2D::translation({5, 7}))));
         QVERIFY(doc.setEntity(polyline, moved));
         QVERIFY(writeDxf(doc, saved));
 
@@ -454,6 +454,7 @@ print(len(doc.audit().errors))
     // reads back the picture where it showed it.
     void movedArcDimensionsTakeTheirPictures() {
         QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TW_KEEP_FILES"));
         const QString original = dir.filePath("arcs.dxf"), saved = dir.filePath("saved.dxf");
         QCOMPARE(makeFixture(original, QStringLiteral("R2010"), QStringLiteral(R"(
 doc.layers.add("尺寸")
@@ -515,9 +516,13 @@ print(len(doc.audit().errors))
         QCOMPARE(reread.size(), shown.size());
         for (int i = 0; i < shown.size(); ++i) {
             QVERIFY(shown[i].valid);
-            QVERIFY2(qAbs(shown[i].minX - reread[i].minX) < 1e-6 && qAbs(shown[i].maxY - reread[i].maxY) < 1e-6,
+            QVERIFY2(qAbs(shown[i].minX - reread[i].minX) < 1e-6 &&
+                         qAbs(shown[i].maxY - reread[i].maxY) < 1e-6,
                      qPrintable(QStringLiteral("dimension %1 shown at %2,%3 reads back at %4,%5")
-                                    .arg(i).arg(shown[i].minX).arg(shown[i].maxY).arg(reread[i].minX)
+                                    .arg(i)
+                                    .arg(shown[i].minX)
+                                    .arg(shown[i].maxY)
+                                    .arg(reread[i].minX)
                                     .arg(reread[i].maxY)));
         }
     }
