@@ -1,9 +1,9 @@
 #include "dxfrawkeep.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
-#include <cctype>
 
 namespace cad {
 

@@ -4,9 +4,9 @@
 // block's id, in draw order, like the entities of a layout. Names starting with "*" are anonymous
 // (dimension pictures, hatches).
 
-#include <QPointF>
 #include "rawgroups.h"
 
+#include <QPointF>
 #include <QString>
 #include <memory>
 
