@@ -5,6 +5,7 @@
 
 #include "blockexpansion.h"
 #include "document.h"
+#include "recordstore.h"
 #include "spatialgrid.h"
 
 #include <QHash>
@@ -70,7 +71,7 @@ private:
 
 class DocumentData {
 public:
-    std::deque<Record> objects; // id - 1 -> slot
+    RecordStore<Record> objects; // id - 1 -> slot
     QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
     QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
     std::unordered_map<ObjectId, QVector<ObjectId>> orders;
