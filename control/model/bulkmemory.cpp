@@ -11,7 +11,7 @@ namespace cad {
 
 #if defined(__linux__)
 
-void *allocateBulkBlock(bool huge) {
+void *allocateBulkBlock() {
     // Twice the size, then the unaligned ends given back: huge pages need an aligned block.
     const std::size_t span = 2 * kBulkBlockBytes;
     void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -25,8 +25,7 @@ void *allocateBulkBlock(bool huge) {
     if (start + span > end)
         munmap(reinterpret_cast<void *>(end), start + span - end);
 #if defined(MADV_HUGEPAGE)
-    if (huge) // only advice: without huge pages the block fills page by page
-        madvise(reinterpret_cast<void *>(aligned), kBulkBlockBytes, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void *>(aligned), kBulkBlockBytes, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void *>(aligned);
 }
@@ -38,7 +37,7 @@ void freeBulkBlock(void *block) {
 
 #else
 
-void *allocateBulkBlock(bool) {
+void *allocateBulkBlock() {
     return ::operator new(kBulkBlockBytes);
 }
 

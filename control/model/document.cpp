@@ -96,9 +96,9 @@ QString DocumentData::recordName(const Record &r) {
     }
 }
 
-void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
+void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
     Record &slot = objects[size_t(id - 1)];
-    const Record before = slot;
+    Record before = std::move(slot);
     // Name index of table records.
     if (before.kind() != ObjectKind::None && before.kind() != ObjectKind::Entity && !before.erased) {
         auto &index = names[tableIndex(before.kind())];
@@ -106,7 +106,8 @@ void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
         if (index.value(k) == id)
             index.remove(k);
     }
-    slot = after;
+    slot = std::move(value);
+    const Record &after = slot;
     if (after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity && !after.erased)
         names[tableIndex(after.kind())].insert(key(recordName(after)), id);
     if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity) {
@@ -115,12 +116,16 @@ void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
             order.append(id);
     }
     invalidate(id, before, after);
-    if (recordUndo)
-        record(ObjectStep{id, before, after});
-    if (undoEnabled) {
-        const ObjectKind kind = after.kind() != ObjectKind::None ? after.kind() : before.kind();
-        notify({id, kind, after.kind() == ObjectKind::None || after.erased});
+    const ObjectChange change{id, after.kind() != ObjectKind::None ? after.kind() : before.kind(),
+                              after.kind() == ObjectKind::None || after.erased};
+    if (recordUndo) {
+        if (undoEnabled)
+            record(ObjectStep{id, std::move(before), after});
+        else
+            ++revision; // what record() counts, without copying values nobody keeps
     }
+    if (undoEnabled)
+        notify(change);
 }
 
 void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
@@ -221,6 +226,19 @@ QVector<ObjectId> DocumentData::liveTable(ObjectKind kind) const {
 }
 
 ObjectId DocumentData::lookup(ObjectKind kind, const QString &name) const {
+    // Short ASCII names (most of them) are folded on the stack: no allocation for each look-up.
+    constexpr int kShort = 64;
+    if (name.size() <= kShort) {
+        QChar folded[kShort];
+        bool ascii = true;
+        for (int i = 0; i < name.size() && ascii; ++i) {
+            const ushort u = name[i].unicode();
+            ascii = u < 0x80;
+            folded[i] = QChar(ushort(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        }
+        if (ascii)
+            return names[tableIndex(kind)].value(QString::fromRawData(folded, name.size()), kNoObject);
+    }
     return names[tableIndex(kind)].value(key(name), kNoObject);
 }
 
@@ -228,7 +246,7 @@ Status DocumentData::addRecord(ObjectKind kind, Record record, ObjectId *id) {
     if (lookup(kind, recordName(record)) != kNoObject)
         return Status::failure(QStringLiteral("名称“%1”已存在").arg(recordName(record)));
     const ObjectId newId = allocate();
-    put(newId, record, true);
+    put(newId, std::move(record), true);
     if (id)
         *id = newId;
     return Status::success();

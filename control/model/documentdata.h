@@ -113,7 +113,7 @@ public:
     ObjectId lookup(ObjectKind kind, const QString &name) const;
     Status addRecord(ObjectKind kind, Record record, ObjectId *id);
 
-    void put(ObjectId id, const Record &after, bool recordUndo);
+    void put(ObjectId id, Record value, bool recordUndo);
     void setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo);
     void setVariable(const QString &name, const QVariant &value, bool recordUndo);
     void record(Change change);
