@@ -130,6 +130,7 @@ void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
 
 void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
     ++geometryRevision;
+    extentsComplete.store(false, std::memory_order_relaxed);
     if (before.kind() == ObjectKind::Entity || after.kind() == ObjectKind::Entity) {
         const ObjectId owner = after.kind() == ObjectKind::Entity ? after.owner : before.owner;
         const Record *ownerRecord = any(owner);
@@ -767,18 +768,52 @@ void Document::setModified(bool modified) {
 
 // ---------------------------------------------------------------- extents and queries
 
+CacheScope::CacheScope(const DocumentData &d) : m_lock(d.cacheMutex), m_d(d) {
+    ++m_d.cacheDepth;
+}
+
+CacheScope::~CacheScope() {
+    --m_d.cacheDepth;
+}
+
+bool CacheScope::outermost() const {
+    return m_d.cacheDepth == 1;
+}
+
+Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document &doc) const {
+    if (extentsCache.size() < objects.size() + 1) {
+        extentsCache.resize(objects.size() + 1);
+        extentsKnown.resize(objects.size() + 1, 0);
+    }
+    if (!extentsKnown[size_t(id)]) {
+        extentsCache[size_t(id)] = computeExtents(e, doc);
+        extentsKnown[size_t(id)] = 1;
+    }
+    return extentsCache[size_t(id)];
+}
+
+void DocumentData::fillExtents(const Document &doc) const {
+    for (ObjectId id = 1; id <= ObjectId(objects.size()); ++id) {
+        const Record &r = objects[size_t(id - 1)];
+        if (r.kind() == ObjectKind::Entity && !r.erased)
+            cachedExtents(id, std::get<Entity>(r.value), doc);
+    }
+    extentsComplete.store(true, std::memory_order_release);
+}
+
 Extents Document::entityExtents(ObjectId id) const {
     const Entity *e = entity(id);
     if (!e)
         return {};
-    if (d->extentsCache.size() < d->objects.size() + 1) {
-        d->extentsCache.resize(d->objects.size() + 1);
-        d->extentsKnown.resize(d->objects.size() + 1, 0);
-    }
-    if (!d->extentsKnown[size_t(id)]) {
-        d->extentsCache[size_t(id)] = computeExtents(*e, *this);
-        d->extentsKnown[size_t(id)] = 1;
-    }
+    if (d->extentsComplete.load(std::memory_order_acquire))
+        return d->extentsCache[size_t(id)];
+    CacheScope scope(*d);
+    if (d->extentsComplete.load(std::memory_order_relaxed))
+        return d->extentsCache[size_t(id)];
+    if (!scope.outermost()) // asked while another box or a block summary is being worked out
+        return d->cachedExtents(id, *e, *this);
+    // Every box at once (the view and the first pick need them all): later queries only read.
+    d->fillExtents(*this);
     return d->extentsCache[size_t(id)];
 }
 
@@ -789,6 +824,7 @@ Extents Document::blockExtents(ObjectId blockId) const {
 BlockSummary Document::blockSummary(ObjectId blockId) const {
     if (kindOf(blockId) != ObjectKind::Block)
         return {};
+    CacheScope scope(*d);
     const auto it = d->blockSummaries.find(blockId);
     if (it != d->blockSummaries.end())
         return it->second.summary; // done, or under way (a cycle back into it)
@@ -885,6 +921,7 @@ Extents Document::extents(ObjectId owner) const {
 }
 
 QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     Extents box;
     box.add(point.x() - tolerance, point.y() - tolerance);
     box.add(point.x() + tolerance, point.y() + tolerance);
@@ -906,6 +943,7 @@ QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, d
 }
 
 QVector<ObjectId> Document::entitiesInside(ObjectId owner, const QRectF &rect) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     const Extents window = Extents::fromRect(rect);
     std::vector<ObjectId> candidates;
     d->grid(owner, *this).query(window, candidates);
@@ -919,6 +957,7 @@ QVector<ObjectId> Document::entitiesInside(ObjectId owner, const QRectF &rect) c
 }
 
 QVector<ObjectId> Document::entitiesCrossing(ObjectId owner, const QRectF &rect) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     const Extents window = Extents::fromRect(rect);
     std::vector<ObjectId> candidates;
     d->grid(owner, *this).query(window, candidates);
