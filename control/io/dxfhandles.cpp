@@ -26,12 +26,10 @@ unsigned long DxfHandles::parse(const std::string &hex) {
 DxfHandles::DxfHandles(const DrawingKeep *keep) {
     if (!keep)
         return;
-    for (const std::string &h : keep->fileHandles) {
-        const unsigned long v = parse(h);
-        if (v) {
-            m_reserved.insert(v);
-            m_highest = std::max(m_highest, v);
-        }
+    m_reserved.reserve(keep->fileHandles.size());
+    for (const unsigned long v : keep->fileHandles) {
+        m_reserved.insert(v);
+        m_highest = std::max(m_highest, v);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "dxfimporter.h"
 
+#include "dxfhandles.h"
 #include "dxfrawdisplay.h"
 #include "dxfrawentities.h"
-#include "dxfrawkeep.h"
 
 #include <QSet>
 #include <QtMath>
@@ -94,9 +94,8 @@ void DxfImporter::objectFinished() {
     const std::string &type = m_finished.type();
     if (type.empty())
         return;
-    const std::string handle = handleOf(m_finished);
-    if (!handle.empty())
-        m_keep.fileHandles.insert(handle);
+    if (const unsigned long handle = DxfHandles::parse(handleOf(m_finished)))
+        m_keep.fileHandles.push_back(handle);
     if (type == "ENDSEC") {
         // Every callback of the section's last object has come by now.
         flushPending();
@@ -314,10 +313,10 @@ void DxfImporter::handleRawEntity() {
     emitEntity(std::move(e));
 }
 
-Entity DxfImporter::baseEntity() const {
+Entity DxfImporter::baseEntity() {
     Entity e;
     e.props = propsFromRaw(m_finished, m_codec, m_report);
-    e.keep = entityKeepOf(m_finished, m_codec);
+    e.keep = entityKeepOf(m_finished, m_codec, &m_entityKeeps);
     return e;
 }
 

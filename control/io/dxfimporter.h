@@ -6,6 +6,7 @@
 // Internal to the reader.
 
 #include "document.h"
+#include "dxfrawkeep.h"
 #include "dxfrawobject.h"
 #include "dxfreader.h"
 #include "dxftextcodec.h"
@@ -73,7 +74,7 @@ private:
     bool appendToRawSequence();         // a VERTEX or SEQEND of a raw polyline mesh
     void completeRaw(Entity &entity);   // builds what the view draws for a raw entity
     void keepDrawing();                 // hands the kept tables, objects and classes to the document
-    Entity baseEntity() const;
+    Entity baseEntity();
     void emitEntity(Entity entity);
     void flushPending();
     void addToContainer(Pending pending);
@@ -110,6 +111,7 @@ private:
 
     // What is kept without being interpreted.
     DrawingKeep m_keep;
+    EntityKeepPool m_entityKeeps;
     QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
     std::vector<RawRecord> m_objects;
     std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read

@@ -1,11 +1,75 @@
 #include "dxfprescan.h"
 
+#include <QIODevice>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace cad {
 
+// The lines of a device, read in pieces into one reused buffer (grown only for a line longer than it).
+class DxfLineReader {
+  public:
+    explicit DxfLineReader(QIODevice &device) : m_device(device), m_buffer(size_t(1) << 16) {}
+
+    // The next line without its '\n', valid until the next call; `complete` is false for a last line
+    // without one. False once the data has ended (or could not be read: failed()).
+    bool next(std::string_view *line, bool *complete) {
+        for (;;) {
+            char *data = m_buffer.data();
+            if (m_scan < m_end) {
+                const void *nl = std::memchr(data + m_scan, '\n', m_end - m_scan);
+                if (nl) {
+                    const size_t at = size_t(static_cast<const char *>(nl) - data);
+                    *line = std::string_view(data + m_begin, at - m_begin);
+                    *complete = true;
+                    m_begin = m_scan = at + 1;
+                    return true;
+                }
+                m_scan = m_end;
+            }
+            if (m_atEnd) {
+                if (m_begin == m_end)
+                    return false;
+                *line = std::string_view(data + m_begin, m_end - m_begin);
+                *complete = false;
+                m_begin = m_scan = m_end;
+                return true;
+            }
+            fill();
+        }
+    }
+    bool failed() const { return m_failed; }
+
+  private:
+    void fill() {
+        if (m_begin > 0) { // keep the unfinished line at the front
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+            m_end -= m_begin;
+            m_scan -= m_begin;
+            m_begin = 0;
+        }
+        if (m_end == m_buffer.size())
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 n = m_device.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+        if (n <= 0) {
+            m_atEnd = true;
+            m_failed = n < 0;
+            return;
+        }
+        m_end += size_t(n);
+    }
+
+    QIODevice &m_device;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0, m_scan = 0, m_end = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+};
+
 namespace {
+
+constexpr std::string_view kBom("\xEF\xBB\xBF");
 
 bool knownGroupCode(long code) {
     // The format's code ranges; anything else is not DXF.
@@ -56,124 +120,183 @@ long parseLong(std::string_view s) {
     return negative ? -v : v;
 }
 
-// Group codes whose value sizes an array in the entity that holds them.
-bool isCountCode(std::string_view entity, long code) {
-    if (entity == "LWPOLYLINE")
+// The entities with group codes whose value sizes an array in the entity.
+enum EntityKind { OtherKind, LwPolylineKind, SplineKind, LeaderKind, HatchKind };
+
+int entityKind(std::string_view type) {
+    if (type == "LWPOLYLINE")
+        return LwPolylineKind;
+    if (type == "SPLINE")
+        return SplineKind;
+    if (type == "LEADER")
+        return LeaderKind;
+    if (type == "HATCH")
+        return HatchKind;
+    return OtherKind;
+}
+
+bool isCountCode(int kind, long code) {
+    switch (kind) {
+    case LwPolylineKind:
         return code == 90;
-    if (entity == "SPLINE")
+    case SplineKind:
         return code == 72 || code == 73 || code == 74;
-    if (entity == "LEADER")
+    case LeaderKind:
         return code == 76;
-    if (entity == "HATCH")
+    case HatchKind:
         return code == 91 || code == 92 || code == 93 || code == 95 || code == 96 || code == 78 || code == 79;
-    return false;
+    default:
+        return false;
+    }
+}
+
+QString latin1(std::string_view s) {
+    return QString::fromLatin1(s.data(), int(s.size()));
 }
 
 } // namespace
 
-DxfPrescan prescanDxf(const QByteArray &data) {
-    DxfPrescan result;
-    const char *p = data.constData();
-    const char *end = p + data.size(); // moves to the end of the EOF group once it is found
-    if (data.startsWith("\xEF\xBB\xBF"))
-        p += 3;
-    const long lineLimit = long(data.size() / 4 + 16); // no array can hold more items than this
-    std::string_view entity;
-    std::string_view lastVariable;
-    bool sawEof = false;
-    bool needsCopy = false;
-    long line = 0;
-    while (p < end) {
-        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-        const std::string_view codeLine(p, size_t((nl ? nl : end) - p));
-        ++line;
-        if (!nl) {
-            if (!trimmed(codeLine).empty())
-                result.error = QStringLiteral("文件不完整（第 %1 行之后被截断）。").arg(line);
+DxfHeaderCodes findHeaderCodes(QIODevice &device) {
+    DxfHeaderCodes codes;
+    DxfLineReader lines(device);
+    std::string_view code, value;
+    bool complete = false;
+    std::string lastVariable;
+    bool first = true;
+    while (codes.acadver.isEmpty() || codes.codepage.isEmpty()) {
+        if (!lines.next(&code, &complete) || !complete)
             break;
-        }
-        long code = 0;
-        if (!parseCode(codeLine, &code) || !knownGroupCode(code)) {
-            result.error = QStringLiteral("第 %1 行的组码“%2”无效，文件不是有效的 DXF 或已损坏。")
-                               .arg(line)
-                               .arg(QString::fromLatin1(codeLine.data(), int(std::min<size_t>(codeLine.size(), 20))));
-            return result;
-        }
-        if (codeLine.size() > 16)
-            needsCopy = true;
-        p = nl + 1;
-        const char *vnl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-        if (!vnl && p >= end) {
-            result.error = QStringLiteral("文件不完整（第 %1 行之后被截断）。").arg(line);
-            return result;
-        }
-        std::string_view value(p, size_t((vnl ? vnl : end) - p));
-        ++line;
-        if (!value.empty() && value.back() == '\r')
-            value.remove_suffix(1);
-        ++result.groups;
-        if (value.size() > size_t(kMaxDxfValueLength))
-            needsCopy = true;
-        if (code == 0) {
-            entity = trimmed(value);
-            if (entity == "EOF") {
-                sawEof = true;
-                end = vnl ? vnl + 1 : end; // whatever follows the end mark is not read
+        if (first && code.substr(0, kBom.size()) == kBom)
+            code.remove_prefix(kBom.size());
+        first = false;
+        long c = 0;
+        const bool known = parseCode(code, &c) && knownGroupCode(c);
+        if (!known || !lines.next(&value, &complete))
+            break;
+        value = trimmed(value);
+        if (c == 0 && value == "EOF")
+            break;
+        if (c == 9)
+            lastVariable.assign(value);
+        else if (c == 1 && lastVariable == "$ACADVER" && codes.acadver.isEmpty())
+            codes.acadver = latin1(value);
+        else if (c == 3 && lastVariable == "$DWGCODEPAGE" && codes.codepage.isEmpty())
+            codes.codepage = latin1(value);
+    }
+    return codes;
+}
+
+DxfCheckedStream::DxfCheckedStream(QIODevice &device, qint64 dataSize)
+    : m_lines(std::make_unique<DxfLineReader>(device)),
+      m_countLimit(long(dataSize / 4 + 16)) { // no array can hold more items than this
+    cookie_io_functions_t io{};
+    io.read = &DxfCheckedStream::readCookie;
+    m_file = fopencookie(this, "r", io);
+}
+
+DxfCheckedStream::~DxfCheckedStream() {
+    if (m_file)
+        fclose(m_file);
+}
+
+ssize_t DxfCheckedStream::readCookie(void *cookie, char *buffer, size_t size) {
+    auto *stream = static_cast<DxfCheckedStream *>(cookie);
+    size_t given = 0;
+    while (given < size) {
+        if (stream->m_outPos == stream->m_out.size()) {
+            stream->m_out.clear();
+            stream->m_outPos = 0;
+            // A batch of groups per refill keeps the calls few.
+            while (stream->m_out.size() < size - given && stream->nextGroup(true)) {
+            }
+            if (stream->m_out.empty())
                 break;
-            }
-        } else if (code == 9) {
-            lastVariable = trimmed(value);
-        } else if (code == 1 && lastVariable == "$ACADVER" && result.acadver.isEmpty()) {
-            result.acadver = QString::fromLatin1(trimmed(value).data(), int(trimmed(value).size()));
-        } else if (code == 3 && lastVariable == "$DWGCODEPAGE" && result.codepage.isEmpty()) {
-            result.codepage = QString::fromLatin1(trimmed(value).data(), int(trimmed(value).size()));
-        } else if (isCountCode(entity, code)) {
-            const long count = parseLong(value);
-            if (count < 0 || count > lineLimit) {
-                result.error = QStringLiteral("第 %1 行的数量 %2 不可能成立，文件已损坏。").arg(line).arg(count);
-                return result;
-            }
         }
-        p = vnl ? vnl + 1 : end;
+        const size_t n = std::min(size - given, stream->m_out.size() - stream->m_outPos);
+        std::memcpy(buffer + given, stream->m_out.data() + stream->m_outPos, n);
+        stream->m_outPos += n;
+        given += n;
     }
-    if (!result.error.isEmpty())
-        return result;
-    if (!sawEof) {
-        result.error = QStringLiteral("文件不完整（缺少结束标记 EOF，可能被截断）。");
-        return result;
+    return ssize_t(given);
+}
+
+void DxfCheckedStream::checkRest() {
+    while (nextGroup(false)) {
     }
-    if (!needsCopy) {
-        result.content = end == data.constData() + data.size() ? data : data.left(int(end - data.constData()));
-        return result;
+}
+
+bool DxfCheckedStream::nextGroup(bool forParser) {
+    if (m_ended)
+        return false;
+    std::string_view codeLine;
+    bool complete = false;
+    const auto stop = [this](const QString &error) {
+        if (m_error.isEmpty())
+            m_error = error;
+        m_ended = true;
+        return false;
+    };
+    if (!m_lines->next(&codeLine, &complete)) {
+        if (m_lines->failed())
+            return stop(QStringLiteral("读取文件时出错，文件不完整。"));
+        return stop(QStringLiteral("文件不完整（缺少结束标记 EOF，可能被截断）。"));
     }
-    // Shorten overlong values so that the parser's fixed line buffer is never exceeded.
-    QByteArray copy;
-    copy.reserve(data.size());
-    p = data.constData() + (data.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    bool isValue = false;
-    while (p < end) {
-        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
-        const char *lineEnd = nl ? nl : end;
-        size_t length = size_t(lineEnd - p);
-        if (!isValue) {
-            const std::string_view code = trimmed(std::string_view(p, length));
-            copy.append(code.data(), int(code.size()));
-        } else if (length > size_t(kMaxDxfValueLength)) {
+    if (m_line == 0 && codeLine.substr(0, kBom.size()) == kBom)
+        codeLine.remove_prefix(kBom.size());
+    ++m_line;
+    if (!complete) {
+        if (!trimmed(codeLine).empty())
+            return stop(QStringLiteral("文件不完整（第 %1 行之后被截断）。").arg(m_line));
+        return stop(QStringLiteral("文件不完整（缺少结束标记 EOF，可能被截断）。"));
+    }
+    long code = 0;
+    if (!parseCode(codeLine, &code) || !knownGroupCode(code))
+        return stop(QStringLiteral("第 %1 行的组码“%2”无效，文件不是有效的 DXF 或已损坏。")
+                        .arg(m_line)
+                        .arg(latin1(codeLine.substr(0, 20))));
+    // The code line is short now (a few digits): keep it before the value line moves the buffer.
+    char codeText[8];
+    const std::string_view trimmedCode = trimmed(codeLine);
+    const size_t codeSize = trimmedCode.size();
+    std::memcpy(codeText, trimmedCode.data(), codeSize);
+    std::string_view valueLine;
+    if (!m_lines->next(&valueLine, &complete))
+        return stop(m_lines->failed() ? QStringLiteral("读取文件时出错，文件不完整。")
+                                      : QStringLiteral("文件不完整（第 %1 行之后被截断）。").arg(m_line));
+    ++m_line;
+    std::string_view value = valueLine;
+    if (!value.empty() && value.back() == '\r')
+        value.remove_suffix(1);
+    bool eof = false;
+    if (code == 0) {
+        const std::string_view type = trimmed(value);
+        eof = type == "EOF";
+        m_entityKind = entityKind(type);
+    } else if (isCountCode(m_entityKind, code)) {
+        const long count = parseLong(value);
+        if (count < 0 || count > m_countLimit)
+            return stop(QStringLiteral("第 %1 行的数量 %2 不可能成立，文件已损坏。").arg(m_line).arg(count));
+    }
+    if (forParser) {
+        m_out.append(codeText, codeSize);
+        m_out.push_back('\n');
+        if (value.size() > size_t(kMaxDxfValueLength)) {
+            // Shortened so that the parser's fixed line buffer is never exceeded; never inside a
+            // UTF-8 sequence.
             size_t cut = size_t(kMaxDxfValueLength);
-            // Do not cut a UTF-8 sequence in half.
-            while (cut > 0 && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80)
+            while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
                 --cut;
-            copy.append(p, int(cut));
-            ++result.shortenedValues;
+            m_out.append(value.data(), cut);
+            ++m_shortened;
         } else {
-            copy.append(p, int(length));
+            m_out.append(valueLine.data(), valueLine.size());
         }
-        copy.append('\n');
-        isValue = !isValue;
-        p = nl ? nl + 1 : end;
+        m_out.push_back('\n');
     }
-    result.content = copy;
-    return result;
+    if (eof) { // whatever follows the end mark is not read
+        m_ended = true;
+    }
+    return true;
 }
 
 } // namespace cad

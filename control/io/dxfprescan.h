@@ -1,28 +1,67 @@
 #pragma once
 
-// A fast check of a DXF file's group structure before dxflib sees it, so that malformed input fails
-// with a clear message instead of misleading or endangering the parser: every group code must be an
-// integer the format knows, the file must end with "0 / EOF" (else it was truncated), counts that
-// size arrays must be possible for the file's size, and values longer than the parser's line limit
-// are shortened (and counted).
+// The check of a DXF file's group structure, made while dxflib reads it: every group code must be an
+// integer the format knows, the file must end with "0 / EOF" (else it was truncated), counts that size
+// arrays must be possible for the file's size, and values longer than the parser's line limit are
+// shortened (and counted). A group reaches the parser only once it has passed, so malformed input fails
+// with a clear message instead of misleading or endangering the parser. The file is read once, in
+// pieces: neither it nor a copy of it is ever held whole in memory.
 
-#include <QByteArray>
 #include <QString>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class QIODevice;
 
 namespace cad {
 
-struct DxfPrescan {
-    QString error;            // empty when the structure is sound
-    QByteArray content;       // the data to parse (a shortened copy when values were too long)
-    int shortenedValues = 0;  // values cut to the parser's line limit
-    QString acadver;          // $ACADVER and $DWGCODEPAGE as found in the header
-    QString codepage;
-    int groups = 0;
-};
-
-DxfPrescan prescanDxf(const QByteArray &data);
-
 // The longest value dxflib reads in one line (it needs a few bytes of its limit for itself).
 constexpr int kMaxDxfValueLength = 1000;
+
+// $ACADVER and $DWGCODEPAGE as the file gives them (the first of each before "0 / EOF").
+struct DxfHeaderCodes {
+    QString acadver;
+    QString codepage;
+};
+// Reads from the device's current position until both are found or the groups end (the header comes
+// first, so a whole file is read only when it lacks one of them).
+DxfHeaderCodes findHeaderCodes(QIODevice &device);
+
+class DxfLineReader;
+
+// The device's groups, checked, as a C stream for dxflib (which reads only through one).
+class DxfCheckedStream {
+  public:
+    // `dataSize`: the size of the whole data, which bounds the counts a file can hold.
+    DxfCheckedStream(QIODevice &device, qint64 dataSize);
+    ~DxfCheckedStream();
+    DxfCheckedStream(const DxfCheckedStream &) = delete;
+    DxfCheckedStream &operator=(const DxfCheckedStream &) = delete;
+
+    FILE *file() const { return m_file; } // null when the stream could not be made
+    // Checks what the parser has not read yet (when it stopped early), so that error() speaks for the
+    // whole file.
+    void checkRest();
+    // Empty while everything read so far is sound; once the stream has ended, empty means the whole
+    // file is.
+    const QString &error() const { return m_error; }
+    int shortenedValues() const { return m_shortened; }
+
+  private:
+    static ssize_t readCookie(void *cookie, char *buffer, size_t size);
+    bool nextGroup(bool forParser); // appends the next sound group to m_out; false at the end or on error
+
+    std::unique_ptr<DxfLineReader> m_lines;
+    FILE *m_file = nullptr;
+    long m_countLimit = 0;
+    long m_line = 0;
+    int m_entityKind = 0; // the entity whose counts are checked (see isCountCode)
+    bool m_ended = false;
+    int m_shortened = 0;
+    QString m_error;
+    std::string m_out; // checked groups the parser has not taken yet
+    size_t m_outPos = 0;
+};
 
 } // namespace cad

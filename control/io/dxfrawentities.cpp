@@ -236,6 +236,10 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
     out->closed = raw.integer(70, 0) & 1;
     out->constantWidth = raw.real(43, 0);
     out->elevation = raw.real(38, 0);
+    int points = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        points += raw.at(i).code == 10;
+    out->vertices.reserve(points); // one allocation, and no spare capacity kept with the drawing
     for (size_t i = 0; i < raw.size(); ++i) {
         const RawGroup &g = raw.at(i);
         switch (g.code) {

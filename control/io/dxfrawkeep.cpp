@@ -79,7 +79,14 @@ std::string handleOf(const RawObject &raw) {
     return h ? upper(*h) : std::string();
 }
 
-std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
+std::shared_ptr<const EntityKeep> EntityKeepPool::add(EntityKeep keep) {
+    if (!m_store)
+        m_store = std::make_shared<RecordStore<EntityKeep>>();
+    return std::shared_ptr<const EntityKeep>(m_store, &m_store->emplace_back(std::move(keep)));
+}
+
+std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec,
+                                               EntityKeepPool *pool) {
     EntityKeep keep;
     keep.handle = handleOf(raw);
     bool inAppData = false, inXData = false;
@@ -97,6 +104,8 @@ std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTe
     }
     if (keep.isEmpty())
         return nullptr;
+    if (pool)
+        return pool->add(std::move(keep));
     return std::make_shared<const EntityKeep>(std::move(keep));
 }
 

@@ -6,32 +6,11 @@
 
 #include <dxflib/dl_dxf.h>
 
+#include <QBuffer>
 #include <QFile>
-#include <cstdio>
 #include <exception>
 
 namespace cad {
-
-namespace {
-
-// dxflib reads from a C stream (only that path reports every group to the importer); the stream
-// reads the content in memory. Numbers are parsed with the C++ global locale, which stays "C".
-class MemoryFile {
-  public:
-    explicit MemoryFile(QByteArray &data) : m_file(fmemopen(data.data(), size_t(data.size()), "r")) {}
-    ~MemoryFile() {
-        if (m_file)
-            fclose(m_file);
-    }
-    MemoryFile(const MemoryFile &) = delete;
-    MemoryFile &operator=(const MemoryFile &) = delete;
-    FILE *get() const { return m_file; }
-
-  private:
-    FILE *m_file;
-};
-
-} // namespace
 
 int ReadReport::skippedCount() const {
     int n = 0;
@@ -91,54 +70,57 @@ QString ReadReport::summary() const {
     return text + QStringLiteral("。");
 }
 
-ReadResult readDxf(const QString &path) {
-    ReadResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
-        return result;
-    }
-    ReadResult read = readDxfData(file.readAll(), path);
-    if (read.document)
-        read.document->setFilePath(path);
-    return read;
-}
+namespace {
 
-ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
+// Reads the device from its start: sniffs the format, takes the code page from the header, then hands
+// the checked groups to dxflib in one pass. `dataSize` is the size of everything the device holds.
+ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileName) {
     ReadResult result;
-    const FileFormat format = sniffFormat(data.left(512));
+    const QByteArray head = device.peek(512);
+    const FileFormat format = sniffFormat(head);
     if (format != FileFormat::AsciiDxf) {
-        result.error = unreadableFormatMessage(format, data.left(512));
+        result.error = unreadableFormatMessage(format, head);
         return result;
     }
-    DxfPrescan scan = prescanDxf(data);
-    if (!scan.error.isEmpty()) {
-        result.error = scan.error;
+    const DxfHeaderCodes header = findHeaderCodes(device);
+    if (!device.seek(0)) {
+        result.error = QStringLiteral("无法读取文件“%1”：%2").arg(fileName, device.errorString());
         return result;
     }
-    if (scan.shortenedValues > 0)
-        result.report.repaired[QStringLiteral("过长的文字已截短")] += scan.shortenedValues;
+    DxfCheckedStream stream(device, dataSize);
+    if (!stream.file()) {
+        result.error = QStringLiteral("无法读取文件“%1”。").arg(fileName);
+        return result;
+    }
 
     auto doc = std::make_unique<Document>(Document::Layouts::ModelOnly);
     doc->setUndoEnabled(false);
-    const DxfTextCodec codec = DxfTextCodec::forFile(scan.acadver, scan.codepage);
+    const DxfTextCodec codec = DxfTextCodec::forFile(header.acadver, header.codepage);
+    QString failure;
     try {
         DxfImporter importer(*doc, result.report, codec);
-        MemoryFile file(scan.content);
-        if (!file.get()) {
-            result.error = QStringLiteral("无法读取文件“%1”。").arg(fileName);
-            return result;
-        }
         DL_Dxf dxf;
-        while (dxf.readDxfGroups(file.get(), &importer)) {
+        while (dxf.readDxfGroups(stream.file(), &importer)) {
         }
-        importer.finish();
+        if (stream.error().isEmpty())
+            importer.finish();
     } catch (const std::exception &e) {
-        result.error = QStringLiteral("文件“%1”已损坏，无法读取（%2）。")
-                           .arg(fileName, QString::fromLocal8Bit(e.what()));
+        failure = QStringLiteral("文件“%1”已损坏，无法读取（%2）。")
+                      .arg(fileName, QString::fromLocal8Bit(e.what()));
+    }
+    // A fault in the file's structure is the message, also where the parser gave up before reaching it.
+    stream.checkRest();
+    if (!stream.error().isEmpty()) {
+        result.error = stream.error();
+        result.report = ReadReport();
         return result;
     }
-    scan.content.clear();
+    if (!failure.isEmpty()) {
+        result.error = failure;
+        return result;
+    }
+    if (stream.shortenedValues() > 0)
+        result.report.repaired[QStringLiteral("过长的文字已截短")] += stream.shortenedValues();
     QString problem;
     if (!doc->checkIntegrity(&problem)) {
         result.error = QStringLiteral("文件“%1”的内容不一致，无法读取（%2）。").arg(fileName, problem);
@@ -156,6 +138,29 @@ ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
     doc->setModified(false);
     result.document = std::move(doc);
     return result;
+}
+
+} // namespace
+
+ReadResult readDxf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReadResult result;
+        result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+        return result;
+    }
+    // A pipe or the like cannot be read twice: it is read whole.
+    ReadResult read = file.isSequential() ? readDxfData(file.readAll(), path) : readDevice(file, file.size(), path);
+    if (read.document)
+        read.document->setFilePath(path);
+    return read;
+}
+
+ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readDevice(buffer, data.size(), fileName);
 }
 
 } // namespace cad

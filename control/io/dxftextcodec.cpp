@@ -134,8 +134,17 @@ QString DxfTextCodec::decode(const std::string &bytes) const {
 QString DxfTextCodec::decode(const char *bytes, int size) const {
     if (isPlainAscii(bytes, size))
         return QString::fromLatin1(bytes, size);
-    const QString text = m_codec ? m_codec->toUnicode(bytes, size) : QString::fromUtf8(bytes, size);
-    return resolveEscapes(text);
+    constexpr int kShort = 32;
+    constexpr size_t kMostRemembered = 4096;
+    if (size <= kShort) {
+        const auto known = m_decoded.find(std::string(bytes, size_t(size)));
+        if (known != m_decoded.end())
+            return known->second;
+    }
+    const QString text = resolveEscapes(m_codec ? m_codec->toUnicode(bytes, size) : QString::fromUtf8(bytes, size));
+    if (size <= kShort && m_decoded.size() < kMostRemembered)
+        m_decoded.emplace(std::string(bytes, size_t(size)), text);
+    return text;
 }
 
 QByteArray DxfTextCodec::encodedChar(QChar c) const {

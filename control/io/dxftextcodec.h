@@ -3,12 +3,13 @@
 // Texts inside a DXF file: files before R2007 (AC1021) hold bytes in the code page named by
 // $DWGCODEPAGE ("ANSI_936" is GBK), later ones UTF-8. Both may carry "\U+XXXX" escapes (and old files
 // "\M+nXXXX" double-byte escapes), which decode() resolves. encode() writes the code page's bytes and
-// escapes what the code page cannot hold as "\U+XXXX".
+// escapes what the code page cannot hold as "\U+XXXX". One codec serves one thread at a time.
 
 #include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <string>
+#include <unordered_map>
 
 class QTextCodec;
 
@@ -32,6 +33,8 @@ private:
     QTextCodec *m_codec = nullptr; // null = UTF-8
     bool m_doubleByte = false;
     mutable int m_escapes = 0;
+    // Short texts recur (the layer and style names of every entity): each is decoded once.
+    mutable std::unordered_map<std::string, QString> m_decoded;
 };
 
 // The Qt codec name for a DXF code page name ("ANSI_936" -> "GBK"); empty when unknown.

@@ -6,6 +6,13 @@
 
 namespace cad {
 
+double normalizedSweep(double sweep, double full, double slack) {
+    if (sweep > 0 && sweep <= full + slack)
+        return sweep;
+    sweep = std::fmod(sweep, full); // never a loop of additions: they do nothing to a huge value
+    return sweep <= 0 ? sweep + full : sweep;
+}
+
 int arcSegments(double radius, double sweep, double tolerance) {
     sweep = std::abs(sweep);
     if (!(radius > 0) || !(sweep > 0))
@@ -19,11 +26,7 @@ int arcSegments(double radius, double sweep, double tolerance) {
 
 void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1,
                double tolerance) {
-    double sweep = a1 - a0;
-    while (sweep <= 0)
-        sweep += 360;
-    while (sweep > 360)
-        sweep -= 360;
+    const double sweep = normalizedSweep(a1 - a0, 360);
     const double s0 = qDegreesToRadians(a0), sw = qDegreesToRadians(sweep);
     const int n = arcSegments(radius, sw, tolerance);
     for (int i = 0; i <= n; ++i) {
@@ -80,11 +83,7 @@ void appendBulgeSegment(QVector<QPointF> &out, const QPointF &p0, const QPointF 
 void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance) {
     const double major = std::hypot(e.majorAxis.x(), e.majorAxis.y());
     const double rot = std::atan2(e.majorAxis.y(), e.majorAxis.x());
-    double sweep = e.endParam - e.startParam;
-    while (sweep <= 0)
-        sweep += 2 * M_PI;
-    while (sweep > 2 * M_PI + 1e-12)
-        sweep -= 2 * M_PI;
+    const double sweep = normalizedSweep(e.endParam - e.startParam, 2 * M_PI, 1e-12);
     const int n = arcSegments(major, sweep, tolerance);
     const double cr = std::cos(rot), sr = std::sin(rot);
     const double minor = major * e.ratio;

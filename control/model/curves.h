@@ -10,6 +10,9 @@
 
 namespace cad {
 
+// A sweep brought into (0, full] as the curves are drawn: 0 and whole turns are a full turn; a sweep
+// up to `slack` beyond a full turn stays as it is. Safe for any finite value.
+double normalizedSweep(double sweep, double full, double slack = 0);
 // Number of chords for an arc of `sweep` radians on radius r (at least 1, at most 4096).
 int arcSegments(double radius, double sweepRadians, double tolerance);
 // Appends the points of an arc (degrees, counter-clockwise from a0 to a1), both ends included.

@@ -96,9 +96,9 @@ QString DocumentData::recordName(const Record &r) {
     }
 }
 
-void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
+void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
     Record &slot = objects[size_t(id - 1)];
-    const Record before = slot;
+    Record before = std::move(slot);
     // Name index of table records.
     if (before.kind() != ObjectKind::None && before.kind() != ObjectKind::Entity && !before.erased) {
         auto &index = names[tableIndex(before.kind())];
@@ -106,7 +106,8 @@ void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
         if (index.value(k) == id)
             index.remove(k);
     }
-    slot = after;
+    slot = std::move(value);
+    const Record &after = slot;
     if (after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity && !after.erased)
         names[tableIndex(after.kind())].insert(key(recordName(after)), id);
     if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity) {
@@ -115,16 +116,21 @@ void DocumentData::put(ObjectId id, const Record &after, bool recordUndo) {
             order.append(id);
     }
     invalidate(id, before, after);
-    if (recordUndo)
-        record(ObjectStep{id, before, after});
-    if (undoEnabled) {
-        const ObjectKind kind = after.kind() != ObjectKind::None ? after.kind() : before.kind();
-        notify({id, kind, after.kind() == ObjectKind::None || after.erased});
+    const ObjectChange change{id, after.kind() != ObjectKind::None ? after.kind() : before.kind(),
+                              after.kind() == ObjectKind::None || after.erased};
+    if (recordUndo) {
+        if (undoEnabled)
+            record(ObjectStep{id, std::move(before), after});
+        else
+            ++revision; // what record() counts, without copying values nobody keeps
     }
+    if (undoEnabled)
+        notify(change);
 }
 
 void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
     ++geometryRevision;
+    extentsComplete.store(false, std::memory_order_relaxed);
     if (before.kind() == ObjectKind::Entity || after.kind() == ObjectKind::Entity) {
         const ObjectId owner = after.kind() == ObjectKind::Entity ? after.owner : before.owner;
         const Record *ownerRecord = any(owner);
@@ -221,6 +227,19 @@ QVector<ObjectId> DocumentData::liveTable(ObjectKind kind) const {
 }
 
 ObjectId DocumentData::lookup(ObjectKind kind, const QString &name) const {
+    // Short ASCII names (most of them) are folded on the stack: no allocation for each look-up.
+    constexpr int kShort = 64;
+    if (name.size() <= kShort) {
+        QChar folded[kShort];
+        bool ascii = true;
+        for (int i = 0; i < name.size() && ascii; ++i) {
+            const ushort u = name[i].unicode();
+            ascii = u < 0x80;
+            folded[i] = QChar(ushort(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        }
+        if (ascii)
+            return names[tableIndex(kind)].value(QString::fromRawData(folded, name.size()), kNoObject);
+    }
     return names[tableIndex(kind)].value(key(name), kNoObject);
 }
 
@@ -228,7 +247,7 @@ Status DocumentData::addRecord(ObjectKind kind, Record record, ObjectId *id) {
     if (lookup(kind, recordName(record)) != kNoObject)
         return Status::failure(QStringLiteral("名称“%1”已存在").arg(recordName(record)));
     const ObjectId newId = allocate();
-    put(newId, record, true);
+    put(newId, std::move(record), true);
     if (id)
         *id = newId;
     return Status::success();
@@ -753,18 +772,52 @@ void Document::setModified(bool modified) {
 
 // ---------------------------------------------------------------- extents and queries
 
+CacheScope::CacheScope(const DocumentData &d) : m_lock(d.cacheMutex), m_d(d) {
+    ++m_d.cacheDepth;
+}
+
+CacheScope::~CacheScope() {
+    --m_d.cacheDepth;
+}
+
+bool CacheScope::outermost() const {
+    return m_d.cacheDepth == 1;
+}
+
+Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document &doc) const {
+    if (extentsCache.size() < objects.size() + 1) {
+        extentsCache.resize(objects.size() + 1);
+        extentsKnown.resize(objects.size() + 1, 0);
+    }
+    if (!extentsKnown[size_t(id)]) {
+        extentsCache[size_t(id)] = computeExtents(e, doc);
+        extentsKnown[size_t(id)] = 1;
+    }
+    return extentsCache[size_t(id)];
+}
+
+void DocumentData::fillExtents(const Document &doc) const {
+    for (ObjectId id = 1; id <= ObjectId(objects.size()); ++id) {
+        const Record &r = objects[size_t(id - 1)];
+        if (r.kind() == ObjectKind::Entity && !r.erased)
+            cachedExtents(id, std::get<Entity>(r.value), doc);
+    }
+    extentsComplete.store(true, std::memory_order_release);
+}
+
 Extents Document::entityExtents(ObjectId id) const {
     const Entity *e = entity(id);
     if (!e)
         return {};
-    if (d->extentsCache.size() < d->objects.size() + 1) {
-        d->extentsCache.resize(d->objects.size() + 1);
-        d->extentsKnown.resize(d->objects.size() + 1, 0);
-    }
-    if (!d->extentsKnown[size_t(id)]) {
-        d->extentsCache[size_t(id)] = computeExtents(*e, *this);
-        d->extentsKnown[size_t(id)] = 1;
-    }
+    if (d->extentsComplete.load(std::memory_order_acquire))
+        return d->extentsCache[size_t(id)];
+    CacheScope scope(*d);
+    if (d->extentsComplete.load(std::memory_order_relaxed))
+        return d->extentsCache[size_t(id)];
+    if (!scope.outermost()) // asked while another box or a block summary is being worked out
+        return d->cachedExtents(id, *e, *this);
+    // Every box at once (the view and the first pick need them all): later queries only read.
+    d->fillExtents(*this);
     return d->extentsCache[size_t(id)];
 }
 
@@ -775,6 +828,7 @@ Extents Document::blockExtents(ObjectId blockId) const {
 BlockSummary Document::blockSummary(ObjectId blockId) const {
     if (kindOf(blockId) != ObjectKind::Block)
         return {};
+    CacheScope scope(*d);
     const auto it = d->blockSummaries.find(blockId);
     if (it != d->blockSummaries.end())
         return it->second.summary; // done, or under way (a cycle back into it)
@@ -871,6 +925,7 @@ Extents Document::extents(ObjectId owner) const {
 }
 
 QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     Extents box;
     box.add(point.x() - tolerance, point.y() - tolerance);
     box.add(point.x() + tolerance, point.y() + tolerance);
@@ -892,6 +947,7 @@ QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, d
 }
 
 QVector<ObjectId> Document::entitiesInside(ObjectId owner, const QRectF &rect) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     const Extents window = Extents::fromRect(rect);
     std::vector<ObjectId> candidates;
     d->grid(owner, *this).query(window, candidates);
@@ -905,6 +961,7 @@ QVector<ObjectId> Document::entitiesInside(ObjectId owner, const QRectF &rect) c
 }
 
 QVector<ObjectId> Document::entitiesCrossing(ObjectId owner, const QRectF &rect) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
     const Extents window = Extents::fromRect(rect);
     std::vector<ObjectId> candidates;
     d->grid(owner, *this).query(window, candidates);

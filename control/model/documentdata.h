@@ -5,10 +5,12 @@
 
 #include "blockexpansion.h"
 #include "document.h"
+#include "recordstore.h"
 #include "spatialgrid.h"
 
 #include <QHash>
 #include <QMap>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -56,6 +58,20 @@ struct GridCache {
     bool built = false;
 };
 
+// Holds cacheMutex for the lifetime of the guard and counts how deep cache work is nested.
+class CacheScope {
+public:
+    explicit CacheScope(const DocumentData &d);
+    ~CacheScope();
+    CacheScope(const CacheScope &) = delete;
+    CacheScope &operator=(const CacheScope &) = delete;
+    bool outermost() const;
+
+private:
+    std::lock_guard<std::recursive_mutex> m_lock;
+    const DocumentData &m_d;
+};
+
 // Opens an undo group for the lifetime of the guard.
 class GroupGuard {
 public:
@@ -70,7 +86,7 @@ private:
 
 class DocumentData {
 public:
-    std::deque<Record> objects; // id - 1 -> slot
+    RecordStore<Record> objects; // id - 1 -> slot
     QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
     QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
     std::unordered_map<ObjectId, QVector<ObjectId>> orders;
@@ -94,6 +110,12 @@ public:
     quint64 geometryRevision = 1;
     bool modified = false;
 
+    // The caches below are filled by const queries, which may come from several threads at once (the
+    // render's bands): they are filled under cacheMutex. Once extentsComplete, every live entity's box
+    // is known and read without the lock until the next change (changes never overlap queries).
+    mutable std::recursive_mutex cacheMutex;
+    mutable int cacheDepth = 0; // nesting of cache work on the thread holding cacheMutex
+    mutable std::atomic<bool> extentsComplete{false};
     mutable std::vector<Extents> extentsCache;
     mutable std::vector<char> extentsKnown;
     struct SummaryEntry {
@@ -112,7 +134,7 @@ public:
     ObjectId lookup(ObjectKind kind, const QString &name) const;
     Status addRecord(ObjectKind kind, Record record, ObjectId *id);
 
-    void put(ObjectId id, const Record &after, bool recordUndo);
+    void put(ObjectId id, Record value, bool recordUndo);
     void setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo);
     void setVariable(const QString &name, const QVariant &value, bool recordUndo);
     void record(Change change);
@@ -120,6 +142,8 @@ public:
     void invalidate(ObjectId id, const Record &before, const Record &after);
     void notify(const ObjectChange &change);
 
+    Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex
+    void fillExtents(const Document &doc) const;                                     // under cacheMutex
     bool visible(const Entity &e, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
     void summarizeBlocks(ObjectId root, const Document &doc) const;

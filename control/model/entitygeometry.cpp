@@ -28,11 +28,10 @@ QVector<QPointF> boxPoints(const std::array<QPointF, 4> &b) {
 }
 
 void addArcExtents(Extents &e, const QPointF &c, double r, double a0, double a1) {
-    double sweep = a1 - a0;
-    while (sweep <= 0)
-        sweep += 360;
-    if (sweep > 360)
-        sweep = 360;
+    const double sweep = normalizedSweep(a1 - a0, 360); // as appendArc draws it
+    a0 = std::fmod(a0, 360.0); // the quadrants below are counted from a start within one turn
+    if (a0 < 0)
+        a0 += 360;
     e.add(c + QPointF(r * std::cos(qDegreesToRadians(a0)), r * std::sin(qDegreesToRadians(a0))));
     e.add(c +
           QPointF(r * std::cos(qDegreesToRadians(a0 + sweep)), r * std::sin(qDegreesToRadians(a0 + sweep))));
@@ -42,6 +41,75 @@ void addArcExtents(Extents &e, const QPointF &c, double r, double a0, double a1)
         const int q = ((int(std::lround(a / 90.0)) % 4) + 4) % 4;
         static const QPointF dirs[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         e.add(c + dirs[q] * r);
+    }
+}
+
+void addPolylineExtents(Extents &e, const QVector<PolylineVertex> &v, bool closed);
+
+// The box of an ellipse or elliptical arc, exactly: x and y are each a cosine of the parameter, whose
+// extremes lie at known parameters; those within the sweep count with the two ends.
+void addEllipseExtents(Extents &e, const EllipseGeom &g) {
+    const double mx = g.majorAxis.x(), my = g.majorAxis.y(), r = g.ratio;
+    // x(t) = cx + mx cos t - r my sin t,  y(t) = cy + my cos t + r mx sin t
+    auto at = [&](double t) {
+        const double c = std::cos(t), s = std::sin(t);
+        return QPointF(g.center.x() + mx * c - r * my * s, g.center.y() + my * c + r * mx * s);
+    };
+    const double sweep = normalizedSweep(g.endParam - g.startParam, 2 * M_PI, 1e-12); // as appendEllipse
+
+    e.add(at(g.startParam));
+    e.add(at(g.startParam + sweep));
+    const double extremes[2] = {std::atan2(-r * my, mx), std::atan2(r * mx, my)};
+    for (const double base : extremes) {
+        for (const double t0 : {base, base + M_PI}) {
+            double t = std::fmod(t0 - g.startParam, 2 * M_PI);
+            if (t < 0)
+                t += 2 * M_PI;
+            if (t <= sweep)
+                e.add(at(g.startParam + t));
+        }
+    }
+}
+
+// The box of a hatch boundary loop: lines and arcs exactly, splines from their samples.
+void addHatchLoopExtents(Extents &e, const HatchLoop &loop) {
+    if (loop.isPolyline()) {
+        addPolylineExtents(e, loop.vertices, true);
+        return;
+    }
+    for (const HatchEdge &edge : loop.edges) {
+        // A clockwise edge keeps its angles as stored: the span runs between the mirrored angles.
+        const double start = edge.counterClockwise ? edge.startAngle : 360 - edge.endAngle;
+        const double end = edge.counterClockwise ? edge.endAngle : 360 - edge.startAngle;
+        switch (edge.type) {
+        case HatchEdge::Line:
+            e.add(edge.start);
+            e.add(edge.end);
+            break;
+        case HatchEdge::Arc:
+            addArcExtents(e, edge.center, edge.radius, start, end);
+            break;
+        case HatchEdge::EllipseArc: {
+            EllipseGeom g;
+            g.center = edge.center;
+            g.majorAxis = edge.majorAxis;
+            g.ratio = edge.ratio;
+            g.startParam = start * M_PI / 180;
+            g.endParam = end * M_PI / 180;
+            addEllipseExtents(e, g);
+            break;
+        }
+        case HatchEdge::Spline: {
+            Extents rough; // the control points hold the curve: its size sets the sampling
+            for (const QPointF &p : edge.spline.controlPoints)
+                rough.add(p);
+            for (const QPointF &p : edge.spline.fitPoints)
+                rough.add(p);
+            for (const QPointF &p : splinePoints(edge.spline, std::max(rough.width(), rough.height()) * 1e-4))
+                e.add(p);
+            break;
+        }
+        }
     }
 }
 
@@ -448,6 +516,11 @@ Extents computeExtents(const Entity &entity, const Document &doc) {
                 e.add(g.center.x() + g.radius, g.center.y() + g.radius);
             } else if constexpr (std::is_same_v<G, ArcGeom>) {
                 addArcExtents(e, g.center, g.radius, g.startAngle, g.endAngle);
+            } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                addEllipseExtents(e, g);
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                for (const HatchLoop &loop : g.loops)
+                    addHatchLoopExtents(e, loop);
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 addPolylineExtents(e, g.vertices, g.closed);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
@@ -488,9 +561,8 @@ Extents computeExtents(const Entity &entity, const Document &doc) {
             }
         },
         entity.geom);
-    // Ellipses, splines and hatch arcs were sampled coarsely above: refine with a tolerance from the size.
-    if (e.valid && (entity.type() == EntityType::Ellipse || entity.type() == EntityType::Spline ||
-                    entity.type() == EntityType::Hatch)) {
+    // Splines were sampled coarsely above: refine with a tolerance from the size.
+    if (e.valid && entity.type() == EntityType::Spline) {
         Extents fine;
         outlines(entity, doc, QTransform(), sizeOf(e) * 1e-4, path, [&](const QVector<QPointF> &pts, bool) {
             for (const QPointF &p : pts)

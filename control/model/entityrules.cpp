@@ -5,6 +5,7 @@
 #include <QSet>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace cad {
 
@@ -108,7 +109,8 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                     !(g.ratio <= 1) || !finite(g.startParam) || !finite(g.endParam))
                     return invalid(QStringLiteral("椭圆"));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
-                for (const PolylineVertex &v : g.vertices)
+                // Read through a const view: a shared vertex list must not be copied just to be looked at.
+                for (const PolylineVertex &v : std::as_const(g.vertices))
                     if (!finite(v.point) || !finite(v.bulge) || !finite(v.startWidth) || !finite(v.endWidth))
                         return invalid(QStringLiteral("多段线"));
                 if (!finite(g.constantWidth) || !finite(g.elevation))
@@ -164,7 +166,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
             } else if constexpr (std::is_same_v<G, HatchGeom>) {
                 if (!finite(g.scale) || !(g.scale > 0) || !finite(g.angle))
                     return invalid(QStringLiteral("图案填充"));
-                for (const HatchLoop &loop : g.loops) {
+                for (const HatchLoop &loop : std::as_const(g.loops)) {
                     for (const PolylineVertex &v : loop.vertices)
                         if (!finite(v.point) || !finite(v.bulge))
                             return invalid(QStringLiteral("图案填充"));
@@ -174,7 +176,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                             !finite(e.endAngle) || !allFinite(e.spline.controlPoints) || !allFinite(e.spline.knots))
                             return invalid(QStringLiteral("图案填充"));
                 }
-                for (const HatchPatternLine &line : g.patternLines)
+                for (const HatchPatternLine &line : std::as_const(g.patternLines))
                     if (!finite(line.angle) || !finite(line.base) || !finite(line.offset) || !allFinite(line.dashes))
                         return invalid(QStringLiteral("图案填充"));
             } else if constexpr (std::is_same_v<G, DimensionGeom>) {

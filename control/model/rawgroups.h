@@ -68,10 +68,10 @@ struct DrawingKeep {
     std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
     std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
-    std::set<std::string> fileHandles;            // every handle the file defined (upper case)
-
+    std::vector<unsigned long> fileHandles;       // every handle the file defined (as numbers)
     // The block records of layouts (by case-folded name): layouts are no blocks in the model.
     std::map<std::string, RecordKeep> layoutRecords;
+
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);
         return it == handles.end() ? std::string() : it->second;
