@@ -18,9 +18,40 @@ constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0; // lineweights at 96 dpi
 constexpr double kGreekBelowPixels = 4;                 // texts lower than this draw as a bar
 constexpr double kDensePatternPixels = 2.5;             // pattern lines closer than this fill the area
 constexpr int kMaxPatternLines = 4000;                  // per family; more fills the area instead
+constexpr double kSagittaPixels = 0.25;                 // largest gap between a curve and its chords
+constexpr int kMaxCurveSegments = 4096;
 
 double pixelScale(const QTransform &t) {
     return std::sqrt(std::abs(t.determinant()));
+}
+
+// A counter-clockwise sweep brought into (0, full + slack]; a full turn stays whole.
+double normalizedSweep(double sweep, double full, double slack) {
+    if (std::abs(sweep) > 4 * full) // bounded loops below, whatever the file says
+        sweep = std::fmod(sweep, full);
+    while (sweep <= 0)
+        sweep += full;
+    while (sweep > full + slack)
+        sweep -= full;
+    return sweep;
+}
+
+// The linear part of a transform applied to a vector.
+QPointF mappedVector(const QTransform &t, const QPointF &v) {
+    return {t.m11() * v.x() + t.m21() * v.y(), t.m12() * v.x() + t.m22() * v.y()};
+}
+
+// Chords for an arc of `sweep` radians of center + u·cos t + v·sin t (screen pixels), so no chord
+// strays more than kSagittaPixels from the curve: by the largest radius the curve has.
+int screenSegments(const QPointF &u, const QPointF &v, double sweep) {
+    const double a = u.x() * u.x() + u.y() * u.y() + v.x() * v.x() + v.y() * v.y();
+    const double det = u.x() * v.y() - u.y() * v.x();
+    const double radius = std::sqrt((a + std::sqrt(std::max(0.0, a * a - 4 * det * det))) / 2);
+    sweep = std::abs(sweep);
+    if (!(radius > 0) || !(sweep > 0) || !std::isfinite(radius) || !std::isfinite(sweep))
+        return 1;
+    const double step = radius <= kSagittaPixels ? M_PI / 2 : 2 * std::acos(1 - kSagittaPixels / radius);
+    return int(std::clamp(std::ceil(sweep / step), 1.0, double(kMaxCurveSegments)));
 }
 
 QPolygonF mapped(const QVector<QPointF> &world, const QTransform &t) {
@@ -123,6 +154,7 @@ EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewT
     m_painter.save();
     m_painter.resetTransform();
     m_painter.setRenderHint(QPainter::Antialiasing, options.antialias);
+    m_raster = LineRaster(m_painter); // the state just set stays so while this painter lives
 }
 
 EntityPainter::~EntityPainter() {
@@ -142,8 +174,9 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
             // Smaller than a pixel: one dot says it is there, at a fraction of the cost.
             const double scale = m_view.scale();
             if (box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point) {
-                m_painter.setPen(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
-                m_painter.drawPoint(m_top.toScreen.map(box.center()));
+                m_screen.clear();
+                m_screen.append(m_top.toScreen.map(box.center()));
+                stroke(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
                 return;
             }
         }
@@ -159,7 +192,7 @@ void EntityPainter::setWorldToScreen(const QTransform &toScreen, const Extents &
 
 double EntityPainter::tolerance(const QTransform &toScreen) const {
     const double s = pixelScale(toScreen);
-    return s > 0 ? 0.5 / s : 1;
+    return s > 0 ? kSagittaPixels / s : 1;
 }
 
 const Layer *EntityPainter::layerOf(const QString &name) {
@@ -172,11 +205,15 @@ const Layer *EntityPainter::layerOf(const QString &name) {
 }
 
 const Linetype *EntityPainter::linetypeOf(const QString &name) {
+    if (m_lastLinetype && name == m_lastLinetypeName)
+        return m_lastLinetype;
     auto it = m_linetypes.constFind(name);
     if (it == m_linetypes.constEnd()) {
         const Linetype *lt = m_doc.linetype(m_doc.linetypeId(name));
         it = m_linetypes.insert(name, lt ? lt : standardLinetype(name));
     }
+    m_lastLinetypeName = name;
+    m_lastLinetype = it.value();
     return it.value();
 }
 
@@ -209,36 +246,94 @@ QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const C
         if (width <= 1)
             width = 0;
     }
+    const QString &name = !isByLayerOrByBlock(props.linetype) ? props.linetype
+                          : props.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
+                              ? context.linetype
+                          : layer ? layer->linetype
+                                  : m_lastLinetypeName; // no layer: continuous, as no name says
+    const Linetype *lt =
+        name.isEmpty() || (!layer && &name == &m_lastLinetypeName) ? nullptr : linetypeOf(name);
+    if (lt && lt->isContinuous())
+        lt = nullptr;
+    const double unit = lt ? m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen) : 0;
+    const QRgb rgba = color.rgba();
+    for (const PenEntry &entry : qAsConst(m_pens)) {
+        if (entry.rgba == rgba && entry.width == width && entry.linetype == lt && entry.unit == unit)
+            return entry.pen;
+    }
     QPen pen(color, width);
     pen.setCosmetic(true);
     if (width > 1) {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    QString name = props.linetype;
-    if (isByLayerOrByBlock(name))
-        name = name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
-                   ? context.linetype
-                   : (layer ? layer->linetype : QString());
-    const Linetype *lt = name.isEmpty() ? nullptr : linetypeOf(name);
-    if (lt && !lt->isContinuous()) {
-        const double unit = m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen);
+    if (lt) {
         const QVector<qreal> pattern = dashPattern(*lt, unit, width);
         if (!pattern.isEmpty())
             pen.setDashPattern(pattern);
     }
+    constexpr int kPensKept = 16;
+    if (m_pens.size() >= kPensKept)
+        m_pens.removeFirst();
+    m_pens.append({rgba, width, lt, unit, pen});
     return pen;
 }
 
 void EntityPainter::polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen) {
-    if (world.isEmpty())
+    m_screen.clear();
+    for (const QPointF &p : world)
+        m_screen.append(toScreen.map(p));
+    stroke(pen);
+}
+
+void EntityPainter::stroke(const QPen &pen) {
+    if (m_screen.isEmpty())
         return;
+    if (m_raster.accepts(pen)) {
+        m_raster.polyline(m_screen.constData(), m_screen.size(), pen.color().rgba());
+        return;
+    }
     m_painter.setPen(pen);
-    const QPolygonF screen = mapped(world, toScreen);
-    if (screen.size() == 1)
-        m_painter.drawPoint(screen.first());
+    if (m_screen.size() == 1)
+        m_painter.drawPoint(m_screen.first());
     else
-        m_painter.drawPolyline(screen);
+        m_painter.drawPolyline(m_screen);
+}
+
+void EntityPainter::conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
+                          const QTransform &toScreen, const QPen &pen) {
+    const QPointF su = mappedVector(toScreen, u), sv = mappedVector(toScreen, v);
+    m_screen.clear();
+    appendConicArc(m_screen, toScreen.map(center), su, sv, t0, sweep, screenSegments(su, sv, sweep));
+    stroke(pen);
+}
+
+void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool closed,
+                                   const QTransform &toScreen) {
+    m_screen.clear();
+    if (vertices.isEmpty())
+        return;
+    m_screen.append(toScreen.map(vertices[0].point));
+    const int segments = closed ? vertices.size() : vertices.size() - 1;
+    for (int i = 0; i < segments; ++i) {
+        const PolylineVertex &a = vertices[i];
+        const QPointF &end = vertices[(i + 1) % vertices.size()].point;
+        QPointF center;
+        double radius, a0, a1;
+        if (a.bulge == 0 || !bulgeArc(a.point, end, a.bulge, &center, &radius, &a0, &a1)) {
+            m_screen.append(toScreen.map(end));
+            continue;
+        }
+        // From the start vertex (already there) through the included angle, ending on the next vertex.
+        const QPointF su = mappedVector(toScreen, QPointF(radius, 0)),
+                      sv = mappedVector(toScreen, QPointF(0, radius));
+        const double sweep = 4 * std::atan(a.bulge);
+        m_screen.removeLast();
+        appendConicArc(m_screen, toScreen.map(center), su, sv,
+                       std::atan2(a.point.y() - center.y(), a.point.x() - center.x()), sweep,
+                       screenSegments(su, sv, sweep));
+        m_screen.last() = toScreen.map(end);
+    }
 }
 
 void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
@@ -285,17 +380,17 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             if constexpr (std::is_same_v<G, LineGeom>) {
                 polyline({g.start, g.end}, toScreen, penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, CircleGeom>) {
-                QVector<QPointF> pts;
-                appendArc(pts, g.center, g.radius, 0, 360, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), 0, 2 * M_PI, toScreen,
+                      penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, ArcGeom>) {
-                QVector<QPointF> pts;
-                appendArc(pts, g.center, g.radius, g.startAngle, g.endAngle, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                const double sweep = normalizedSweep(g.endAngle - g.startAngle, 360, 0);
+                conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), qDegreesToRadians(g.startAngle),
+                      qDegreesToRadians(sweep), toScreen, penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, EllipseGeom>) {
-                QVector<QPointF> pts;
-                appendEllipse(pts, g, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                const double sweep = normalizedSweep(g.endParam - g.startParam, 2 * M_PI, 1e-12);
+                const QPointF minor(-g.majorAxis.y() * g.ratio, g.majorAxis.x() * g.ratio);
+                conic(g.center, g.majorAxis, minor, g.startParam, sweep, toScreen,
+                      penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 QPen pen = penFor(entity.props, layer, context, color);
                 double width = g.constantWidth;
@@ -307,7 +402,8 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                     pen.setCapStyle(Qt::FlatCap);
                     pen.setJoinStyle(Qt::RoundJoin);
                 }
-                polyline(polylinePoints(g, tol), toScreen, pen);
+                screenPolyline(g.vertices, g.closed, toScreen);
+                stroke(pen);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 point(toScreen.map(g.position), pixelScale(toScreen),
                       penFor(entity.props, layer, context, color));

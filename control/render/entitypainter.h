@@ -8,11 +8,13 @@
 #include "blockexpansion.h"
 #include "document.h"
 #include "imagepainter.h"
+#include "lineraster.h"
 #include "renderer.h"
 
 #include <QFont>
 #include <QHash>
 #include <QPen>
+#include <QPolygonF>
 #include <QTransform>
 
 namespace cad {
@@ -47,9 +49,17 @@ class EntityPainter {
     const Linetype *linetypeOf(const QString &name);
     QColor colorOf(const EntityProps &props, const Layer *layer, const Context &context) const;
     QPen penFor(const EntityProps &props, const Layer *layer, const Context &context, const QColor &color);
-    double tolerance(const QTransform &toScreen) const; // world units of half a pixel
+    double tolerance(const QTransform &toScreen) const; // world units of the chord deviation allowed
 
     void polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen);
+    // Draws m_screen (screen points) with the pen: straight into the image where it can, else the painter.
+    void stroke(const QPen &pen);
+    // center + u·cos t + v·sin t (world) for t from t0 over `sweep` radians, in as many chords as its
+    // size on screen needs.
+    void conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
+               const QTransform &toScreen, const QPen &pen);
+    // A polyline's vertices and bulge arcs, tessellated on screen into m_screen.
+    void screenPolyline(const QVector<PolylineVertex> &vertices, bool closed, const QTransform &toScreen);
     // A point entity at a screen position, in the figure and size of PDMODE and PDSIZE.
     void point(const QPointF &at, double scale, const QPen &pen);
     void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
@@ -82,6 +92,19 @@ class EntityPainter {
     QHash<QString, const Layer *> m_layers;
     QHash<QString, const Linetype *> m_linetypes;
     ImagePainter m_images{m_painter, m_doc, m_options};
+    LineRaster m_raster;
+    QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity
+    // The last pens made, by what they are made of: most entities repeat one of a few.
+    struct PenEntry {
+        QRgb rgba;
+        double width;
+        const Linetype *linetype;
+        double unit;
+        QPen pen;
+    };
+    QVector<PenEntry> m_pens;
+    QString m_lastLinetypeName;
+    const Linetype *m_lastLinetype = nullptr;
 };
 
 } // namespace cad
