@@ -229,8 +229,8 @@ QColor EntityPainter::colorOf(const EntityProps &props, const Layer *layer, cons
     return displayColor(props.color, m_options.background);
 }
 
-QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
-                           const QColor &color) {
+const QPen &EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
+                                  const QColor &color) {
     double width = 0;
     if (m_options.overrideWidth > 0) {
         width = m_options.overrideWidth;
@@ -257,7 +257,8 @@ QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const C
         lt = nullptr;
     const double unit = lt ? m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen) : 0;
     const QRgb rgba = color.rgba();
-    for (const PenEntry &entry : qAsConst(m_pens)) {
+    for (int i = 0; i < m_penCount; ++i) {
+        const PenEntry &entry = m_pens[size_t(i)];
         if (entry.rgba == rgba && entry.width == width && entry.linetype == lt && entry.unit == unit)
             return entry.pen;
     }
@@ -272,11 +273,11 @@ QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const C
         if (!pattern.isEmpty())
             pen.setDashPattern(pattern);
     }
-    constexpr int kPensKept = 16;
-    if (m_pens.size() >= kPensKept)
-        m_pens.removeFirst();
-    m_pens.append({rgba, width, lt, unit, pen});
-    return pen;
+    PenEntry &slot = m_pens[size_t(m_nextPen)];
+    m_nextPen = (m_nextPen + 1) % int(m_pens.size());
+    m_penCount = std::max(m_penCount, m_nextPen == 0 ? int(m_pens.size()) : m_nextPen);
+    slot = {rgba, width, lt, unit, pen};
+    return slot.pen;
 }
 
 void EntityPainter::polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen) {
@@ -378,7 +379,9 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
-                polyline({g.start, g.end}, toScreen, penFor(entity.props, layer, context, color));
+                m_screen.clear();
+                m_screen << toScreen.map(g.start) << toScreen.map(g.end);
+                stroke(penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, CircleGeom>) {
                 conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), 0, 2 * M_PI, toScreen,
                       penFor(entity.props, layer, context, color));

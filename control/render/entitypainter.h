@@ -17,6 +17,8 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <array>
+
 namespace cad {
 
 class EntityPainter {
@@ -48,7 +50,9 @@ class EntityPainter {
     const Layer *layerOf(const QString &name);
     const Linetype *linetypeOf(const QString &name);
     QColor colorOf(const EntityProps &props, const Layer *layer, const Context &context) const;
-    QPen penFor(const EntityProps &props, const Layer *layer, const Context &context, const QColor &color);
+    // The pen stays valid until the next call (it lives in a small cache of the last pens made).
+    const QPen &penFor(const EntityProps &props, const Layer *layer, const Context &context,
+                       const QColor &color);
     double tolerance(const QTransform &toScreen) const; // world units of the chord deviation allowed
 
     void polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen);
@@ -96,13 +100,14 @@ class EntityPainter {
     QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity
     // The last pens made, by what they are made of: most entities repeat one of a few.
     struct PenEntry {
-        QRgb rgba;
-        double width;
-        const Linetype *linetype;
-        double unit;
+        QRgb rgba = 0;
+        double width = 0;
+        const Linetype *linetype = nullptr;
+        double unit = 0;
         QPen pen;
     };
-    QVector<PenEntry> m_pens;
+    std::array<PenEntry, 16> m_pens;
+    int m_penCount = 0, m_nextPen = 0;
     QString m_lastLinetypeName;
     const Linetype *m_lastLinetype = nullptr;
 };

@@ -94,15 +94,18 @@ void LineRaster::segment(const QPointF &a, const QPointF &b, quint32 pixel) {
     if (from > to)
         return;
     const double lowAcross = xMajor ? top : left, highAcross = xMajor ? bottom : right;
-    for (int i = int(from), last = int(to); i <= last; ++i) {
-        const double across = ay + (i + 0.5 - ax) * slope;
-        if (across < lowAcross || across >= highAcross)
-            continue;
-        const int j = int(std::floor(across));
-        if (xMajor)
-            plot(i, j, pixel);
-        else
-            plot(j, i, pixel);
+    const int first = int(from), last = int(to);
+    double across = ay + (first + 0.5 - ax) * slope;
+    // One step per pixel: `across` stays within the clip's non-negative range where it is plotted,
+    // so truncation is the floor.
+    if (xMajor) {
+        for (int i = first; i <= last; ++i, across += slope)
+            if (across >= lowAcross && across < highAcross)
+                reinterpret_cast<quint32 *>(m_bits + qsizetype(across) * m_stride)[i] = pixel;
+    } else {
+        for (int i = first; i <= last; ++i, across += slope)
+            if (across >= lowAcross && across < highAcross)
+                reinterpret_cast<quint32 *>(m_bits + qsizetype(i) * m_stride)[int(across)] = pixel;
     }
 }
 
