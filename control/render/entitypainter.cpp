@@ -637,34 +637,63 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
     QPainterPath area;
     area.setFillRule(Qt::OddEvenFill);
     Extents bounds;
+    int loops = 0;
     for (const HatchLoop &loop : g.loops) {
         const QVector<QPointF> pts = hatchLoopPoints(loop, tol);
         if (pts.size() < 3)
             continue;
         for (const QPointF &p : pts)
             bounds.add(p);
-        area.addPolygon(mapped(pts, toScreen));
+        m_screen.clear();
+        for (const QPointF &p : pts)
+            m_screen.append(toScreen.map(p));
+        area.addPolygon(m_screen);
         area.closeSubpath();
+        ++loops;
     }
     if (area.isEmpty())
         return;
+    // One loop that is a rectangle on screen (most are) fills as one: no path to rasterise.
+    const QRectF box = area.boundingRect();
+    const bool rectangle = loops == 1 && area.elementCount() <= 6 && [&] {
+        double twiceArea = 0; // corners only, edges along the axes, and all of the box covered once
+        for (int i = 0; i < area.elementCount(); ++i) {
+            const QPointF p = area.elementAt(i), q = area.elementAt((i + 1) % area.elementCount());
+            if ((p.x() != box.left() && p.x() != box.right()) ||
+                (p.y() != box.top() && p.y() != box.bottom()) || (p.x() != q.x() && p.y() != q.y()))
+                return false;
+            twiceArea += p.x() * q.y() - q.x() * p.y();
+        }
+        return std::abs(std::abs(twiceArea) / 2 - box.width() * box.height()) <=
+               1e-9 * box.width() * box.height();
+    }();
     const QColor color = pen.color();
     const double scale = pixelScale(toScreen);
     auto fillDense = [&] {
         QColor dense = color;
         dense.setAlpha(g.solid ? 255 : 96);
-        m_painter.fillPath(area, dense);
+        if (rectangle)
+            m_painter.fillRect(box, dense);
+        else
+            m_painter.fillPath(area, dense);
     };
     if (g.solid || g.patternLines.isEmpty()) {
         fillDense();
         return;
     }
     // The pattern's line families, clipped to the area; too dense to see at this zoom: a tinted fill.
-    m_painter.save();
-    m_painter.setClipPath(area, Qt::IntersectClip);
-    QPen linePen = pen;
-    linePen.setStyle(Qt::SolidLine);
-    m_painter.setPen(linePen);
+    // The clip is set only when a family draws lines: at a small scale none does.
+    bool clipped = false;
+    const auto clipToArea = [&] {
+        if (clipped)
+            return;
+        clipped = true;
+        m_painter.save();
+        m_painter.setClipPath(area, Qt::IntersectClip);
+        QPen linePen = pen;
+        linePen.setStyle(Qt::SolidLine);
+        m_painter.setPen(linePen);
+    };
     // Only the part on screen gets pattern lines (and dashes): zoomed in, the rest would be many.
     bool invertible = false;
     const QTransform toLocal = toScreen.inverted(&invertible);
@@ -672,10 +701,8 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         Extents shown;
         for (const QPointF &c : QPolygonF(QRectF(QPointF(0, 0), QSizeF(m_view.viewport()))))
             shown.add(toLocal.map(c));
-        if (!shown.intersects(bounds)) {
-            m_painter.restore();
+        if (!shown.intersects(bounds))
             return;
-        }
         bounds.minX = std::max(bounds.minX, shown.minX);
         bounds.minY = std::max(bounds.minY, shown.minY);
         bounds.maxX = std::min(bounds.maxX, shown.maxX);
@@ -718,6 +745,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         const QVector<double> &dashes = period * scale < kDensePatternPixels ? noDashes : family.dashes;
         QVector<QLineF> pieces;
         QVector<QPointF> dots;
+        clipToArea();
         for (double k = first; k <= last; ++k) {
             const QPointF origin = family.base + family.offset * k;
             const double s = dot(origin, along);
@@ -731,7 +759,8 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         m_painter.drawLines(pieces);
         m_painter.drawPoints(dots.constData(), dots.size());
     }
-    m_painter.restore();
+    if (clipped)
+        m_painter.restore();
     if (tinted)
         fillDense();
 }
