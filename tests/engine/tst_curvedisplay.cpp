@@ -39,6 +39,16 @@ PolylineGeom bulgedPolyline() {
     return pl;
 }
 
+HatchGeom solidHatch(const QVector<QPointF> &corners) {
+    HatchLoop loop;
+    loop.flags = 2 | 1;
+    for (const QPointF &p : corners)
+        loop.vertices.append(vertex(p, 0));
+    HatchGeom h;
+    h.loops = {loop};
+    return h;
+}
+
 // The view maps world units to pixels 1:1 with the world origin in the middle of the image.
 ViewTransform centredView() {
     return ViewTransform(kView, QPointF(0, 0), 1);
@@ -95,6 +105,8 @@ class TestCurveDisplay : public QObject {
     void curvesStayOnTheirTrueShape_data();
     void curvesStayOnTheirTrueShape();
     void clipRectangleHolds();
+    void rectangularHatchFillsItsArea_data();
+    void rectangularHatchFillsItsArea();
     void hostileValuesDrawNothingWrong_data();
     void hostileValuesDrawNothingWrong();
 };
@@ -194,6 +206,34 @@ void TestCurveDisplay::clipRectangleHolds() {
     for (int y = clip.top(); y <= clip.bottom(); ++y)
         for (int x = clip.left(); x <= clip.right(); ++x)
             QCOMPARE(clipped.pixel(x, y), whole.pixel(x, y));
+}
+
+void TestCurveDisplay::rectangularHatchFillsItsArea_data() {
+    QTest::addColumn<Entity>("entity");
+    QTest::addColumn<Entity>("asPolygon"); // the same area, with a vertex more on an edge
+    QTest::addColumn<QPoint>("empty");     // a pixel the area leaves out (none: -1,-1)
+    QTest::newRow("rectangle")
+        << entityOf(solidHatch({{-100.3, -50.6}, {90.2, -50.6}, {90.2, 70.4}, {-100.3, 70.4}}))
+        << entityOf(solidHatch({{-100.3, -50.6}, {0, -50.6}, {90.2, -50.6}, {90.2, 70.4}, {-100.3, 70.4}}))
+        << QPoint(-1, -1);
+    // Corners of a rectangle taken crosswise: two triangles meeting in the middle, not the rectangle.
+    const Entity bowTie = entityOf(solidHatch({{-100, -50}, {100, 50}, {100, -50}, {-100, 50}}));
+    QTest::newRow("bow tie on the corners") << bowTie << bowTie << QPoint(200, 200 - 45);
+}
+
+void TestCurveDisplay::rectangularHatchFillsItsArea() {
+    QFETCH(Entity, entity);
+    QFETCH(Entity, asPolygon);
+    QFETCH(QPoint, empty);
+    const QImage image = render(entity, QImage::Format_ARGB32_Premultiplied);
+    const QImage reference = render(asPolygon, QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!drawnPixels(image).isEmpty());
+    QVERIFY2(farthestFrom(image, reference) <= 1,
+             qPrintable(QString::number(farthestFrom(image, reference))));
+    QVERIFY2(farthestFrom(reference, image) <= 1,
+             qPrintable(QString::number(farthestFrom(reference, image))));
+    if (empty.x() >= 0)
+        QCOMPARE(image.pixelColor(empty), kBackground);
 }
 
 void TestCurveDisplay::hostileValuesDrawNothingWrong_data() {
