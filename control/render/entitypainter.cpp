@@ -50,7 +50,8 @@ int screenSegments(const QPointF &u, const QPointF &v, double sweep) {
     sweep = std::abs(sweep);
     if (!(radius > 0) || !(sweep > 0) || !std::isfinite(radius) || !std::isfinite(sweep))
         return 1;
-    const double step = radius <= kSagittaPixels ? M_PI / 2 : 2 * std::acos(1 - kSagittaPixels / radius);
+    // 2·acos(1 - k/r) would be exact; 2·sqrt(2k/r) is a little smaller (never a larger gap) and cheaper.
+    const double step = radius <= kSagittaPixels ? M_PI / 2 : 2 * std::sqrt(2 * kSagittaPixels / radius);
     return int(std::clamp(std::ceil(sweep / step), 1.0, double(kMaxCurveSegments)));
 }
 
@@ -246,13 +247,20 @@ const QPen &EntityPainter::penFor(const EntityProps &props, const Layer *layer, 
         if (width <= 1)
             width = 0;
     }
-    const QString &name = !isByLayerOrByBlock(props.linetype) ? props.linetype
-                          : props.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
-                              ? context.linetype
-                          : layer ? layer->linetype
-                                  : m_lastLinetypeName; // no layer: continuous, as no name says
-    const Linetype *lt =
-        name.isEmpty() || (!layer && &name == &m_lastLinetypeName) ? nullptr : linetypeOf(name);
+    // Most entities share one "ByLayer" string: its kind is worked out once for it.
+    if (props.linetype.constData() != m_kindOf.constData() || props.linetype.size() != m_kindOf.size()) {
+        m_kindOf = props.linetype; // held, so its text cannot be freed and its address reused meanwhile
+        m_kind = !isByLayerOrByBlock(props.linetype) ? LinetypeKind::Own
+                 : props.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
+                     ? LinetypeKind::ByBlock
+                     : LinetypeKind::ByLayer;
+    }
+    static const QString none; // no layer: continuous
+    const QString &name = m_kind == LinetypeKind::Own       ? props.linetype
+                          : m_kind == LinetypeKind::ByBlock ? context.linetype
+                          : layer                           ? layer->linetype
+                                                            : none;
+    const Linetype *lt = name.isEmpty() ? nullptr : linetypeOf(name);
     if (lt && lt->isContinuous())
         lt = nullptr;
     const double unit = lt ? m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen) : 0;
@@ -395,18 +403,21 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                 conic(g.center, g.majorAxis, minor, g.startParam, sweep, toScreen,
                       penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
-                QPen pen = penFor(entity.props, layer, context, color);
+                const QPen &pen = penFor(entity.props, layer, context, color);
                 double width = g.constantWidth;
                 for (const PolylineVertex &v : g.vertices)
                     width = std::max({width, v.startWidth, v.endWidth});
                 const double widthPx = width * pixelScale(toScreen);
-                if (widthPx > 1.5 && m_options.overrideWidth <= 0) {
-                    pen.setWidthF(widthPx);
-                    pen.setCapStyle(Qt::FlatCap);
-                    pen.setJoinStyle(Qt::RoundJoin);
-                }
                 screenPolyline(g.vertices, g.closed, toScreen);
-                stroke(pen);
+                if (widthPx > 1.5 && m_options.overrideWidth <= 0) {
+                    QPen wide = pen;
+                    wide.setWidthF(widthPx);
+                    wide.setCapStyle(Qt::FlatCap);
+                    wide.setJoinStyle(Qt::RoundJoin);
+                    stroke(wide);
+                } else {
+                    stroke(pen);
+                }
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 point(toScreen.map(g.position), pixelScale(toScreen),
                       penFor(entity.props, layer, context, color));

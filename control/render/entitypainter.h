@@ -108,6 +108,9 @@ class EntityPainter {
     };
     std::array<PenEntry, 16> m_pens;
     int m_penCount = 0, m_nextPen = 0;
+    enum class LinetypeKind { Own, ByLayer, ByBlock };
+    QString m_kindOf; // the linetype string whose kind m_kind is
+    LinetypeKind m_kind = LinetypeKind::Own;
     QString m_lastLinetypeName;
     const Linetype *m_lastLinetype = nullptr;
 };

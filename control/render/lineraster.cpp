@@ -40,8 +40,8 @@ LineRaster::LineRaster(QPainter &painter) {
 }
 
 bool LineRaster::accepts(const QPen &pen) const {
-    return m_bits && pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
-           pen.widthF() <= 1 && (pen.isCosmetic() || pen.widthF() == 0) && pen.color().alpha() == 255;
+    return m_bits && pen.style() == Qt::SolidLine && pen.isSolid() && pen.widthF() <= 1 &&
+           (pen.isCosmetic() || pen.widthF() == 0) && pen.color().alpha() == 255;
 }
 
 void LineRaster::dot(const QPointF &at, QRgb color) {
