@@ -55,6 +55,34 @@ int screenSegments(const QPointF &u, const QPointF &v, double sweep) {
     return int(std::clamp(std::ceil(sweep / step), 1.0, double(kMaxCurveSegments)));
 }
 
+// Whether a closed polygon (the first point may be repeated at the end) is an axis-aligned
+// rectangle, given in `box`: four corners, edges along the axes, the box covered once.
+bool isScreenRectangle(const QPolygonF &polygon, QRectF *box) {
+    int n = polygon.size();
+    if (n == 5 && polygon.first() == polygon.last())
+        n = 4;
+    if (n != 4)
+        return false;
+    double left = polygon[0].x(), right = left, top = polygon[0].y(), bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, polygon[i].x());
+        right = std::max(right, polygon[i].x());
+        top = std::min(top, polygon[i].y());
+        bottom = std::max(bottom, polygon[i].y());
+    }
+    *box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    double twiceArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF &p = polygon[i], &q = polygon[(i + 1) % 4];
+        if ((p.x() != box->left() && p.x() != box->right()) ||
+            (p.y() != box->top() && p.y() != box->bottom()) || (p.x() != q.x() && p.y() != q.y()))
+            return false;
+        twiceArea += p.x() * q.y() - q.x() * p.y();
+    }
+    const double boxArea = box->width() * box->height();
+    return std::abs(std::abs(twiceArea) / 2 - boxArea) <= 1e-9 * boxArea;
+}
+
 QPolygonF mapped(const QVector<QPointF> &world, const QTransform &t) {
     QPolygonF out;
     out.reserve(world.size());
@@ -226,8 +254,19 @@ QColor EntityPainter::colorOf(const EntityProps &props, const Layer *layer, cons
     if (props.color.isByBlock())
         return context.color;
     if (props.color.isByLayer())
-        return layer ? displayColor(layer->color, m_options.background) : m_contrast;
-    return displayColor(props.color, m_options.background);
+        return layer ? shownColor(layer->color) : m_contrast;
+    return shownColor(props.color);
+}
+
+QColor EntityPainter::shownColor(const CadColor &color) const {
+    for (int i = 0; i < m_colorCount; ++i)
+        if (m_colors[size_t(i)].first == color)
+            return m_colors[size_t(i)].second;
+    auto &slot = m_colors[size_t(m_nextColor)];
+    m_nextColor = (m_nextColor + 1) % int(m_colors.size());
+    m_colorCount = std::max(m_colorCount, m_nextColor == 0 ? int(m_colors.size()) : m_nextColor);
+    slot = {color, displayColor(color, m_options.background)};
+    return slot.second;
 }
 
 const QPen &EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
@@ -381,7 +420,6 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
         return;
     const QColor color = colorOf(entity.props, layer, context);
     const QTransform &toScreen = context.toScreen;
-    const double tol = tolerance(toScreen);
 
     std::visit(
         [&](const auto &g) {
@@ -426,7 +464,8 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 mtext(g, toScreen, color);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
-                polyline(splinePoints(g, tol), toScreen, penFor(entity.props, layer, context, color));
+                polyline(splinePoints(g, tolerance(toScreen)), toScreen,
+                         penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
                 // A definition shows its tag where it stands; inside an insert the values show instead.
                 if (context.depth == 0) {
@@ -645,39 +684,43 @@ void EntityPainter::textLine(const QString &line, const QTransform &frame, doubl
 
 void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const QPen &pen) {
     const double tol = tolerance(toScreen);
+    // The boundary on screen. One loop that is a rectangle there (most are) fills as a rectangle:
+    // no path to build or rasterise.
     QPainterPath area;
     area.setFillRule(Qt::OddEvenFill);
     Extents bounds;
     int loops = 0;
+    QRectF box;
+    bool rectangle = false;
     for (const HatchLoop &loop : g.loops) {
-        const QVector<QPointF> pts = hatchLoopPoints(loop, tol);
-        if (pts.size() < 3)
-            continue;
-        for (const QPointF &p : pts)
-            bounds.add(p);
         m_screen.clear();
-        for (const QPointF &p : pts)
-            m_screen.append(toScreen.map(p));
-        area.addPolygon(m_screen);
-        area.closeSubpath();
-        ++loops;
-    }
-    if (area.isEmpty())
-        return;
-    // One loop that is a rectangle on screen (most are) fills as one: no path to rasterise.
-    const QRectF box = area.boundingRect();
-    const bool rectangle = loops == 1 && area.elementCount() <= 6 && [&] {
-        double twiceArea = 0; // corners only, edges along the axes, and all of the box covered once
-        for (int i = 0; i < area.elementCount(); ++i) {
-            const QPointF p = area.elementAt(i), q = area.elementAt((i + 1) % area.elementCount());
-            if ((p.x() != box.left() && p.x() != box.right()) ||
-                (p.y() != box.top() && p.y() != box.bottom()) || (p.x() != q.x() && p.y() != q.y()))
-                return false;
-            twiceArea += p.x() * q.y() - q.x() * p.y();
+        const bool straight =
+            loop.isPolyline() && std::all_of(loop.vertices.cbegin(), loop.vertices.cend(),
+                                             [](const PolylineVertex &v) { return v.bulge == 0; });
+        if (straight) {
+            for (const PolylineVertex &v : loop.vertices) {
+                bounds.add(v.point);
+                m_screen.append(toScreen.map(v.point));
+            }
+        } else {
+            for (const QPointF &p : hatchLoopPoints(loop, tol)) {
+                bounds.add(p);
+                m_screen.append(toScreen.map(p));
+            }
         }
-        return std::abs(std::abs(twiceArea) / 2 - box.width() * box.height()) <=
-               1e-9 * box.width() * box.height();
-    }();
+        if (m_screen.size() < 3)
+            continue;
+        if (++loops == 1 && g.loops.size() == 1)
+            rectangle = isScreenRectangle(m_screen, &box);
+        if (!rectangle) {
+            area.addPolygon(m_screen);
+            area.closeSubpath();
+        }
+    }
+    if (loops == 0)
+        return;
+    if (rectangle)
+        area.addRect(box); // for the clip of pattern lines
     const QColor color = pen.color();
     const double scale = pixelScale(toScreen);
     auto fillDense = [&] {

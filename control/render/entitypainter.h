@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <array>
+#include <utility>
 
 namespace cad {
 
@@ -50,6 +51,7 @@ class EntityPainter {
     const Layer *layerOf(const QString &name);
     const Linetype *linetypeOf(const QString &name);
     QColor colorOf(const EntityProps &props, const Layer *layer, const Context &context) const;
+    QColor shownColor(const CadColor &color) const; // displayColor, remembered for the last few
     // The pen stays valid until the next call (it lives in a small cache of the last pens made).
     const QPen &penFor(const EntityProps &props, const Layer *layer, const Context &context,
                        const QColor &color);
@@ -107,6 +109,8 @@ class EntityPainter {
         QPen pen;
     };
     std::array<PenEntry, 16> m_pens;
+    mutable std::array<std::pair<CadColor, QColor>, 16> m_colors;
+    mutable int m_colorCount = 0, m_nextColor = 0;
     int m_penCount = 0, m_nextPen = 0;
     enum class LinetypeKind { Own, ByLayer, ByBlock };
     QString m_kindOf; // the linetype string whose kind m_kind is
