@@ -366,20 +366,21 @@ void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool
     for (int i = 0; i < segments; ++i) {
         const PolylineVertex &a = vertices[i];
         const QPointF &end = vertices[(i + 1) % vertices.size()].point;
-        QPointF center;
-        double radius, a0, a1;
-        if (a.bulge == 0 || !bulgeArc(a.point, end, a.bulge, &center, &radius, &a0, &a1)) {
+        const double b = a.bulge;
+        if (std::abs(b) < 1e-12 || a.point == end) {
             m_screen.append(toScreen.map(end));
             continue;
         }
-        // From the start vertex (already there) through the included angle, ending on the next vertex.
-        const QPointF su = mappedVector(toScreen, QPointF(radius, 0)),
-                      sv = mappedVector(toScreen, QPointF(0, radius));
-        const double sweep = 4 * std::atan(a.bulge);
+        // The arc's centre from the bulge b = tan(angle / 4), without trigonometry; then the arc from
+        // the start vertex (already there) turning through the angle, ending on the next vertex.
+        const QPointF chord = end - a.point;
+        const QPointF center = (a.point + end) / 2 + QPointF(-chord.y(), chord.x()) * ((1 - b * b) / (4 * b));
+        const QPointF radius = a.point - center;
+        const QPointF su = mappedVector(toScreen, radius),
+                      sv = mappedVector(toScreen, QPointF(-radius.y(), radius.x()));
+        const double sweep = 4 * std::atan(b);
         m_screen.removeLast();
-        appendConicArc(m_screen, toScreen.map(center), su, sv,
-                       std::atan2(a.point.y() - center.y(), a.point.x() - center.x()), sweep,
-                       screenSegments(su, sv, sweep));
+        appendConicArc(m_screen, toScreen.map(center), su, sv, 0, sweep, screenSegments(su, sv, sweep));
         m_screen.last() = toScreen.map(end);
     }
 }

@@ -148,6 +148,12 @@ void TestCurveDisplay::curvesStayOnTheirTrueShape_data() {
     QTest::addColumn<double>("angle");
     QTest::newRow("circle of 190 px") << entityOf(CircleGeom{QPointF(0, 0), 190}) << 190.0 << 190.0 << 0.0;
     QTest::newRow("circle of 6 px") << entityOf(CircleGeom{QPointF(0, 0), 6}) << 6.0 << 6.0 << 0.0;
+    for (const double bulge : {1.0, -1.0}) { // two half circles make the whole one, either way round
+        PolylineGeom round;
+        round.vertices = {vertex(QPointF(-120, 0), bulge), vertex(QPointF(120, 0), bulge)};
+        round.closed = true;
+        QTest::addRow("polyline of two bulges %g", bulge) << entityOf(round) << 120.0 << 120.0 << 0.0;
+    }
     const double angle = std::atan2(100.0, 160.0);
     const double major = std::hypot(160.0, 100.0);
     QTest::newRow("rotated ellipse") << entityOf(
