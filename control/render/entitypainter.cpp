@@ -687,8 +687,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
     const double tol = tolerance(toScreen);
     // The boundary on screen. One loop that is a rectangle there (most are) fills as a rectangle:
     // no path to build or rasterise.
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
+    QPainterPath area; // left empty (no allocation) for a rectangle until a clip needs it
     Extents bounds;
     int loops = 0;
     QRectF box;
@@ -714,14 +713,13 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         if (++loops == 1 && g.loops.size() == 1)
             rectangle = isScreenRectangle(m_screen, &box);
         if (!rectangle) {
+            area.setFillRule(Qt::OddEvenFill);
             area.addPolygon(m_screen);
             area.closeSubpath();
         }
     }
     if (loops == 0)
         return;
-    if (rectangle)
-        area.addRect(box); // for the clip of pattern lines
     const QColor color = pen.color();
     const double scale = pixelScale(toScreen);
     auto fillDense = [&] {
@@ -743,6 +741,8 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         if (clipped)
             return;
         clipped = true;
+        if (rectangle)
+            area.addRect(box);
         m_painter.save();
         m_painter.setClipPath(area, Qt::IntersectClip);
         QPen linePen = pen;
