@@ -96,6 +96,9 @@ class EntityPainter {
     int m_pointMode = 0;
     double m_pointSize = 0;
     QHash<QString, const Layer *> m_layers;
+    QString m_lastLayerName;
+    const Layer *m_lastLayer = nullptr;
+    bool m_lastLayerKnown = false;
     QHash<QString, const Linetype *> m_linetypes;
     ImagePainter m_images{m_painter, m_doc, m_options};
     LineRaster m_raster;
