@@ -38,6 +38,8 @@ int arcSegments(double radius, double sweep, double tolerance) {
 void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1,
                double tolerance) {
     double sweep = a1 - a0;
+    if (std::abs(sweep) > 4 * 360) // the loops below stay short whatever a file says
+        sweep = std::fmod(sweep, 360);
     while (sweep <= 0)
         sweep += 360;
     while (sweep > 360)
@@ -96,6 +98,8 @@ void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance
     const double major = std::hypot(e.majorAxis.x(), e.majorAxis.y());
     const double rot = std::atan2(e.majorAxis.y(), e.majorAxis.x());
     double sweep = e.endParam - e.startParam;
+    if (std::abs(sweep) > 8 * M_PI)
+        sweep = std::fmod(sweep, 2 * M_PI);
     while (sweep <= 0)
         sweep += 2 * M_PI;
     while (sweep > 2 * M_PI + 1e-12)

@@ -257,6 +257,20 @@ void TestCurveDisplay::hostileValuesDrawNothingWrong_data() {
     bulges.vertices = {vertex(QPointF(0, 0), 1e300), vertex(QPointF(50, 0), nan),
                        vertex(QPointF(50, 50), -inf)};
     QTest::newRow("polyline of wild bulges") << entityOf(bulges) << false;
+    HatchGeom arcs; // boundary edges are sampled by the shared curve code
+    HatchLoop loop;
+    HatchEdge arc;
+    arc.type = HatchEdge::Arc;
+    arc.radius = 50;
+    arc.startAngle = -1e300;
+    arc.endAngle = 1e300;
+    HatchEdge ellipse = arc;
+    ellipse.type = HatchEdge::EllipseArc;
+    ellipse.majorAxis = QPointF(80, 0);
+    ellipse.ratio = 0.5;
+    loop.edges = {arc, ellipse};
+    arcs.loops = {loop};
+    QTest::newRow("hatch edges of angles 1e300") << entityOf(arcs) << true;
 }
 
 void TestCurveDisplay::hostileValuesDrawNothingWrong() {
