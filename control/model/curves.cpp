@@ -13,6 +13,24 @@ double normalizedSweep(double sweep, double full, double slack) {
     return sweep <= 0 ? sweep + full : sweep;
 }
 
+void appendConicArc(QVector<QPointF> &out, const QPointF &center, const QPointF &u, const QPointF &v,
+                    double t0, double sweep, int segments) {
+    segments = std::max(1, segments);
+    out.reserve(out.size() + segments + 1);
+    // One rotation by the step per point instead of a sine and cosine each: the drift over the
+    // capped 4096 steps stays far below any tolerance.
+    const double dc = std::cos(sweep / segments), ds = std::sin(sweep / segments);
+    double c = std::cos(t0), s = std::sin(t0);
+    for (int i = 0; i < segments; ++i) {
+        out.append(center + u * c + v * s);
+        const double next = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = next;
+    }
+    const double t1 = t0 + sweep; // the end exactly where the parameter says
+    out.append(center + u * std::cos(t1) + v * std::sin(t1));
+}
+
 int arcSegments(double radius, double sweep, double tolerance) {
     sweep = std::abs(sweep);
     if (!(radius > 0) || !(sweep > 0))
@@ -29,10 +47,7 @@ void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, doub
     const double sweep = normalizedSweep(a1 - a0, 360);
     const double s0 = qDegreesToRadians(a0), sw = qDegreesToRadians(sweep);
     const int n = arcSegments(radius, sw, tolerance);
-    for (int i = 0; i <= n; ++i) {
-        const double a = s0 + sw * i / n;
-        out.append(center + QPointF(radius * std::cos(a), radius * std::sin(a)));
-    }
+    appendConicArc(out, center, QPointF(radius, 0), QPointF(0, radius), s0, sw, n);
 }
 
 bool bulgeArc(const QPointF &p0, const QPointF &p1, double bulge, QPointF *center, double *radius,
@@ -70,14 +85,14 @@ void appendBulgeSegment(QVector<QPointF> &out, const QPointF &p0, const QPointF 
         out.append(p1);
         return;
     }
-    QVector<QPointF> arc;
-    appendArc(arc, c, r, a0, a1, tolerance);
-    if (bulge < 0)
-        std::reverse(arc.begin(), arc.end());
-    // Skip the first point (p0 is already there) and end exactly on p1.
-    for (int i = 1; i + 1 < arc.size(); ++i)
-        out.append(arc[i]);
-    out.append(p1);
+    // From p0 through the included angle (clockwise for a negative bulge), skipping p0 (already
+    // there) and ending exactly on p1.
+    const double theta = 4 * std::atan(bulge);
+    const double start = std::atan2(p0.y() - c.y(), p0.x() - c.x());
+    const int first = out.size();
+    appendConicArc(out, c, QPointF(r, 0), QPointF(0, r), start, theta, arcSegments(r, theta, tolerance));
+    out.remove(first);
+    out.last() = p1;
 }
 
 void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance) {
@@ -87,11 +102,8 @@ void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance
     const int n = arcSegments(major, sweep, tolerance);
     const double cr = std::cos(rot), sr = std::sin(rot);
     const double minor = major * e.ratio;
-    for (int i = 0; i <= n; ++i) {
-        const double t = e.startParam + sweep * i / n;
-        const double x = major * std::cos(t), y = minor * std::sin(t);
-        out.append(e.center + QPointF(x * cr - y * sr, x * sr + y * cr));
-    }
+    appendConicArc(out, e.center, QPointF(major * cr, major * sr), QPointF(-minor * sr, minor * cr),
+                   e.startParam, sweep, n);
 }
 
 QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &v, bool closed, double tolerance) {

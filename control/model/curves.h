@@ -15,6 +15,10 @@ namespace cad {
 double normalizedSweep(double sweep, double full, double slack = 0);
 // Number of chords for an arc of `sweep` radians on radius r (at least 1, at most 4096).
 int arcSegments(double radius, double sweepRadians, double tolerance);
+// Appends the points center + u·cos t + v·sin t for t from t0 over `sweep` radians (signed) in
+// `segments` equal steps, both ends included: any arc of a circle or an ellipse, in any affine frame.
+void appendConicArc(QVector<QPointF> &out, const QPointF &center, const QPointF &u, const QPointF &v,
+                    double t0, double sweep, int segments);
 // Appends the points of an arc (degrees, counter-clockwise from a0 to a1), both ends included.
 void appendArc(QVector<QPointF> &out, const QPointF &center, double radius, double a0, double a1,
                double tolerance);

@@ -18,9 +18,58 @@ constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0; // lineweights at 96 dpi
 constexpr double kGreekBelowPixels = 4;                 // texts lower than this draw as a bar
 constexpr double kDensePatternPixels = 2.5;             // pattern lines closer than this fill the area
 constexpr int kMaxPatternLines = 4000;                  // per family; more fills the area instead
+constexpr double kSagittaPixels = 0.25;                 // largest gap between a curve and its chords
+constexpr int kMaxCurveSegments = 4096;
 
 double pixelScale(const QTransform &t) {
     return std::sqrt(std::abs(t.determinant()));
+}
+
+// The linear part of a transform applied to a vector.
+QPointF mappedVector(const QTransform &t, const QPointF &v) {
+    return {t.m11() * v.x() + t.m21() * v.y(), t.m12() * v.x() + t.m22() * v.y()};
+}
+
+// Chords for an arc of `sweep` radians of center + u·cos t + v·sin t (screen pixels), so no chord
+// strays more than kSagittaPixels from the curve: by the largest radius the curve has.
+int screenSegments(const QPointF &u, const QPointF &v, double sweep) {
+    const double a = u.x() * u.x() + u.y() * u.y() + v.x() * v.x() + v.y() * v.y();
+    const double det = u.x() * v.y() - u.y() * v.x();
+    const double radius = std::sqrt((a + std::sqrt(std::max(0.0, a * a - 4 * det * det))) / 2);
+    sweep = std::abs(sweep);
+    if (!(radius > 0) || !(sweep > 0) || !std::isfinite(radius) || !std::isfinite(sweep))
+        return 1;
+    // 2·acos(1 - k/r) would be exact; 2·sqrt(2k/r) is a little smaller (never a larger gap) and cheaper.
+    const double step = radius <= kSagittaPixels ? M_PI / 2 : 2 * std::sqrt(2 * kSagittaPixels / radius);
+    return int(std::clamp(std::ceil(sweep / step), 1.0, double(kMaxCurveSegments)));
+}
+
+// Whether a closed polygon (the first point may be repeated at the end) is an axis-aligned
+// rectangle, given in `box`: four corners, edges along the axes, the box covered once.
+bool isScreenRectangle(const QPolygonF &polygon, QRectF *box) {
+    int n = polygon.size();
+    if (n == 5 && polygon.first() == polygon.last())
+        n = 4;
+    if (n != 4)
+        return false;
+    double left = polygon[0].x(), right = left, top = polygon[0].y(), bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, polygon[i].x());
+        right = std::max(right, polygon[i].x());
+        top = std::min(top, polygon[i].y());
+        bottom = std::max(bottom, polygon[i].y());
+    }
+    *box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    double twiceArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF &p = polygon[i], &q = polygon[(i + 1) % 4];
+        if ((p.x() != box->left() && p.x() != box->right()) ||
+            (p.y() != box->top() && p.y() != box->bottom()) || (p.x() != q.x() && p.y() != q.y()))
+            return false;
+        twiceArea += p.x() * q.y() - q.x() * p.y();
+    }
+    const double boxArea = box->width() * box->height();
+    return std::abs(std::abs(twiceArea) / 2 - boxArea) <= 1e-9 * boxArea;
 }
 
 QPolygonF mapped(const QVector<QPointF> &world, const QTransform &t) {
@@ -123,6 +172,7 @@ EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewT
     m_painter.save();
     m_painter.resetTransform();
     m_painter.setRenderHint(QPainter::Antialiasing, options.antialias);
+    m_raster = LineRaster(m_painter); // the state just set stays so while this painter lives
 }
 
 EntityPainter::~EntityPainter() {
@@ -142,8 +192,9 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
             // Smaller than a pixel: one dot says it is there, at a fraction of the cost.
             const double scale = m_view.scale();
             if (box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point) {
-                m_painter.setPen(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
-                m_painter.drawPoint(m_top.toScreen.map(box.center()));
+                m_screen.clear();
+                m_screen.append(m_top.toScreen.map(box.center()));
+                stroke(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
                 return;
             }
         }
@@ -159,24 +210,35 @@ void EntityPainter::setWorldToScreen(const QTransform &toScreen, const Extents &
 
 double EntityPainter::tolerance(const QTransform &toScreen) const {
     const double s = pixelScale(toScreen);
-    return s > 0 ? 0.5 / s : 1;
+    return s > 0 ? kSagittaPixels / s : 1;
 }
 
 const Layer *EntityPainter::layerOf(const QString &name) {
+    // The same string again (an entity's layer is asked for twice): no hashing.
+    if (m_lastLayerKnown && name.constData() == m_lastLayerName.constData() &&
+        name.size() == m_lastLayerName.size())
+        return m_lastLayer;
     auto it = m_layers.constFind(name);
     if (it == m_layers.constEnd()) {
         const Layer *layer = m_doc.layerByName(name);
         it = m_layers.insert(name, layer ? layer : m_doc.layerByName(QStringLiteral("0")));
     }
-    return it.value();
+    m_lastLayerName = name; // held, so its text cannot be freed and its address reused meanwhile
+    m_lastLayer = it.value();
+    m_lastLayerKnown = true;
+    return m_lastLayer;
 }
 
 const Linetype *EntityPainter::linetypeOf(const QString &name) {
+    if (m_lastLinetype && name == m_lastLinetypeName)
+        return m_lastLinetype;
     auto it = m_linetypes.constFind(name);
     if (it == m_linetypes.constEnd()) {
         const Linetype *lt = m_doc.linetype(m_doc.linetypeId(name));
         it = m_linetypes.insert(name, lt ? lt : standardLinetype(name));
     }
+    m_lastLinetypeName = name;
+    m_lastLinetype = it.value();
     return it.value();
 }
 
@@ -188,12 +250,23 @@ QColor EntityPainter::colorOf(const EntityProps &props, const Layer *layer, cons
     if (props.color.isByBlock())
         return context.color;
     if (props.color.isByLayer())
-        return layer ? displayColor(layer->color, m_options.background) : m_contrast;
-    return displayColor(props.color, m_options.background);
+        return layer ? shownColor(layer->color) : m_contrast;
+    return shownColor(props.color);
 }
 
-QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
-                           const QColor &color) {
+QColor EntityPainter::shownColor(const CadColor &color) const {
+    for (int i = 0; i < m_colorCount; ++i)
+        if (m_colors[size_t(i)].first == color)
+            return m_colors[size_t(i)].second;
+    auto &slot = m_colors[size_t(m_nextColor)];
+    m_nextColor = (m_nextColor + 1) % int(m_colors.size());
+    m_colorCount = std::max(m_colorCount, m_nextColor == 0 ? int(m_colors.size()) : m_nextColor);
+    slot = {color, displayColor(color, m_options.background)};
+    return slot.second;
+}
+
+const QPen &EntityPainter::penFor(const EntityProps &props, const Layer *layer, const Context &context,
+                                  const QColor &color) {
     double width = 0;
     if (m_options.overrideWidth > 0) {
         width = m_options.overrideWidth;
@@ -209,36 +282,103 @@ QPen EntityPainter::penFor(const EntityProps &props, const Layer *layer, const C
         if (width <= 1)
             width = 0;
     }
+    // Most entities share one "ByLayer" string: its kind is worked out once for it.
+    if (props.linetype.constData() != m_kindOf.constData() || props.linetype.size() != m_kindOf.size()) {
+        m_kindOf = props.linetype; // held, so its text cannot be freed and its address reused meanwhile
+        m_kind = !isByLayerOrByBlock(props.linetype) ? LinetypeKind::Own
+                 : props.linetype.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
+                     ? LinetypeKind::ByBlock
+                     : LinetypeKind::ByLayer;
+    }
+    static const QString none; // no layer: continuous
+    const QString &name = m_kind == LinetypeKind::Own       ? props.linetype
+                          : m_kind == LinetypeKind::ByBlock ? context.linetype
+                          : layer                           ? layer->linetype
+                                                            : none;
+    const Linetype *lt = name.isEmpty() ? nullptr : linetypeOf(name);
+    if (lt && lt->isContinuous())
+        lt = nullptr;
+    const double unit = lt ? m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen) : 0;
+    const QRgb rgba = color.rgba();
+    for (int i = 0; i < m_penCount; ++i) {
+        const PenEntry &entry = m_pens[size_t(i)];
+        if (entry.rgba == rgba && entry.width == width && entry.linetype == lt && entry.unit == unit)
+            return entry.pen;
+    }
     QPen pen(color, width);
     pen.setCosmetic(true);
     if (width > 1) {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    QString name = props.linetype;
-    if (isByLayerOrByBlock(name))
-        name = name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0
-                   ? context.linetype
-                   : (layer ? layer->linetype : QString());
-    const Linetype *lt = name.isEmpty() ? nullptr : linetypeOf(name);
-    if (lt && !lt->isContinuous()) {
-        const double unit = m_options.ltscale * props.linetypeScale * pixelScale(context.toScreen);
+    if (lt) {
         const QVector<qreal> pattern = dashPattern(*lt, unit, width);
         if (!pattern.isEmpty())
             pen.setDashPattern(pattern);
     }
-    return pen;
+    PenEntry &slot = m_pens[size_t(m_nextPen)];
+    m_nextPen = (m_nextPen + 1) % int(m_pens.size());
+    m_penCount = std::max(m_penCount, m_nextPen == 0 ? int(m_pens.size()) : m_nextPen);
+    slot = {rgba, width, lt, unit, pen};
+    return slot.pen;
 }
 
 void EntityPainter::polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen) {
-    if (world.isEmpty())
+    m_screen.clear();
+    for (const QPointF &p : world)
+        m_screen.append(toScreen.map(p));
+    stroke(pen);
+}
+
+void EntityPainter::stroke(const QPen &pen) {
+    if (m_screen.isEmpty())
         return;
+    if (m_raster.accepts(pen)) {
+        m_raster.polyline(m_screen.constData(), m_screen.size(), pen.color().rgba());
+        return;
+    }
     m_painter.setPen(pen);
-    const QPolygonF screen = mapped(world, toScreen);
-    if (screen.size() == 1)
-        m_painter.drawPoint(screen.first());
+    if (m_screen.size() == 1)
+        m_painter.drawPoint(m_screen.first());
     else
-        m_painter.drawPolyline(screen);
+        m_painter.drawPolyline(m_screen);
+}
+
+void EntityPainter::conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
+                          const QTransform &toScreen, const QPen &pen) {
+    const QPointF su = mappedVector(toScreen, u), sv = mappedVector(toScreen, v);
+    m_screen.clear();
+    appendConicArc(m_screen, toScreen.map(center), su, sv, t0, sweep, screenSegments(su, sv, sweep));
+    stroke(pen);
+}
+
+void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool closed,
+                                   const QTransform &toScreen) {
+    m_screen.clear();
+    if (vertices.isEmpty())
+        return;
+    m_screen.append(toScreen.map(vertices[0].point));
+    const int segments = closed ? vertices.size() : vertices.size() - 1;
+    for (int i = 0; i < segments; ++i) {
+        const PolylineVertex &a = vertices[i];
+        const QPointF &end = vertices[(i + 1) % vertices.size()].point;
+        const double b = a.bulge;
+        if (std::abs(b) < 1e-12 || a.point == end) {
+            m_screen.append(toScreen.map(end));
+            continue;
+        }
+        // The arc's centre from the bulge b = tan(angle / 4), without trigonometry; then the arc from
+        // the start vertex (already there) turning through the angle, ending on the next vertex.
+        const QPointF chord = end - a.point;
+        const QPointF center = (a.point + end) / 2 + QPointF(-chord.y(), chord.x()) * ((1 - b * b) / (4 * b));
+        const QPointF radius = a.point - center;
+        const QPointF su = mappedVector(toScreen, radius),
+                      sv = mappedVector(toScreen, QPointF(-radius.y(), radius.x()));
+        const double sweep = 4 * std::atan(b);
+        m_screen.removeLast();
+        appendConicArc(m_screen, toScreen.map(center), su, sv, 0, sweep, screenSegments(su, sv, sweep));
+        m_screen.last() = toScreen.map(end);
+    }
 }
 
 void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
@@ -277,37 +417,42 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
         return;
     const QColor color = colorOf(entity.props, layer, context);
     const QTransform &toScreen = context.toScreen;
-    const double tol = tolerance(toScreen);
 
     std::visit(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
-                polyline({g.start, g.end}, toScreen, penFor(entity.props, layer, context, color));
+                m_screen.clear();
+                m_screen << toScreen.map(g.start) << toScreen.map(g.end);
+                stroke(penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, CircleGeom>) {
-                QVector<QPointF> pts;
-                appendArc(pts, g.center, g.radius, 0, 360, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), 0, 2 * M_PI, toScreen,
+                      penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, ArcGeom>) {
-                QVector<QPointF> pts;
-                appendArc(pts, g.center, g.radius, g.startAngle, g.endAngle, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                const double sweep = normalizedSweep(g.endAngle - g.startAngle, 360, 0);
+                conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), qDegreesToRadians(g.startAngle),
+                      qDegreesToRadians(sweep), toScreen, penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, EllipseGeom>) {
-                QVector<QPointF> pts;
-                appendEllipse(pts, g, tol);
-                polyline(pts, toScreen, penFor(entity.props, layer, context, color));
+                const double sweep = normalizedSweep(g.endParam - g.startParam, 2 * M_PI, 1e-12);
+                const QPointF minor(-g.majorAxis.y() * g.ratio, g.majorAxis.x() * g.ratio);
+                conic(g.center, g.majorAxis, minor, g.startParam, sweep, toScreen,
+                      penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
-                QPen pen = penFor(entity.props, layer, context, color);
+                const QPen &pen = penFor(entity.props, layer, context, color);
                 double width = g.constantWidth;
                 for (const PolylineVertex &v : g.vertices)
                     width = std::max({width, v.startWidth, v.endWidth});
                 const double widthPx = width * pixelScale(toScreen);
+                screenPolyline(g.vertices, g.closed, toScreen);
                 if (widthPx > 1.5 && m_options.overrideWidth <= 0) {
-                    pen.setWidthF(widthPx);
-                    pen.setCapStyle(Qt::FlatCap);
-                    pen.setJoinStyle(Qt::RoundJoin);
+                    QPen wide = pen;
+                    wide.setWidthF(widthPx);
+                    wide.setCapStyle(Qt::FlatCap);
+                    wide.setJoinStyle(Qt::RoundJoin);
+                    stroke(wide);
+                } else {
+                    stroke(pen);
                 }
-                polyline(polylinePoints(g, tol), toScreen, pen);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 point(toScreen.map(g.position), pixelScale(toScreen),
                       penFor(entity.props, layer, context, color));
@@ -316,7 +461,8 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 mtext(g, toScreen, color);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
-                polyline(splinePoints(g, tol), toScreen, penFor(entity.props, layer, context, color));
+                polyline(splinePoints(g, tolerance(toScreen)), toScreen,
+                         penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
                 // A definition shows its tag where it stands; inside an insert the values show instead.
                 if (context.depth == 0) {
@@ -535,37 +681,70 @@ void EntityPainter::textLine(const QString &line, const QTransform &frame, doubl
 
 void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const QPen &pen) {
     const double tol = tolerance(toScreen);
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
+    // The boundary on screen. One loop that is a rectangle there (most are) fills as a rectangle:
+    // no path to build or rasterise.
+    QPainterPath area; // left empty (no allocation) for a rectangle until a clip needs it
     Extents bounds;
+    int loops = 0;
+    QRectF box;
+    bool rectangle = false;
     for (const HatchLoop &loop : g.loops) {
-        const QVector<QPointF> pts = hatchLoopPoints(loop, tol);
-        if (pts.size() < 3)
+        m_screen.clear();
+        const bool straight =
+            loop.isPolyline() && std::all_of(loop.vertices.cbegin(), loop.vertices.cend(),
+                                             [](const PolylineVertex &v) { return v.bulge == 0; });
+        if (straight) {
+            for (const PolylineVertex &v : loop.vertices) {
+                bounds.add(v.point);
+                m_screen.append(toScreen.map(v.point));
+            }
+        } else {
+            for (const QPointF &p : hatchLoopPoints(loop, tol)) {
+                bounds.add(p);
+                m_screen.append(toScreen.map(p));
+            }
+        }
+        if (m_screen.size() < 3)
             continue;
-        for (const QPointF &p : pts)
-            bounds.add(p);
-        area.addPolygon(mapped(pts, toScreen));
-        area.closeSubpath();
+        if (++loops == 1 && g.loops.size() == 1)
+            rectangle = isScreenRectangle(m_screen, &box);
+        if (!rectangle) {
+            area.setFillRule(Qt::OddEvenFill);
+            area.addPolygon(m_screen);
+            area.closeSubpath();
+        }
     }
-    if (area.isEmpty())
+    if (loops == 0)
         return;
     const QColor color = pen.color();
     const double scale = pixelScale(toScreen);
     auto fillDense = [&] {
         QColor dense = color;
         dense.setAlpha(g.solid ? 255 : 96);
-        m_painter.fillPath(area, dense);
+        if (rectangle)
+            m_painter.fillRect(box, dense);
+        else
+            m_painter.fillPath(area, dense);
     };
     if (g.solid || g.patternLines.isEmpty()) {
         fillDense();
         return;
     }
     // The pattern's line families, clipped to the area; too dense to see at this zoom: a tinted fill.
-    m_painter.save();
-    m_painter.setClipPath(area, Qt::IntersectClip);
-    QPen linePen = pen;
-    linePen.setStyle(Qt::SolidLine);
-    m_painter.setPen(linePen);
+    // The clip is set only when a family draws lines: at a small scale none does.
+    bool clipped = false;
+    const auto clipToArea = [&] {
+        if (clipped)
+            return;
+        clipped = true;
+        if (rectangle)
+            area.addRect(box);
+        m_painter.save();
+        m_painter.setClipPath(area, Qt::IntersectClip);
+        QPen linePen = pen;
+        linePen.setStyle(Qt::SolidLine);
+        m_painter.setPen(linePen);
+    };
     // Only the part on screen gets pattern lines (and dashes): zoomed in, the rest would be many.
     bool invertible = false;
     const QTransform toLocal = toScreen.inverted(&invertible);
@@ -573,10 +752,8 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         Extents shown;
         for (const QPointF &c : QPolygonF(QRectF(QPointF(0, 0), QSizeF(m_view.viewport()))))
             shown.add(toLocal.map(c));
-        if (!shown.intersects(bounds)) {
-            m_painter.restore();
+        if (!shown.intersects(bounds))
             return;
-        }
         bounds.minX = std::max(bounds.minX, shown.minX);
         bounds.minY = std::max(bounds.minY, shown.minY);
         bounds.maxX = std::min(bounds.maxX, shown.maxX);
@@ -619,6 +796,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         const QVector<double> &dashes = period * scale < kDensePatternPixels ? noDashes : family.dashes;
         QVector<QLineF> pieces;
         QVector<QPointF> dots;
+        clipToArea();
         for (double k = first; k <= last; ++k) {
             const QPointF origin = family.base + family.offset * k;
             const double s = dot(origin, along);
@@ -632,7 +810,8 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         m_painter.drawLines(pieces);
         m_painter.drawPoints(dots.constData(), dots.size());
     }
-    m_painter.restore();
+    if (clipped)
+        m_painter.restore();
     if (tinted)
         fillDense();
 }

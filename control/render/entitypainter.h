@@ -8,12 +8,17 @@
 #include "blockexpansion.h"
 #include "document.h"
 #include "imagepainter.h"
+#include "lineraster.h"
 #include "renderer.h"
 
 #include <QFont>
 #include <QHash>
 #include <QPen>
+#include <QPolygonF>
 #include <QTransform>
+
+#include <array>
+#include <utility>
 
 namespace cad {
 
@@ -46,10 +51,21 @@ class EntityPainter {
     const Layer *layerOf(const QString &name);
     const Linetype *linetypeOf(const QString &name);
     QColor colorOf(const EntityProps &props, const Layer *layer, const Context &context) const;
-    QPen penFor(const EntityProps &props, const Layer *layer, const Context &context, const QColor &color);
-    double tolerance(const QTransform &toScreen) const; // world units of half a pixel
+    QColor shownColor(const CadColor &color) const; // displayColor, remembered for the last few
+    // The pen stays valid until the next call (it lives in a small cache of the last pens made).
+    const QPen &penFor(const EntityProps &props, const Layer *layer, const Context &context,
+                       const QColor &color);
+    double tolerance(const QTransform &toScreen) const; // world units of the chord deviation allowed
 
     void polyline(const QVector<QPointF> &world, const QTransform &toScreen, const QPen &pen);
+    // Draws m_screen (screen points) with the pen: straight into the image where it can, else the painter.
+    void stroke(const QPen &pen);
+    // center + u·cos t + v·sin t (world) for t from t0 over `sweep` radians, in as many chords as its
+    // size on screen needs.
+    void conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
+               const QTransform &toScreen, const QPen &pen);
+    // A polyline's vertices and bulge arcs, tessellated on screen into m_screen.
+    void screenPolyline(const QVector<PolylineVertex> &vertices, bool closed, const QTransform &toScreen);
     // A point entity at a screen position, in the figure and size of PDMODE and PDSIZE.
     void point(const QPointF &at, double scale, const QPen &pen);
     void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
@@ -80,8 +96,30 @@ class EntityPainter {
     int m_pointMode = 0;
     double m_pointSize = 0;
     QHash<QString, const Layer *> m_layers;
+    QString m_lastLayerName;
+    const Layer *m_lastLayer = nullptr;
+    bool m_lastLayerKnown = false;
     QHash<QString, const Linetype *> m_linetypes;
     ImagePainter m_images{m_painter, m_doc, m_options};
+    LineRaster m_raster;
+    QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity
+    // The last pens made, by what they are made of: most entities repeat one of a few.
+    struct PenEntry {
+        QRgb rgba = 0;
+        double width = 0;
+        const Linetype *linetype = nullptr;
+        double unit = 0;
+        QPen pen;
+    };
+    std::array<PenEntry, 16> m_pens;
+    mutable std::array<std::pair<CadColor, QColor>, 16> m_colors;
+    mutable int m_colorCount = 0, m_nextColor = 0;
+    int m_penCount = 0, m_nextPen = 0;
+    enum class LinetypeKind { Own, ByLayer, ByBlock };
+    QString m_kindOf; // the linetype string whose kind m_kind is
+    LinetypeKind m_kind = LinetypeKind::Own;
+    QString m_lastLinetypeName;
+    const Linetype *m_lastLinetype = nullptr;
 };
 
 } // namespace cad

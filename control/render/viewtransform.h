@@ -12,7 +12,7 @@
 namespace cad {
 
 class ViewTransform {
-public:
+  public:
     ViewTransform() = default;
     ViewTransform(const QSize &viewport, const QPointF &center, double scale)
         : m_viewport(viewport), m_center(center), m_scale(scale) {}
@@ -43,7 +43,7 @@ public:
     }
     bool operator!=(const ViewTransform &o) const { return !(*this == o); }
 
-private:
+  private:
     QSize m_viewport{800, 600};
     QPointF m_center;
     double m_scale = 1;
