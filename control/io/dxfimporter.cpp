@@ -117,7 +117,7 @@ void DxfImporter::objectFinished() {
                 a.props = propsFromRaw(m_finished, m_codec, m_report);
                 a.geom = geom;
                 if (extrusionOf(m_finished) == Extrusion::Mirrored) {
-                    Entity tmp{a.props, a.geom};
+                    Entity tmp{a.props, a.geom, {}};
                     mirrorToWorld(tmp);
                     a.geom = std::get<AttributeGeom>(tmp.geom);
                 }

@@ -320,8 +320,8 @@ void TestDocument::extentsAndQueries() {
 void TestDocument::blockCannotInsertItself() {
     Document doc;
     ObjectId outer, inner;
-    QVERIFY(doc.addBlock(Block{"outer", {0, 0}, 0, {}}, &outer));
-    QVERIFY(doc.addBlock(Block{"inner", {0, 0}, 0, {}}, &inner));
+    QVERIFY(doc.addBlock(Block{"outer", {0, 0}, 0, {}, {}}, &outer));
+    QVERIFY(doc.addBlock(Block{"inner", {0, 0}, 0, {}, {}}, &inner));
     Entity insertInner;
     InsertGeom g;
     g.block = "inner";
@@ -332,7 +332,7 @@ void TestDocument::blockCannotInsertItself() {
     QVERIFY(!doc.addEntity(inner, insertOuter)); // would loop outer -> inner -> outer
     QVERIFY(!doc.addEntity(outer, insertOuter));
     QVERIFY(doc.addEntity(doc.modelSpace(), insertOuter));
-    QVERIFY(!doc.addBlock(Block{"OUTER", {0, 0}, 0, {}}));
+    QVERIFY(!doc.addBlock(Block{"OUTER", {0, 0}, 0, {}, {}}));
 
     // A drawing file may hold such a cycle: kept when read, and its reference stays editable, but
     // nothing new may point into it the other way, nor may the kept one be turned to another block.

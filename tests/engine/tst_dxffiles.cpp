@@ -231,7 +231,7 @@ void TestDxfFiles::saveRules() {
     ReadResult read = openDocument(path, file);
     QVERIFY2(read.ok(), qPrintable(read.error));
     Document &doc = *read.document;
-    QVERIFY(doc.addLayer(Layer{"新层", true, false, false, true, CadColor::fromIndex(3), "Continuous", 25}));
+    QVERIFY(doc.addLayer(Layer{"新层", true, false, false, true, CadColor::fromIndex(3), "Continuous", 25, {}}));
     QVERIFY(doc.isModified());
 
     // The first overwrite keeps the original as ".bak"; later ones leave that copy alone.
