@@ -214,6 +214,10 @@ void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, co
         return;
     }
     QFontMetricsF(QFont()).height(); // the font database is set up here, not by racing helpers
+    if (owner != doc.modelSpace())   // the sheet's viewports show the model: its caches are filled too
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
+            prepareConcurrentPainting(doc, id, entity);
+        });
 
     auto work = std::make_shared<BandWork>();
     image.bits(); // detached here, before the helpers share its pixels
