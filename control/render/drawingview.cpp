@@ -1,5 +1,7 @@
 #include "drawingview.h"
 
+#include "bandrenderer.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,15 +169,21 @@ void DrawingView::renderCache() {
     const qreal dpr = devicePixelRatioF();
     m_cache = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
     m_cache.setDevicePixelRatio(dpr);
-    QPainter painter(&m_cache);
     const QColor background = currentBackground();
+    RenderOptions options;
+    if (m_doc) {
+        options = RenderOptions::fromDocument(*m_doc, background);
+        options.showLineweights = m_showLineweights;
+        options.monochrome = m_monochrome;
+        if (dpr == 1)
+            renderDrawingInBands(m_cache, *m_doc, m_layout, m_view, options);
+    }
+    QPainter painter(&m_cache);
     if (!m_doc) {
         painter.fillRect(rect(), background);
     } else {
-        RenderOptions options = RenderOptions::fromDocument(*m_doc, background);
-        options.showLineweights = m_showLineweights;
-        options.monochrome = m_monochrome;
-        renderDrawing(painter, *m_doc, m_layout, m_view, options);
+        if (dpr != 1)
+            renderDrawing(painter, *m_doc, m_layout, m_view, options);
         if (!m_highlighted.isEmpty()) {
             RenderOptions highlight = options;
             highlight.fillBackground = false;

@@ -4,7 +4,6 @@
 #include "entitygeometry.h"
 #include "viewportpainter.h"
 
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
@@ -155,18 +154,13 @@ template <typename Fn> void forEachDash(const QVector<double> &dashes, double s0
 } // namespace
 
 EntityPainter::EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
-                             const RenderOptions &options)
-    : m_painter(painter), m_doc(doc), m_view(view), m_options(options) {
+                             const RenderOptions &options, const QRect &band)
+    : m_painter(painter), m_doc(doc), m_view(view), m_options(options), m_band(band) {
     m_contrast = contrastColor(options.background);
     m_top.color = m_contrast; // ByBlock outside any block shows like colour 7
     m_top.linetype = QStringLiteral("Continuous");
     m_top.toScreen = view.worldToScreen();
     m_visible = view.visibleWorld();
-    m_font.setFamily(QStringLiteral("Sans Serif"));
-    m_font.setPixelSize(100);
-    const QFontMetricsF metrics(m_font);
-    m_capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : 70;
-    m_descent = metrics.descent();
     m_pointMode = doc.variable(QStringLiteral("PDMODE")).toInt();
     m_pointSize = doc.variable(QStringLiteral("PDSIZE")).toDouble();
     m_painter.save();
@@ -206,6 +200,10 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
 void EntityPainter::setWorldToScreen(const QTransform &toScreen, const Extents &visible) {
     m_top.toScreen = toScreen;
     m_visible = visible;
+}
+
+bool EntityPainter::reachesBand(const QRectF &screen) const {
+    return !m_band.isValid() || screen.intersects(QRectF(m_band).adjusted(-1, -1, 1, 1));
 }
 
 double EntityPainter::tolerance(const QTransform &toScreen) const {
@@ -619,9 +617,9 @@ void EntityPainter::text(const TextGeom &g, const QTransform &toScreen, const QC
         hAlign = 1;
         vAlign = 2;
     }
-    const QStringList lines = g.text.split(QLatin1Char('\n'));
-    textLine(lines.first(), frame * toScreen, h, g.widthFactor > 0 ? g.widthFactor : 1, fit, hAlign, vAlign,
-             color);
+    const int lineEnd = g.text.indexOf(QLatin1Char('\n'));
+    textLine(lineEnd < 0 ? g.text : g.text.left(lineEnd), frame * toScreen, h,
+             g.widthFactor > 0 ? g.widthFactor : 1, fit, 0, hAlign, vAlign, color);
 }
 
 void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const QColor &color) {
@@ -631,7 +629,6 @@ void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const 
     const double total = h + std::max(0, int(lines.size()) - 1) * lineHeight;
     const int attachment = std::clamp(g.attachment, 1, 9) - 1;
     const int column = attachment % 3, row = attachment / 3;
-    const QFontMetricsF metrics(m_font);
     const double top = row == 0 ? 0 : (row == 1 ? total / 2 : total);
     QTransform frame;
     frame.translate(g.position.x(), g.position.y());
@@ -641,41 +638,59 @@ void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const 
             continue;
         const QTransform line = QTransform::fromTranslate(0, top - h - i * lineHeight) * frame;
         // Never wider than the estimate the box (picking, extents, wrapping) is measured with.
-        const double estimated = estimateTextWidth(lines[i], h);
-        const double natural = metrics.horizontalAdvance(lines[i]) * h / m_capHeight;
-        textLine(lines[i], line * toScreen, h, 1, natural > estimated ? estimated : 0, column, 0, color);
+        textLine(lines[i], line * toScreen, h, 1, 0, estimateTextWidth(lines[i], h), column, 0, color);
     }
 }
 
 void EntityPainter::textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
-                             double fitWidth, int hAlign, int vAlign, const QColor &color) {
+                             double fitWidth, double maxWidth, int hAlign, int vAlign, const QColor &color) {
     if (line.isEmpty())
         return;
-    const QFontMetricsF metrics(m_font);
-    const double width = metrics.horizontalAdvance(line);
-    const double k = height / m_capHeight; // font units to drawing units
-    const double sx = fitWidth > 0 && width > 0 ? fitWidth / width : k * widthFactor;
+    const double capHeight = m_text.capHeight();
+    const bool glyphs = height * pixelScale(frame) >= kGreekBelowPixels;
+    // Too small to read: a bar as wide as the text, for which the characters' advances will do.
+    const TextGlyphs::Line *shaped = glyphs ? &m_text.line(line) : nullptr;
+    const double width = shaped ? shaped->width : m_text.roughWidth(line);
+    const double k = height / capHeight; // font units to drawing units
+    double sx = fitWidth > 0 && width > 0 ? fitWidth / width : k * widthFactor;
+    if (maxWidth > 0 && width * sx > maxWidth)
+        sx = maxWidth / width;
     const double x0 = hAlign == 1 ? -width / 2 : (hAlign == 2 ? -width : 0);
     double y0 = 0; // the baseline, in the font's y-down units
     if (vAlign == 1)
-        y0 = -m_descent;
+        y0 = -m_text.descent();
     else if (vAlign == 2)
-        y0 = m_capHeight / 2;
+        y0 = capHeight / 2;
     else if (vAlign == 3)
-        y0 = m_capHeight;
-    const QTransform glyphs = QTransform::fromScale(sx, -k) * frame;
-    if (height * pixelScale(frame) < kGreekBelowPixels) {
-        const QRectF bar(x0, y0 - m_capHeight, width, m_capHeight);
+        y0 = capHeight;
+    const QTransform toScreen = QTransform::fromScale(sx, -k) * frame;
+    if (!shaped) {
+        const QRectF bar(x0, y0 - capHeight, width, capHeight);
+        if (toScreen.type() <= QTransform::TxScale) { // upright: the pixels the outlined bar covers
+            const QRectF r = toScreen.mapRect(bar);
+            const QRect pixels(QPoint(qRound(r.left()), qRound(r.top())),
+                               QPoint(qRound(r.right()), qRound(r.bottom())));
+            if (reachesBand(pixels))
+                m_painter.fillRect(pixels, color);
+            return;
+        }
+        const QPolygonF screen = toScreen.map(QPolygonF(bar));
+        if (!reachesBand(screen.boundingRect()))
+            return;
         m_painter.setPen(QPen(color, 0));
         m_painter.setBrush(color);
-        m_painter.drawPolygon(glyphs.map(QPolygonF(bar)));
+        m_painter.drawPolygon(screen);
         m_painter.setBrush(Qt::NoBrush);
         return;
     }
-    m_painter.setTransform(glyphs);
-    m_painter.setFont(m_font);
+    // Accents, CJK ideographs and descenders reach beyond the cap height and the advance.
+    const QRectF reach(x0 - capHeight, y0 - 2 * capHeight, width + 2 * capHeight, 3 * capHeight);
+    if (!reachesBand(toScreen.mapRect(reach)))
+        return;
+    m_painter.setTransform(toScreen);
     m_painter.setPen(color);
-    m_painter.drawText(QPointF(x0, y0), line);
+    for (const QGlyphRun &run : shaped->runs)
+        m_painter.drawGlyphRun(QPointF(x0, y0), run);
     m_painter.resetTransform();
 }
 

@@ -10,8 +10,8 @@
 #include "imagepainter.h"
 #include "lineraster.h"
 #include "renderer.h"
+#include "textglyphs.h"
 
-#include <QFont>
 #include <QHash>
 #include <QPen>
 #include <QPolygonF>
@@ -24,8 +24,10 @@ namespace cad {
 
 class EntityPainter {
   public:
+    // `band` (screen pixels; empty for the whole view) is the part of the view this painter fills: texts
+    // that cannot reach it are skipped. The painter's clip must keep the drawing inside it.
     EntityPainter(QPainter &painter, const Document &doc, const ViewTransform &view,
-                  const RenderOptions &options);
+                  const RenderOptions &options, const QRect &band = QRect());
     ~EntityPainter();
 
     // A top-level entity of a layout (or a preview value): skipped when its layer is off or frozen.
@@ -71,8 +73,11 @@ class EntityPainter {
     void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
     void text(const TextGeom &text, const QTransform &toScreen, const QColor &color);
     void mtext(const MTextGeom &text, const QTransform &toScreen, const QColor &color);
+    // `fitWidth` > 0 stretches the line to that width; `maxWidth` > 0 squeezes it to at most that width.
     void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
-                  double fitWidth, int hAlign, int vAlign, const QColor &color);
+                  double fitWidth, double maxWidth, int hAlign, int vAlign, const QColor &color);
+    // False when a screen rectangle lies wholly outside the band this painter fills.
+    bool reachesBand(const QRectF &screen) const;
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
     static Context innerContext(const EntityProps &props, const Layer *layer, const Context &context,
                                 const QColor &color, const QTransform &toScreen);
@@ -90,9 +95,9 @@ class EntityPainter {
     Context m_top;
     BlockPath m_path; // the way into blocks of the top-level entity being painted
     Extents m_visible;
+    QRect m_band;
     QColor m_contrast;
-    QFont m_font;
-    double m_capHeight = 70, m_descent = 20;
+    TextGlyphs m_text;
     int m_pointMode = 0;
     double m_pointSize = 0;
     QHash<QString, const Layer *> m_layers;

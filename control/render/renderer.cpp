@@ -1,5 +1,6 @@
 #include "renderer.h"
 
+#include "bandrenderer.h"
 #include "entitypainter.h"
 
 #include <cstdlib>
@@ -63,9 +64,7 @@ QImage renderImage(const Document &doc, ObjectId owner, const QSize &size, const
     ViewTransform view;
     view.setViewport(size);
     view.zoomToExtents(doc.extents(owner));
-    QPainter painter(&image);
-    renderDrawing(painter, doc, owner, view, options);
-    painter.end();
+    renderDrawingInBands(image, doc, owner, view, options);
     if (usedView)
         *usedView = view;
     return image;

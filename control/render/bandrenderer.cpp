@@ -1,0 +1,250 @@
+#include "bandrenderer.h"
+
+#include "blockexpansion.h"
+#include "entitypainter.h"
+
+#include <QFontMetricsF>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace cad {
+
+namespace {
+
+constexpr int kMinBandRows = 64;        // thinner bands cost more in set-up than they share out
+constexpr int kBandsPerThread = 1;      // more would paint the entities crossing band edges more often
+constexpr double kPenMarginPixels = 16; // what a pen (lineweight, caps, a dot) adds beyond extents
+constexpr int kMaxBlockCheckDepth = 16; // deeper nesting is taken as reaching anywhere
+constexpr double kTextReachFactor = 2;  // a line's glyphs may be this much wider than its estimate
+
+// Which bands an entity may paint in, from its extents: the kinds that stay inside their extents (give
+// or take a pen) by those; texts by their extents widened for the font's true widths; the rest (points
+// with figures, kept kinds, attributes, leaders' arrowheads) reach any band.
+class BandSorter {
+  public:
+    BandSorter(const Document &doc, const ViewTransform &view) : m_doc(doc), m_view(view) {}
+
+    // The first and last screen rows an entity may touch; false when it paints nothing in the view.
+    bool rows(ObjectId id, const Entity &entity, double *top, double *bottom) {
+        prepareConcurrentPainting(m_doc, id, entity);
+        const Layer *layer = layerOf(entity.props.layer);
+        if (layer && (!layer->on || layer->frozen))
+            return false;
+        *top = -1e300;
+        *bottom = 1e300;
+        const auto *raw = entity.as<RawGeom>();
+        if (raw && !raw->rays.isEmpty())
+            return true;
+        Extents box = m_doc.entityExtents(id);
+        if (!box.valid)
+            return true;
+        if (!m_view.visibleWorld().intersects(box))
+            return false;
+        const double scale = m_view.scale();
+        const bool tiny =
+            box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point;
+        if (!tiny && !staysInExtents(entity)) {
+            double grow = -1;
+            if (const auto *text = entity.as<TextGeom>())
+                grow = kTextReachFactor * (box.width() + box.height()) + std::abs(text->height);
+            else if (const auto *mtext = entity.as<MTextGeom>()) // its lines are squeezed to the estimate
+                grow = 2 * std::abs(mtext->height);
+            if (!(grow >= 0) || !std::isfinite(grow))
+                return true;
+            box.minX -= grow;
+            box.minY -= grow;
+            box.maxX += grow;
+            box.maxY += grow;
+        }
+        *top = m_view.toScreen(QPointF(box.minX, box.maxY)).y() - kPenMarginPixels;
+        *bottom = m_view.toScreen(QPointF(box.minX, box.minY)).y() + kPenMarginPixels;
+        return true;
+    }
+
+  private:
+    const Layer *layerOf(const QString &name) {
+        auto it = m_layers.constFind(name);
+        if (it == m_layers.constEnd()) {
+            const Layer *layer = m_doc.layerByName(name);
+            it = m_layers.insert(name, layer ? layer : m_doc.layerByName(QStringLiteral("0")));
+        }
+        return it.value();
+    }
+
+    bool staysInExtents(const Entity &entity, int depth = 0) {
+        switch (entity.type()) {
+        case EntityType::Line:
+        case EntityType::Circle:
+        case EntityType::Arc:
+        case EntityType::Ellipse:
+        case EntityType::Spline:
+        case EntityType::Hatch:
+        case EntityType::Solid:
+            return true;
+        case EntityType::Polyline: { // wide segments reach beyond the centre line
+            const auto &g = *entity.as<PolylineGeom>();
+            return g.constantWidth <= 0 &&
+                   std::all_of(g.vertices.begin(), g.vertices.end(),
+                               [](const auto &v) { return v.startWidth <= 0 && v.endWidth <= 0; });
+        }
+        case EntityType::Insert: // when everything in its block (and the blocks below) stays inside
+            for (const Attribute &a : entity.as<InsertGeom>()->attributes)
+                if (!(a.geom.flags & 1))
+                    return false;
+            return depth < kMaxBlockCheckDepth && blockStaysInExtents(referencedBlock(entity), depth + 1);
+        default:
+            return false;
+        }
+    }
+
+    bool blockStaysInExtents(const QString &name, int depth) {
+        const ObjectId id = m_doc.blockId(name);
+        if (id == kNoObject)
+            return false;
+        const auto known = m_blocks.constFind(id);
+        if (known != m_blocks.constEnd())
+            return known.value();
+        m_blocks.insert(id, false); // a cycle back into it reaches anywhere
+        bool inside = true;
+        m_doc.forEachEntity(id, [&](ObjectId, const Entity &sub) {
+            inside = inside && (sub.type() == EntityType::AttributeDefinition || staysInExtents(sub, depth));
+        });
+        m_blocks.insert(id, inside);
+        return inside;
+    }
+
+    const Document &m_doc;
+    const ViewTransform &m_view;
+    QHash<QString, const Layer *> m_layers;
+    QHash<ObjectId, bool> m_blocks;
+};
+
+Q_GLOBAL_STATIC(QThreadPool, renderPool)
+
+// The bands still to paint, shared by the caller and the pool threads helping it. A helper that starts
+// after every band was taken finds nothing to do and never touches the drawing.
+struct BandWork {
+    QImage *image = nullptr;
+    const Document *doc = nullptr;
+    ObjectId owner = kNoObject;
+    const ViewTransform *view = nullptr;
+    const RenderOptions *options = nullptr;
+    int bandCount = 0;
+    int rowsPerBand = 0;
+    std::vector<std::vector<std::pair<ObjectId, const Entity *>>> entities; // per band, in draw order
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int done = 0;
+
+    void paintBand(int index) {
+        const int top = index * rowsPerBand;
+        const QRect band(0, top, image->width(), std::min(rowsPerBand, image->height() - top));
+        // A device the size of the whole image, unclipped: lines are clipped and stepped, and hatches
+        // clipped to their areas, exactly as in one pass. Only the band's rows are kept.
+        QImage device(image->size(), image->format());
+        if (device.isNull())
+            return;
+        copyRows(*image, &device, band);
+        QPainter painter(&device);
+        if (options->fillBackground)
+            painter.fillRect(band, options->background);
+        {
+            EntityPainter painting(painter, *doc, *view, *options, band);
+            for (const auto &[id, entity] : entities[size_t(index)])
+                painting.paint(id, *entity);
+        }
+        painter.end();
+        copyRows(device, image, band);
+    }
+
+    static void copyRows(const QImage &from, QImage *to, const QRect &band) {
+        const size_t bytes = size_t(std::min(from.bytesPerLine(), to->bytesPerLine()));
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::memcpy(to->scanLine(y), from.constScanLine(y), bytes);
+    }
+
+    void takeBands() {
+        for (int index = next++; index < bandCount; index = next++) {
+            paintBand(index);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++done == bandCount)
+                allDone.notify_all();
+        }
+    }
+};
+
+bool fitsBands(const QImage &image, const ViewTransform &view) {
+    return image.size() == view.viewport() && image.devicePixelRatio() == 1 &&
+           (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ||
+            image.format() == QImage::Format_ARGB32);
+}
+
+} // namespace
+
+void prepareConcurrentPainting(const Document &doc, ObjectId id, const Entity &entity) {
+    doc.entityExtents(id);
+    const auto summarize = [&](const Entity &e) {
+        const QString block = referencedBlock(e);
+        if (!block.isEmpty())
+            doc.blockSummary(doc.blockId(block)); // and every block beneath it
+    };
+    summarize(entity);
+    if (const auto *raw = entity.as<RawGeom>()) // kept kinds may show references among their parts
+        for (const Entity &part : raw->display)
+            summarize(part);
+}
+
+void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
+                          const RenderOptions &options, int bandCount) {
+    const int threads = std::max(1, std::min(QThread::idealThreadCount(), renderPool()->maxThreadCount()));
+    const int bands = bandCount > 0 ? std::min(bandCount, image.height())
+                                    : std::min(threads * kBandsPerThread, image.height() / kMinBandRows);
+    if (!fitsBands(image, view) || bands < 2) {
+        QPainter painter(&image);
+        renderDrawing(painter, doc, owner, view, options);
+        return;
+    }
+    QFontMetricsF(QFont()).height(); // the font database is set up here, not by racing helpers
+    if (owner != doc.modelSpace())   // the sheet's viewports show the model: its caches are filled too
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
+            prepareConcurrentPainting(doc, id, entity);
+        });
+
+    auto work = std::make_shared<BandWork>();
+    image.bits(); // detached here, before the helpers share its pixels
+    work->image = &image;
+    work->doc = &doc;
+    work->owner = owner;
+    work->view = &view;
+    work->options = &options;
+    work->rowsPerBand = (image.height() + bands - 1) / bands;
+    work->bandCount = (image.height() + work->rowsPerBand - 1) / work->rowsPerBand;
+    work->entities.resize(size_t(work->bandCount));
+    BandSorter sorter(doc, view);
+    const double lastRow = image.height() - 1;
+    doc.forEachEntity(owner, [&](ObjectId id, const Entity &entity) {
+        double top = 0, bottom = 0;
+        if (!sorter.rows(id, entity, &top, &bottom) || bottom < 0 || top > lastRow)
+            return;
+        const int first = int(std::max(0.0, top)) / work->rowsPerBand;
+        const int last = int(std::min(lastRow, bottom)) / work->rowsPerBand;
+        for (int band = first; band <= last; ++band)
+            work->entities[size_t(band)].emplace_back(id, &entity);
+    });
+    for (int i = 1; i < std::min(std::max(threads, 2), work->bandCount); ++i)
+        renderPool()->start(QRunnable::create([work] { work->takeBands(); }));
+    work->takeBands();
+    std::unique_lock<std::mutex> lock(work->mutex);
+    work->allDone.wait(lock, [&] { return work->done == work->bandCount; });
+}
+
+} // namespace cad
