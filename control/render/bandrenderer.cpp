@@ -129,6 +129,16 @@ class BandSorter {
 
 Q_GLOBAL_STATIC(QThreadPool, renderPool)
 
+// Each thread's whole-view device, kept between renders: fresh pages are dear, and a zoom step
+// renders the same size again. Only the band's rows are ever read back, so what other rows hold
+// from the last render does not matter.
+QImage &scratchImage(const QSize &size, QImage::Format format) {
+    thread_local QImage scratch;
+    if (scratch.size() != size || scratch.format() != format)
+        scratch = QImage(size, format);
+    return scratch;
+}
+
 // The bands still to paint, shared by the caller and the pool threads helping it. A helper that starts
 // after every band was taken finds nothing to do and never touches the drawing.
 struct BandWork {
@@ -150,7 +160,7 @@ struct BandWork {
         const QRect band(0, top, image->width(), std::min(rowsPerBand, image->height() - top));
         // A device the size of the whole image, unclipped: lines are clipped and stepped, and hatches
         // clipped to their areas, exactly as in one pass. Only the band's rows are kept.
-        QImage device(image->size(), image->format());
+        QImage &device = scratchImage(image->size(), image->format());
         if (device.isNull())
             return;
         copyRows(*image, &device, band);
