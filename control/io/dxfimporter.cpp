@@ -761,9 +761,9 @@ void DxfImporter::addToContainer(Pending pending) {
     if (!owner)
         return;
     Entity &e = pending.entity;
-    const QString type = typeName(e);
+    // The type name is made only for a report: a QString per loaded entity costs a malloc each.
     if (!prepare(e)) {
-        skipped(QStringLiteral("%1（无效数据）").arg(type));
+        skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
         return;
     }
     if (const auto *insert = e.as<InsertGeom>()) {
@@ -775,7 +775,7 @@ void DxfImporter::addToContainer(Pending pending) {
     }
     // A reference that closes a cycle of blocks is kept: the display shows it as its frame.
     if (!m_doc.addEntity(owner, e, nullptr, Document::BlockCycles::Keep)) {
-        skipped(QStringLiteral("%1（无效数据）").arg(type));
+        skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
         return;
     }
     ++m_report.entities;
