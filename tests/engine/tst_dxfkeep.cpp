@@ -271,7 +271,8 @@ print("\n".join(problems))
 
 // Two shape-file STYLE entries (their names are empty in the file; ezdxf keys styles by name, so
 // they are made under placeholders blanked afterwards), one with extended data, a complex linetype
-// whose shape element names the first by handle, a line drawn with it and a SHAPE.
+// whose shape element names the first by handle, a plain linetype after it, a line drawn with it and
+// a SHAPE.
 const char *kShapeFilesSnippet = R"(
 from ezdxf.lldxf.tags import DXFTag
 doc.appids.new("TARNWICK")
@@ -281,6 +282,7 @@ b.set_xdata("TARNWICK", [(1000, "形 shapes"), (1070, 3)])
 lt = doc.linetypes.add("BOXES", pattern='A,.5,-.2,["BOX",ltypeshp.shx,x=-.1,s=.1],-.2,1', length=1.4)
 lt.pattern_tags.tags[:] = [DXFTag(340, a.dxf.handle) if t.code == 340 else t for t in lt.pattern_tags.tags]
 doc.styles.remove("ltypeshp.shx")  # the named style ezdxf made for the pattern
+doc.linetypes.add("AFTER", pattern=[0.9, 0.6, -0.3])
 msp.add_line((0, 0), (10, 0), dxfattribs={"linetype": "BOXES"})
 msp.add_shape("BOX", (5, 5), size=2)
 )";
@@ -442,6 +444,12 @@ print(l.description, l.get_xdata("TARNWICK")[0].value, list(l.get_extension_dict
             for (ObjectId id : doc.textStyles())
                 QVERIFY2(!doc.nameOf(id).trimmed().isEmpty(), "a shape file offered as a text style");
             QVERIFY(doc.textStyleId(QStringLiteral("Standard")));
+            // Every dash of the complex pattern is its own, none leaks into the next linetype.
+            const Linetype *boxes = doc.linetype(doc.linetypeId(QStringLiteral("BOXES")));
+            const Linetype *after = doc.linetype(doc.linetypeId(QStringLiteral("AFTER")));
+            QVERIFY(boxes && after);
+            QCOMPARE(boxes->dashes, (QVector<double>{0.5, -0.2, -0.2, 1.0}));
+            QCOMPARE(after->dashes, (QVector<double>{0.6, -0.3}));
             const ObjectId line = firstOfKind(doc, EntityType::Line);
             QVERIFY(line);
             Entity moved = *doc.entity(line);
