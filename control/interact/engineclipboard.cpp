@@ -165,7 +165,8 @@ ClipboardContent capture(const cad::Document &doc, const QVector<cad::ObjectId> 
 }
 
 cad::Status addMissingRecords(cad::Document &doc, ClipboardContent &content) {
-    for (const cad::Linetype &linetype : qAsConst(content.linetypes)) {
+    for (cad::Linetype linetype : qAsConst(content.linetypes)) {
+        linetype.elements = nullptr; // the shape files they name stay in the source drawing
         if (!doc.linetypeId(linetype.name))
             if (const cad::Status s = doc.addLinetype(linetype); !s)
                 return s;

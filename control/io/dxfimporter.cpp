@@ -176,7 +176,12 @@ void DxfImporter::handleTableExtras() {
     }
     if (type == "ENDTAB")
         return;
-    if (type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE") {
+    if (type == "LTYPE")
+        addLinetypeRecord();
+    // Unnamed styles name shape files (for complex linetypes and shapes): no text style to pick,
+    // several may share the empty name, so they are kept whole, each with its own handle.
+    const bool shapeFile = type == "STYLE" && decode(m_finished.text(2)).trimmed().isEmpty();
+    if (type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE" || shapeFile) {
         m_keep.tables[type].push_back(recordOf(m_finished, m_codec));
     } else if (!handle.empty()) {
         // Records the engine models keep their handles, so that kept objects still find them.
@@ -402,23 +407,38 @@ void DxfImporter::addLayer(const DL_LayerData &data) {
     m_layers.emplace_back(layer, frozen);
 }
 
-void DxfImporter::addLinetypeDash(double length) {
-    m_dashes.push_back(length);
-}
+// Linetypes are read from their whole record when it ends (handleTableExtras): dxflib reports a
+// complex pattern early, at its first shape or text, and hands the dashes after it to the next one.
+void DxfImporter::addLinetypeDash(double) {}
 
-void DxfImporter::addLinetype(const DL_LinetypeData &data) {
+void DxfImporter::addLinetype(const DL_LinetypeData &) {}
+
+void DxfImporter::addLinetypeRecord() {
     Linetype lt;
-    lt.name = decode(data.name);
-    lt.description = decode(data.description);
-    for (double d : m_dashes)
-        lt.dashes.append(d);
-    m_dashes.clear();
-    // Shapes and texts inside a linetype are not kept: the pattern keeps its dashes and gaps.
+    lt.name = decode(m_finished.text(2));
+    lt.description = decode(m_finished.text(3));
+    // The pattern's length as the file gives it first: a shape or text may stand beyond the dashes.
+    auto elements = std::make_shared<RawGroups>(RawGroups{RawGroup{40, m_finished.text(40)}});
+    bool complex = false;
     for (size_t i = 0; i < m_finished.size(); ++i) {
-        if (m_finished.at(i).code == 74 && RawObject::toInteger(m_finished.at(i).value) != 0) {
-            repaired(QStringLiteral("复杂线型已简化"));
-            break;
-        }
+        const RawGroup &g = m_finished.at(i);
+        if (g.code >= 1000 || (g.code == 102 && elements->size() > 1))
+            break; // the pattern ends where extended data begins
+        if (g.code == 49)
+            lt.dashes.append(RawObject::toReal(g.value));
+        else if (g.code == 74 && RawObject::toInteger(g.value) != 0)
+            complex = true;
+        if (g.code == 49 ||
+            (elements->size() > 1 && (g.code == 74 || g.code == 75 || g.code == 340 || g.code == 46 ||
+                                      g.code == 50 || g.code == 44 || g.code == 45 || g.code == 9)))
+            elements->push_back(g.code == 9 ? RawGroup{9, decode(g.value).toUtf8().toStdString()} : g);
+    }
+    // Shapes and texts inside a linetype are not drawn: the display keeps its dashes and gaps, the
+    // elements are kept whole for the save.
+    if (complex) {
+        repaired(QStringLiteral("复杂线型已简化"));
+        if (!m_finished.text(40).empty())
+            lt.elements = std::move(elements);
     }
     if (isByLayerOrByBlock(lt.name) || m_doc.linetypeId(lt.name))
         return; // the fixed records, or a duplicate
@@ -429,8 +449,8 @@ void DxfImporter::addLinetype(const DL_LinetypeData &data) {
 void DxfImporter::addTextStyle(const DL_StyleData &data) {
     TextStyle style;
     style.name = decode(data.name);
-    if (style.name.isEmpty())
-        return; // unnamed styles hold shape files
+    if (style.name.trimmed().isEmpty())
+        return; // unnamed styles hold shape files: kept whole with the table's extras
     style.font = decode(data.primaryFontFile);
     style.bigFont = decode(data.bigFontFile);
     style.fixedHeight = data.fixedTextHeight >= 0 ? data.fixedTextHeight : 0;

@@ -82,6 +82,7 @@ private:
     std::vector<QString> parentsFirst() const;
     bool prepare(Entity &entity);
     QString decode(const std::string &bytes) const { return m_codec.decode(bytes); }
+    void addLinetypeRecord(); // the LTYPE entry just finished
     void skipped(const QString &what, int n = 1) { m_report.skipped[what] += n; }
     void repaired(const QString &what) { m_report.repaired[what] += 1; }
     void ensureLayer(const QString &name);
@@ -97,7 +98,6 @@ private:
 
     // Tables.
     std::vector<std::pair<Layer, bool>> m_layers; // value, frozen in the file
-    std::vector<double> m_dashes;
     QHash<QString, QString> m_blockRecordNames;   // handle -> block record name
     QHash<QString, std::shared_ptr<const RecordKeep>> m_blockRecordKeeps; // case-folded name -> extras
     struct LayoutInfo {

@@ -5,6 +5,7 @@
 #include "dxfhandles.h"
 #include "dxfmemorywriter.h"
 #include "dxfmovedpictures.h"
+#include "dxfrawobject.h"
 #include "dxftextcodec.h"
 
 #include <QFileInfo>
@@ -246,6 +247,22 @@ private:
         DxfEntityWriter::writeGroups(w, m_handles, groups);
     }
 
+    // A complex pattern goes back as read while its dashes are those read and every shape file
+    // or text style its elements name is still written.
+    bool keepsElements(const Linetype &lt) const {
+        if (!lt.elements)
+            return false;
+        QVector<double> dashes;
+        for (const RawGroup &g : *lt.elements) {
+            if (g.code == 49)
+                dashes.append(RawObject::toReal(g.value));
+            else if (g.code == 340 &&
+                     (!DxfHandles::parse(g.value) || !m_handles.isUsed(DxfHandles::parse(g.value))))
+                return false;
+        }
+        return dashes == lt.dashes;
+    }
+
     unsigned long recordOf(const QString &blockName) const {
         for (const BlockOut &b : m_blocks)
             if (b.name == blockName)
@@ -384,6 +401,10 @@ private:
                 w.dxfText(3, lt->description);
                 w.dxfInt(72, 65);
                 w.dxfInt(73, lt->dashes.size());
+                if (keepsElements(*lt)) { // its length first, then the elements
+                    DxfEntityWriter::writeGroups(w, m_handles, *lt->elements);
+                    continue;
+                }
                 w.dxfReal(40, lt->patternLength());
                 for (double d : lt->dashes) {
                     w.dxfReal(49, d);
@@ -417,7 +438,9 @@ private:
         // Text styles.
         {
             const QVector<ObjectId> ids = m_doc.textStyles();
-            const unsigned long t = tableHead(w, "STYLE", ids.size());
+            const std::vector<RawRecord> *shapeFiles = keptTable("STYLE");
+            const unsigned long t =
+                tableHead(w, "STYLE", ids.size() + int(shapeFiles ? shapeFiles->size() : 0));
             for (ObjectId id : ids) {
                 const TextStyle *s = m_doc.textStyle(id);
                 const RecordKeep *keep = s->keep.get();
@@ -434,6 +457,9 @@ private:
                 w.dxfText(4, s->bigFont);
                 writeRecordExtras(w, keep);
             }
+            if (shapeFiles) // the unnamed shape-file entries, as read
+                for (const RawRecord &r : *shapeFiles)
+                    writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
             w.tableEnd();
         }
         writeKeptTable(w, "VIEW");

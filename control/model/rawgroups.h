@@ -64,7 +64,7 @@ struct RecordKeep {
 struct DrawingKeep {
     std::vector<RawRecord> classes; // CLASSES section
     std::map<std::string, std::vector<RawRecord>>
-        tables;                                   // entries of VIEW, UCS, APPID, DIMSTYLE (with handles)
+        tables; // entries of VIEW, UCS, APPID, DIMSTYLE and unnamed (shape file) STYLE, with handles
     std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
     std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none

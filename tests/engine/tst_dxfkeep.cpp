@@ -269,6 +269,51 @@ problems += ["audit error: " + e.message for e in ezdxf.readfile(sys.argv[2]).au
 print("\n".join(problems))
 )py";
 
+// Two shape-file STYLE entries (their names are empty in the file; ezdxf keys styles by name, so
+// they are made under placeholders blanked afterwards), one with extended data, a complex linetype
+// whose shape element names the first by handle, a plain linetype after it, a line drawn with it and
+// a SHAPE.
+const char *kShapeFilesSnippet = R"(
+from ezdxf.lldxf.tags import DXFTag
+doc.appids.new("TARNWICK")
+a = doc.styles.new("SHAPEFILE_A", dxfattribs={"font": "ltypeshp.shx", "flags": 1})
+b = doc.styles.new("SHAPEFILE_B", dxfattribs={"font": "gdt.shx", "flags": 1})
+b.set_xdata("TARNWICK", [(1000, "形 shapes"), (1070, 3)])
+lt = doc.linetypes.add("BOXES", pattern='A,.5,-.2,["BOX",ltypeshp.shx,x=-.1,s=.1],-.2,1', length=1.4)
+lt.pattern_tags.tags[:] = [DXFTag(340, a.dxf.handle) if t.code == 340 else t for t in lt.pattern_tags.tags]
+doc.styles.remove("ltypeshp.shx")  # the named style ezdxf made for the pattern
+doc.linetypes.add("AFTER", pattern=[0.9, 0.6, -0.3])
+msp.add_line((0, 0), (10, 0), dxfattribs={"linetype": "BOXES"})
+msp.add_shape("BOX", (5, 5), size=2)
+)";
+
+// The unnamed STYLE entries (by handle: font, flags, extended data) and what the BOXES linetype's
+// shape element names, in both files; the saved one read without recover and audited.
+const char *kCompareShapeFiles = R"py(
+import sys, ezdxf
+
+def dump(doc):
+    shapes = sorted((e.dxf.handle, e.dxf.font, e.dxf.flags,
+                     [(t.code, t.value) for t in e.get_xdata("TARNWICK")] if e.has_xdata("TARNWICK") else None)
+                    for e in doc.entitydb.values() if e.dxftype() == "STYLE" and e.dxf.name == "")
+    lt = doc.linetypes.get("BOXES")
+    refs = [t.value for t in lt.pattern_tags.tags if t.code == 340]
+    named = [(doc.entitydb[h].dxftype(), doc.entitydb[h].dxf.name, doc.entitydb[h].dxf.font) if h in doc.entitydb else None
+             for h in refs]
+    pattern = [(t.code, t.value) for t in lt.pattern_tags.tags if t.code not in (340,)]
+    return {"shape files": shapes, "linetype names": named, "pattern": pattern, "line linetype":
+            [e.dxf.linetype for e in doc.modelspace().query("LINE")], "shapes": len(doc.modelspace().query("SHAPE"))}
+
+a = dump(ezdxf.readfile(sys.argv[1]))
+saved = ezdxf.readfile(sys.argv[2])
+b = dump(saved)
+problems = ["%s:\n   was %r\n   now %r" % (k, a[k], b[k]) for k in a if a[k] != b[k]]
+if len(a["shape files"]) != 2 or a["linetype names"] != [("STYLE", "", "ltypeshp.shx")]:
+    problems.append("fixture: %r" % a)
+problems += ["audit error: " + e.message for e in saved.audit().errors]
+print("\n".join(problems))
+)py";
+
 } // namespace
 
 class TestDxfKeep : public QObject {
@@ -360,6 +405,67 @@ print(l.description, l.get_xdata("TARNWICK")[0].value, list(l.get_extension_dict
                                       {saved}, &ok, &error);
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("描述 Слой 层 Слой ['TW_REC'] 0"));
+    }
+
+    void shapeFileStylesKept_data() {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("R2000 in GBK") << "R2000";
+        QTest::newRow("R2010 in UTF-8") << "R2010";
+    }
+
+    // Open, move a line, save (twice, the second time from the saved copy): both unnamed shape-file
+    // styles come back with their handles, fonts and extended data, and the complex linetype still
+    // names the first; none of them is offered as a text style.
+    void shapeFileStylesKept() {
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("shapes.dxf");
+        QCOMPARE(makeFixture(original, version, QString::fromUtf8(kShapeFilesSnippet)), QString());
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray data = file.readAll();
+        file.close();
+        for (const char *name : {"SHAPEFILE_A", "SHAPEFILE_B"}) {
+            const QByteArray entry = QByteArray("  2\n") + name + "\n";
+            QVERIFY(data.contains(entry));
+            data.replace(entry, "  2\n\n");
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(data), qint64(data.size()));
+        file.close();
+
+        QString from = original;
+        for (int round = 1; round <= 2; ++round) {
+            ReadResult read = readDxf(from);
+            QVERIFY2(read.ok(), qPrintable(read.error));
+            QVERIFY2(!read.report.repaired.contains(QStringLiteral("无效的文字样式")),
+                     qPrintable(read.report.summary()));
+            Document &doc = *read.document;
+            for (ObjectId id : doc.textStyles())
+                QVERIFY2(!doc.nameOf(id).trimmed().isEmpty(), "a shape file offered as a text style");
+            QVERIFY(doc.textStyleId(QStringLiteral("Standard")));
+            // Every dash of the complex pattern is its own, none leaks into the next linetype.
+            const Linetype *boxes = doc.linetype(doc.linetypeId(QStringLiteral("BOXES")));
+            const Linetype *after = doc.linetype(doc.linetypeId(QStringLiteral("AFTER")));
+            QVERIFY(boxes && after);
+            QCOMPARE(boxes->dashes, (QVector<double>{0.5, -0.2, -0.2, 1.0}));
+            QCOMPARE(after->dashes, (QVector<double>{0.6, -0.3}));
+            const ObjectId line = firstOfKind(doc, EntityType::Line);
+            QVERIFY(line);
+            Entity moved = *doc.entity(line);
+            QVERIFY(transformEntity(moved, Transform2D::translation({5, 7})));
+            QVERIFY(doc.setEntity(line, moved));
+            const QString saved = dir.filePath(QStringLiteral("saved%1.dxf").arg(round));
+            QVERIFY(writeDxf(doc, saved));
+            bool ok = false;
+            QString error;
+            const QString differences =
+                runPython(QString::fromUtf8(kCompareShapeFiles), {original, saved}, &ok, &error).trimmed();
+            QVERIFY2(ok, qPrintable(error));
+            QVERIFY2(differences.isEmpty(),
+                     qPrintable(QStringLiteral("round %1: ").arg(round) + differences));
+            from = saved;
+        }
     }
 
     void xdataOnAttributesAndVertices_data() {
