@@ -110,9 +110,9 @@ void TestCommandInput::snapPointsAndIntersections() {
     QFETCH(QPointF, point);
     QFETCH(int, mode);
     cad::Document doc;
-    cad::Entity line{{}, cad::LineGeom{{0, 0}, {10, 0}}};
-    cad::Entity circle{{}, cad::CircleGeom{{20, 0}, 5}};
-    cad::Entity cut{{}, cad::LineGeom{{20, -10}, {20, 10}}};
+    cad::Entity line{{}, cad::LineGeom{{0, 0}, {10, 0}}, {}};
+    cad::Entity circle{{}, cad::CircleGeom{{20, 0}, 5}, {}};
+    cad::Entity cut{{}, cad::LineGeom{{20, -10}, {20, 10}}, {}};
     for (const cad::Entity &e : {line, circle, cut})
         QVERIFY(doc.addEntity(doc.modelSpace(), e));
     objectsnap::Candidate snap;

@@ -427,9 +427,9 @@ void TestEntityOps::initTestCase() {
     doors.name = QStringLiteral("doors");
     QVERIFY(m_doc.addLayer(doors));
     ObjectId c = kNoObject, b = kNoObject;
-    QVERIFY(m_doc.addBlock(Block{QStringLiteral("C"), {0, 0}, 0, {}}, &c));
+    QVERIFY(m_doc.addBlock(Block{QStringLiteral("C"), {0, 0}, 0, {}, {}}, &c));
     QVERIFY(m_doc.addEntity(c, ent(PointGeom{{0, 0}})));
-    QVERIFY(m_doc.addBlock(Block{QStringLiteral("B"), {1, 1}, 2, {}}, &b));
+    QVERIFY(m_doc.addBlock(Block{QStringLiteral("B"), {1, 1}, 2, {}, {}}, &b));
     Entity line = ent(LineGeom{{1, 1}, {3, 1}});
     line.props.color = CadColor::byBlock();
     line.props.linetype = QStringLiteral("ByBlock");
