@@ -1,5 +1,8 @@
 #include "rawgroups.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace cad {
 
 bool isTextGroupCode(int code) {
@@ -12,6 +15,15 @@ bool isTextGroupCode(int code) {
 bool isHandleGroupCode(int code) {
     return code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
            (code >= 480 && code <= 481) || code == 1005;
+}
+
+double finiteGroupReal(const std::string &value) {
+    const char *b = value.data(), *e = b + value.size();
+    while (b < e && (*b == ' ' || *b == '+'))
+        ++b;
+    double v = 0;
+    std::from_chars(b, e, v);
+    return std::isfinite(v) ? v : 0;
 }
 
 } // namespace cad

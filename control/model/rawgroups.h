@@ -29,6 +29,8 @@ struct RawRecord {
 bool isTextGroupCode(int code);
 // True for the group codes that hold a handle of another object.
 bool isHandleGroupCode(int code);
+// A numeric group's value as drawn: 0 when it holds no number or a non-finite one.
+double finiteGroupReal(const std::string &value);
 
 // What an entity carries besides its geometry: its handle in the file it came from, its application
 // data ("102" groups: extension dictionary, reactors) and its extended data (1001 and later). It stays

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPainterPath>
 
-#include <charconv>
 #include <cmath>
 
 namespace cad {
@@ -14,15 +13,6 @@ namespace {
 
 // Display flags (70) of an image.
 constexpr long kShowImage = 1, kShowUnaligned = 2, kTransparent = 8;
-
-double toReal(const std::string &s) {
-    const char *b = s.data(), *e = b + s.size();
-    while (b < e && (*b == ' ' || *b == '+'))
-        ++b;
-    double v = 0;
-    std::from_chars(b, e, v);
-    return std::isfinite(v) ? v : 0;
-}
 
 // What an IMAGE's groups say about its picture.
 struct ImageGroups {
@@ -39,7 +29,8 @@ ImageGroups imageGroups(const RawGroups &groups) {
     for (size_t i = 0; i < groups.size(); ++i) {
         const RawGroup &r = groups[i];
         const bool pair = i + 1 < groups.size() && groups[i + 1].code == r.code + 10;
-        const QPointF p = pair ? QPointF(toReal(r.value), toReal(groups[i + 1].value)) : QPointF();
+        const QPointF p =
+            pair ? QPointF(finiteGroupReal(r.value), finiteGroupReal(groups[i + 1].value)) : QPointF();
         switch (r.code) {
         case 10:
             g.insert = p;
@@ -58,16 +49,16 @@ ImageGroups imageGroups(const RawGroups &groups) {
                 g.boundary.append(p);
             break;
         case 70:
-            g.flags = long(toReal(r.value));
+            g.flags = long(finiteGroupReal(r.value));
             break;
         case 280:
-            g.clipping = toReal(r.value) != 0;
+            g.clipping = finiteGroupReal(r.value) != 0;
             break;
         case 283:
-            g.fade = toReal(r.value);
+            g.fade = finiteGroupReal(r.value);
             break;
         case 290:
-            g.inverted = toReal(r.value) != 0;
+            g.inverted = finiteGroupReal(r.value) != 0;
             break;
         case 340:
             if (g.definition.empty())

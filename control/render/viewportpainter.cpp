@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 namespace cad {
@@ -17,15 +16,6 @@ namespace {
 
 constexpr long kViewportOff = 0x20000; // status flags (90)
 constexpr long kClippedByEntity = 0x10000;
-
-double toReal(const std::string &s) {
-    const char *b = s.data(), *e = b + s.size();
-    while (b < e && (*b == ' ' || *b == '+'))
-        ++b;
-    double v = 0;
-    std::from_chars(b, e, v);
-    return std::isfinite(v) ? v : 0;
-}
 
 bool sameHandle(const std::string &a, const std::string &b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -93,7 +83,7 @@ ViewportView viewportView(const RawGeom &raw) {
             out.clipEntity = g.value;
         else if (g.code == 331)
             out.frozenLayers.push_back(g.value);
-        const double v = toReal(g.value);
+        const double v = finiteGroupReal(g.value);
         switch (g.code) {
         case 10:
             centre.setX(v);
