@@ -13,6 +13,31 @@ QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+qint64 parentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces and brackets, so read after the last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+// The installation's programs as a user counts them: a child one of them forks shares its
+// executable only until it starts its own, so it is not one more program.
+QList<qint64> programsInFolder(const QString &folder) {
+    const QList<qint64> ids = processIdsInFolder(folder);
+    QList<qint64> programs;
+    for (const qint64 id : ids)
+        if (!ids.contains(parentOf(id)))
+            programs << id;
+    return programs;
+}
+
+QString executableOf(qint64 pid) {
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+}
 } // namespace
 
 // The whole update chain on a copy of the build in a temporary folder: the testbed announces a
@@ -96,8 +121,11 @@ void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
     // The restarted program reports the new version and asks nothing; it runs in our working folder.
     QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);
     // The updater, which also runs from the installation, ends right after starting the program.
-    QTRY_COMPARE_WITH_TIMEOUT(processIdsInFolder(m_install.path()).size(), 1, 30000);
-    const QList<qint64> running = processIdsInFolder(m_install.path());
+    const QString installed = QFileInfo(m_install.filePath("TarnwickCAD")).canonicalFilePath();
+    QList<qint64> running;
+    QTRY_VERIFY_WITH_TIMEOUT((running = programsInFolder(m_install.path())).size() == 1 &&
+                                 executableOf(running.first()) == installed,
+                             30000);
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(running.first())).symLinkTarget(),
              QFileInfo(m_work.filePath("cwd")).canonicalFilePath());
     QVERIFY(logLines().filter("有新版本").isEmpty());
