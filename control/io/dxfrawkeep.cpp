@@ -41,23 +41,43 @@ int modelledFlags(const std::string &type) {
     return type == "LAYER" ? (1 | 4) : ~0;
 }
 
+// Where a group of a record belongs: its extended data (from the first 1000+ group on), its
+// application data (102 "{..." up to the closing 102), or the record's own groups.
+class GroupPlacer {
+  public:
+    enum Place { XData, AppData, Own };
+    Place place(const RawGroup &g) {
+        if (g.code >= 1000)
+            m_inXData = true;
+        if (m_inXData)
+            return XData;
+        if (g.code == 102 || m_inAppData) {
+            if (g.code == 102)
+                m_inAppData = !g.value.empty() && g.value[0] == '{';
+            return AppData;
+        }
+        return Own;
+    }
+
+  private:
+    bool m_inXData = false, m_inAppData = false;
+};
+
 } // namespace
 
 std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
     RecordKeep keep;
     keep.handle = handleOf(raw);
     const std::string &type = raw.type();
-    bool inAppData = false, inXData = false, ownerSeen = false;
+    GroupPlacer placer;
+    bool ownerSeen = false;
     for (size_t i = 0; i < raw.size(); ++i) {
         const RawGroup &g = raw.at(i);
-        if (g.code >= 1000)
-            inXData = true;
-        if (inXData) {
+        const GroupPlacer::Place place = placer.place(g);
+        if (place == GroupPlacer::XData) {
             keep.xdata.push_back(decoded(g, codec));
-        } else if (g.code == 102 || inAppData) {
+        } else if (place == GroupPlacer::AppData) {
             keep.appData.push_back(decoded(g, codec));
-            if (g.code == 102)
-                inAppData = !g.value.empty() && g.value[0] == '{';
         } else if (g.code == 330 && !ownerSeen) {
             ownerSeen = true;
         } else if (g.code == 70 && modelledFlags(type) != ~0) {
@@ -89,18 +109,14 @@ std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTe
                                                EntityKeepPool *pool) {
     EntityKeep keep;
     keep.handle = handleOf(raw);
-    bool inAppData = false, inXData = false;
+    GroupPlacer placer;
     for (size_t i = 0; i < raw.size(); ++i) {
         const RawGroup &g = raw.at(i);
-        if (g.code >= 1000)
-            inXData = true;
-        if (inXData) {
+        const GroupPlacer::Place place = placer.place(g);
+        if (place == GroupPlacer::XData)
             keep.xdata.push_back(decoded(g, codec));
-        } else if (g.code == 102 || inAppData) {
+        else if (place == GroupPlacer::AppData)
             keep.appData.push_back(decoded(g, codec));
-            if (g.code == 102)
-                inAppData = !g.value.empty() && g.value[0] == '{';
-        }
     }
     if (keep.isEmpty())
         return nullptr;
