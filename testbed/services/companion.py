@@ -82,6 +82,11 @@ class Companion:
         old_mask = os.umask(0o077)
         try:
             listener.bind(self.path)
+        except OSError as error:
+            # Another companion bound the path between the check above and here.
+            listener.close()
+            sys.stderr.write("testbed: companion socket %s: %s; companion off\n" % (self.path, error))
+            return
         finally:
             os.umask(old_mask)
         listener.listen(16)

@@ -17,6 +17,14 @@ QString python() {
 } // namespace
 
 Testbed::Testbed(const QStringList &extraArgs) {
+    // A test that did not choose a messaging socket gets a private one for the testbed's
+    // companion, so parallel test binaries never race for the shared default path.
+    if (qEnvironmentVariableIsEmpty("TARNWICK_PARLEY_SOCKET")) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARNWICK_PARLEY_SOCKET"),
+                           m_socketDir.filePath(QStringLiteral("parley.sock")));
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.start(python(), QStringList{sourceDir() + QStringLiteral("/testbed/platform.py"),

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 // The local platform (testbed/platform.py) started for one test binary on a free loopback port.
 // It stops with this object, or by itself when the test process goes away.
@@ -32,6 +33,7 @@ public:
                     bool *ok = nullptr, int *status = nullptr) const;
 
 private:
+    QTemporaryDir m_socketDir;
     QProcess m_process;
     int m_port = 0;
     QString m_error;
