@@ -1,6 +1,7 @@
 #include "dxfimporter.h"
 
 #include "dxfhandles.h"
+#include "dxfrawbasics.h"
 #include "dxfrawdisplay.h"
 #include "dxfrawentities.h"
 
@@ -31,8 +32,25 @@ bool isKeptEntityType(const std::string &type) {
 
 // Kinds read from their raw groups when they are complete.
 bool isRawEntityType(const std::string &type) {
-    return type == "LWPOLYLINE" || type == "HATCH" || type == "DIMENSION" || type == "ATTDEF" ||
-           type == "TEXT" || type == "MTEXT";
+    static const char *const raw[] = {"LINE",       "CIRCLE", "ARC",       "ELLIPSE", "POINT", "INSERT",
+                                      "LWPOLYLINE", "HATCH",  "DIMENSION", "ATTDEF",  "TEXT",  "MTEXT"};
+    for (const char *k : raw) {
+        if (type == k)
+            return true;
+    }
+    return false;
+}
+
+// The drawing objects read from dxflib's callbacks (polylines with their vertices, splines, solids,
+// leaders) and the block brackets.
+bool isParserEntityType(const std::string &type) {
+    static const char *const parsed[] = {"POLYLINE", "VERTEX", "SEQEND", "SPLINE",
+                                         "SOLID",    "LEADER", "BLOCK",  "ENDBLK"};
+    for (const char *k : parsed) {
+        if (type == k)
+            return true;
+    }
+    return false;
 }
 
 bool isPaperSpaceBlock(const QString &name) {
@@ -64,14 +82,14 @@ DxfImporter::DxfImporter(Document &doc, ReadReport &report, const DxfTextCodec &
 
 // ------------------------------------------------------------------ raw groups
 
-void DxfImporter::processCodeValuePair(unsigned int code, const std::string &value) {
+void DxfImporter::takeGroup(int code, const std::string &value) {
     if (code == 0) {
         m_finished.swap(m_current);
         m_current.reset(value);
         objectFinished();
         return;
     }
-    m_current.append(int(code), value);
+    m_current.append(code, value);
     if (code == 2 && m_current.type() == "SECTION") {
         if (value == "HEADER")
             m_section = Section::Header;
@@ -87,6 +105,22 @@ void DxfImporter::processCodeValuePair(unsigned int code, const std::string &val
             m_section = Section::Classes;
         else
             m_section = Section::Other;
+    }
+}
+
+bool DxfImporter::parserReadsCurrent() const {
+    const std::string &type = m_current.type();
+    if (type == "SECTION" || type == "ENDSEC" || type == "EOF")
+        return true;
+    switch (m_section) {
+    case Section::Header:
+    case Section::Tables:
+        return true;
+    case Section::Blocks:
+    case Section::Entities:
+        return isParserEntityType(type);
+    default:
+        return false;
     }
 }
 
@@ -284,7 +318,31 @@ void DxfImporter::handleRawEntity() {
     const std::string &type = m_finished.type();
     Entity e = baseEntity();
     bool ok = false;
-    if (type == "LWPOLYLINE") {
+    if (type == "LINE") {
+        LineGeom g;
+        ok = lineFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "CIRCLE") {
+        CircleGeom g;
+        ok = circleFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "ARC") {
+        ArcGeom g;
+        ok = arcFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "ELLIPSE") {
+        EllipseGeom g;
+        ok = ellipseFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "POINT") {
+        PointGeom g;
+        ok = pointFromRaw(m_finished, &g);
+        e.geom = g;
+    } else if (type == "INSERT") {
+        InsertGeom g;
+        ok = insertFromRaw(m_finished, m_codec, &g); // a reference to no block is invalid
+        e.geom = std::move(g);
+    } else if (type == "LWPOLYLINE") {
         PolylineGeom g;
         ok = lwpolylineFromRaw(m_finished, &g);
         e.geom = g;
@@ -503,42 +561,6 @@ void DxfImporter::endBlock() {
 
 // ------------------------------------------------------------------ entities from dxflib
 
-void DxfImporter::addPoint(const DL_PointData &data) {
-    Entity e = baseEntity();
-    e.geom = PointGeom{{data.x, data.y}};
-    emitEntity(std::move(e));
-}
-
-void DxfImporter::addLine(const DL_LineData &data) {
-    Entity e = baseEntity();
-    e.geom = LineGeom{{data.x1, data.y1}, {data.x2, data.y2}};
-    emitEntity(std::move(e));
-}
-
-void DxfImporter::addArc(const DL_ArcData &data) {
-    Entity e = baseEntity();
-    e.geom = ArcGeom{{data.cx, data.cy}, data.radius, data.angle1, data.angle2};
-    emitEntity(std::move(e));
-}
-
-void DxfImporter::addCircle(const DL_CircleData &data) {
-    Entity e = baseEntity();
-    e.geom = CircleGeom{{data.cx, data.cy}, data.radius};
-    emitEntity(std::move(e));
-}
-
-void DxfImporter::addEllipse(const DL_EllipseData &data) {
-    Entity e = baseEntity();
-    EllipseGeom g;
-    g.center = {data.cx, data.cy};
-    g.majorAxis = {data.mx, data.my};
-    g.ratio = data.ratio;
-    g.startParam = data.angle1;
-    g.endParam = data.angle2;
-    e.geom = g;
-    emitEntity(std::move(e));
-}
-
 void DxfImporter::addPolyline(const DL_PolylineData &data) {
     if (m_finished.type() != "POLYLINE" || (data.flags & (16 | 64)))
         return; // lightweight polylines are read from their groups, meshes kept as they are
@@ -595,22 +617,6 @@ void DxfImporter::addKnot(const DL_KnotData &data) {
     if (m_pending)
         if (auto *s = m_pending->entity.as<SplineGeom>())
             s->knots.append(data.k);
-}
-
-void DxfImporter::addInsert(const DL_InsertData &data) {
-    Entity e = baseEntity();
-    InsertGeom g;
-    g.block = decode(data.name);
-    g.position = {data.ipx, data.ipy};
-    g.scaleX = data.sx;
-    g.scaleY = data.sy;
-    g.rotation = data.angle;
-    g.columns = std::max(1, data.cols);
-    g.rows = std::max(1, data.rows);
-    g.columnSpacing = data.colSp;
-    g.rowSpacing = data.rowSp;
-    e.geom = g;
-    emitEntity(std::move(e));
 }
 
 void DxfImporter::addSolid(const DL_SolidData &data) {

@@ -1,11 +1,13 @@
 #pragma once
 
-// The dxflib creation interface that fills a Document. dxflib reads the stream and calls back with
-// tables, blocks and entities; every group also passes through processCodeValuePair, which keeps the
-// raw groups of the object being finished for what dxflib does not read itself.
+// The dxflib creation interface that fills a Document. Every group passes through takeGroup, which
+// keeps the raw groups of the object being finished; most entity kinds are
+// read from those. dxflib reads the header, the tables, blocks, polylines, splines, solids and leaders
+// and calls back with them.
 // Internal to the reader.
 
 #include "document.h"
+#include "dxfparserfeed.h"
 #include "dxfrawkeep.h"
 #include "dxfrawobject.h"
 #include "dxfreader.h"
@@ -21,14 +23,17 @@
 
 namespace cad {
 
-class DxfImporter : public DL_CreationAdapter {
-public:
+class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
+  public:
     DxfImporter(Document &doc, ReadReport &report, const DxfTextCodec &codec);
 
     // Called once dxflib has read the whole stream: settles layouts, layers and variables.
     void finish();
 
-    void processCodeValuePair(unsigned int code, const std::string &value) override;
+    void takeGroup(int code, const std::string &value) override;
+    // The header, the tables and the kinds read from dxflib's callbacks; every other object is read
+    // from its raw groups alone.
+    bool parserReadsCurrent() const override;
     void setVariableString(const std::string &key, const std::string &value, int code) override;
     void setVariableInt(const std::string &key, int value, int code) override;
     void setVariableDouble(const std::string &key, double value, int code) override;
@@ -40,23 +45,17 @@ public:
     void addBlock(const DL_BlockData &data) override;
     void endBlock() override;
 
-    void addPoint(const DL_PointData &data) override;
-    void addLine(const DL_LineData &data) override;
-    void addArc(const DL_ArcData &data) override;
-    void addCircle(const DL_CircleData &data) override;
-    void addEllipse(const DL_EllipseData &data) override;
     void addPolyline(const DL_PolylineData &data) override;
     void addVertex(const DL_VertexData &data) override;
     void addSpline(const DL_SplineData &data) override;
     void addControlPoint(const DL_ControlPointData &data) override;
     void addFitPoint(const DL_FitPointData &data) override;
     void addKnot(const DL_KnotData &data) override;
-    void addInsert(const DL_InsertData &data) override;
     void addSolid(const DL_SolidData &data) override;
     void addLeader(const DL_LeaderData &data) override;
     void addLeaderVertex(const DL_LeaderVertexData &data) override;
 
-private:
+  private:
     enum class Section { None, Header, Classes, Tables, Blocks, Entities, Objects, Other };
     struct Pending {
         Entity entity;
@@ -70,10 +69,10 @@ private:
     void handleRawEntity();
     void handleTableExtras();
     void handleObjectExtras();
-    void handleUnknownEntity();         // kept as its raw groups
-    bool appendToRawSequence();         // a VERTEX or SEQEND of a raw polyline mesh
-    void completeRaw(Entity &entity);   // builds what the view draws for a raw entity
-    void keepDrawing();                 // hands the kept tables, objects and classes to the document
+    void handleUnknownEntity();       // kept as its raw groups
+    bool appendToRawSequence();       // a VERTEX or SEQEND of a raw polyline mesh
+    void completeRaw(Entity &entity); // builds what the view draws for a raw entity
+    void keepDrawing();               // hands the kept tables, objects and classes to the document
     Entity baseEntity();
     void emitEntity(Entity entity);
     void flushPending();
@@ -97,8 +96,8 @@ private:
     RawObject m_finished; // the object dxflib is finishing (its callbacks come now)
 
     // Tables.
-    std::vector<std::pair<Layer, bool>> m_layers; // value, frozen in the file
-    QHash<QString, QString> m_blockRecordNames;   // handle -> block record name
+    std::vector<std::pair<Layer, bool>> m_layers;                         // value, frozen in the file
+    QHash<QString, QString> m_blockRecordNames;                           // handle -> block record name
     QHash<QString, std::shared_ptr<const RecordKeep>> m_blockRecordKeeps; // case-folded name -> extras
     struct LayoutInfo {
         QString name;
@@ -117,7 +116,7 @@ private:
     std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read
 
     // Blocks and entities.
-    QString m_block;       // the block being read, empty outside BLOCK/ENDBLK
+    QString m_block; // the block being read, empty outside BLOCK/ENDBLK
     bool m_blockIsLayout = false;
     std::map<QString, std::vector<Entity>> m_blockEntities; // by block name, in file order
     std::vector<QString> m_blockOrder;

@@ -187,45 +187,22 @@ DxfHeaderCodes findHeaderCodes(QIODevice &device) {
 }
 
 DxfCheckedStream::DxfCheckedStream(QIODevice &device, qint64 dataSize)
-    : m_lines(std::make_unique<DxfLineReader>(device)),
-      m_countLimit(long(dataSize / 4 + 16)) { // no array can hold more items than this
-    cookie_io_functions_t io{};
-    io.read = &DxfCheckedStream::readCookie;
-    m_file = fopencookie(this, "r", io);
-}
+    : m_lines(std::make_unique<DxfLineReader>(device)), m_countLimit(long(dataSize / 4 + 16)) {
+} // no array can hold more items than this
 
-DxfCheckedStream::~DxfCheckedStream() {
-    if (m_file)
-        fclose(m_file);
-}
+DxfCheckedStream::~DxfCheckedStream() = default;
 
-ssize_t DxfCheckedStream::readCookie(void *cookie, char *buffer, size_t size) {
-    auto *stream = static_cast<DxfCheckedStream *>(cookie);
-    size_t given = 0;
-    while (given < size) {
-        if (stream->m_outPos == stream->m_out.size()) {
-            stream->m_out.clear();
-            stream->m_outPos = 0;
-            // A batch of groups per refill keeps the calls few.
-            while (stream->m_out.size() < size - given && stream->nextGroup(true)) {
-            }
-            if (stream->m_out.empty())
-                break;
-        }
-        const size_t n = std::min(size - given, stream->m_out.size() - stream->m_outPos);
-        std::memcpy(buffer + given, stream->m_out.data() + stream->m_outPos, n);
-        stream->m_outPos += n;
-        given += n;
-    }
-    return ssize_t(given);
+bool DxfCheckedStream::next(int *code, std::string *value) {
+    return nextGroup(code, value);
 }
 
 void DxfCheckedStream::checkRest() {
-    while (nextGroup(false)) {
+    int code = 0;
+    while (nextGroup(&code, nullptr)) {
     }
 }
 
-bool DxfCheckedStream::nextGroup(bool forParser) {
+bool DxfCheckedStream::nextGroup(int *groupCode, std::string *groupValue) {
     if (m_ended)
         return false;
     std::string_view codeLine;
@@ -254,11 +231,6 @@ bool DxfCheckedStream::nextGroup(bool forParser) {
         return stop(QStringLiteral("第 %1 行的组码“%2”无效，文件不是有效的 DXF 或已损坏。")
                         .arg(m_line)
                         .arg(latin1(codeLine.substr(0, 20))));
-    // The code line is short now (a few digits): keep it before the value line moves the buffer.
-    char codeText[8];
-    const std::string_view trimmedCode = trimmed(codeLine);
-    const size_t codeSize = trimmedCode.size();
-    std::memcpy(codeText, trimmedCode.data(), codeSize);
     std::string_view valueLine;
     if (!m_lines->next(&valueLine, &complete))
         return stop(m_lines->failed() ? QStringLiteral("读取文件时出错，文件不完整。")
@@ -277,21 +249,23 @@ bool DxfCheckedStream::nextGroup(bool forParser) {
         if (count < 0 || count > m_countLimit)
             return stop(QStringLiteral("第 %1 行的数量 %2 不可能成立，文件已损坏。").arg(m_line).arg(count));
     }
-    if (forParser) {
-        m_out.append(codeText, codeSize);
-        m_out.push_back('\n');
+    *groupCode = int(code);
+    if (groupValue) {
+        // As dxflib's line reader would give it: the C string up to a NUL, without line ends.
+        if (const void *nul = std::memchr(value.data(), '\0', value.size()))
+            value = value.substr(0, size_t(static_cast<const char *>(nul) - value.data()));
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
         if (value.size() > size_t(kMaxDxfValueLength)) {
-            // Shortened so that the parser's fixed line buffer is never exceeded; never inside a
-            // UTF-8 sequence.
+            // Shortened so that no value exceeds the parser's line limit; never inside a UTF-8
+            // sequence.
             size_t cut = size_t(kMaxDxfValueLength);
             while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
                 --cut;
-            m_out.append(value.data(), cut);
+            value = value.substr(0, cut);
             ++m_shortened;
-        } else {
-            m_out.append(valueLine.data(), valueLine.size());
         }
-        m_out.push_back('\n');
+        groupValue->assign(value.data(), value.size());
     }
     if (eof) { // whatever follows the end mark is not read
         m_ended = true;

@@ -8,7 +8,6 @@
 // pieces: neither it nor a copy of it is ever held whole in memory.
 
 #include <QString>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -30,7 +29,7 @@ DxfHeaderCodes findHeaderCodes(QIODevice &device);
 
 class DxfLineReader;
 
-// The device's groups, checked, as a C stream for dxflib (which reads only through one).
+// The device's groups, checked, one at a time, for the importer and dxflib.
 class DxfCheckedStream {
   public:
     // `dataSize`: the size of the whole data, which bounds the counts a file can hold.
@@ -39,7 +38,10 @@ class DxfCheckedStream {
     DxfCheckedStream(const DxfCheckedStream &) = delete;
     DxfCheckedStream &operator=(const DxfCheckedStream &) = delete;
 
-    FILE *file() const { return m_file; } // null when the stream could not be made
+    // The next sound group: its code, and its value as dxflib's own line reader gives it (trailing
+    // line ends removed, cut at a NUL byte, shortened to kMaxDxfValueLength). False at the end of
+    // the groups ("0 / EOF" included) or at the first fault (error()).
+    bool next(int *code, std::string *value);
     // Checks what the parser has not read yet (when it stopped early), so that error() speaks for the
     // whole file.
     void checkRest();
@@ -49,19 +51,15 @@ class DxfCheckedStream {
     int shortenedValues() const { return m_shortened; }
 
   private:
-    static ssize_t readCookie(void *cookie, char *buffer, size_t size);
-    bool nextGroup(bool forParser); // appends the next sound group to m_out; false at the end or on error
+    bool nextGroup(int *code, std::string *value); // value null: checked only
 
     std::unique_ptr<DxfLineReader> m_lines;
-    FILE *m_file = nullptr;
     long m_countLimit = 0;
     long m_line = 0;
     int m_entityKind = 0; // the entity whose counts are checked (see isCountCode)
     bool m_ended = false;
     int m_shortened = 0;
     QString m_error;
-    std::string m_out; // checked groups the parser has not taken yet
-    size_t m_outPos = 0;
 };
 
 } // namespace cad

@@ -2,6 +2,7 @@
 
 #include "dxfformat.h"
 #include "dxfimporter.h"
+#include "dxfparserfeed.h"
 #include "dxfprescan.h"
 
 #include <dxflib/dl_dxf.h>
@@ -72,8 +73,8 @@ QString ReadReport::summary() const {
 
 namespace {
 
-// Reads the device from its start: sniffs the format, takes the code page from the header, then hands
-// the checked groups to dxflib in one pass. `dataSize` is the size of everything the device holds.
+// Reads the device from its start: sniffs the format, takes the code page from the header, then reads
+// the checked groups in one pass. `dataSize` is the size of everything the device holds.
 ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileName) {
     ReadResult result;
     const QByteArray head = device.peek(512);
@@ -88,10 +89,6 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
         return result;
     }
     DxfCheckedStream stream(device, dataSize);
-    if (!stream.file()) {
-        result.error = QStringLiteral("无法读取文件“%1”。").arg(fileName);
-        return result;
-    }
 
     auto doc = std::make_unique<Document>(Document::Layouts::ModelOnly);
     doc->setUndoEnabled(false);
@@ -99,11 +96,16 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
     QString failure;
     try {
         DxfImporter importer(*doc, result.report, codec);
-        DL_Dxf dxf;
-        while (dxf.readDxfGroups(stream.file(), &importer)) {
+        DxfParserFeed feed(stream, importer);
+        if (!feed.file()) {
+            failure = QStringLiteral("无法读取文件“%1”。").arg(fileName);
+        } else {
+            DL_Dxf dxf;
+            while (dxf.readDxfGroups(feed.file(), &importer)) {
+            }
+            if (stream.error().isEmpty())
+                importer.finish();
         }
-        if (stream.error().isEmpty())
-            importer.finish();
     } catch (const std::exception &e) {
         failure = QStringLiteral("文件“%1”已损坏，无法读取（%2）。")
                       .arg(fileName, QString::fromLocal8Bit(e.what()));
@@ -150,7 +152,8 @@ ReadResult readDxf(const QString &path) {
         return result;
     }
     // A pipe or the like cannot be read twice: it is read whole.
-    ReadResult read = file.isSequential() ? readDxfData(file.readAll(), path) : readDevice(file, file.size(), path);
+    ReadResult read =
+        file.isSequential() ? readDxfData(file.readAll(), path) : readDevice(file, file.size(), path);
     if (read.document)
         read.document->setFilePath(path);
     return read;

@@ -1,0 +1,64 @@
+#include "dxfparserfeed.h"
+
+#include "dxfprescan.h"
+
+#include <cstring>
+
+namespace cad {
+
+namespace {
+// What dxflib is told of an object it does not read: a name it knows nothing about.
+constexpr const char *kObjectReadElsewhere = "*";
+} // namespace
+
+DxfParserFeed::DxfParserFeed(DxfCheckedStream &groups, DxfGroupSink &sink) : m_groups(groups), m_sink(sink) {
+    cookie_io_functions_t io{};
+    io.read = &DxfParserFeed::readCookie;
+    m_file = fopencookie(this, "r", io);
+}
+
+DxfParserFeed::~DxfParserFeed() {
+    if (m_file)
+        fclose(m_file);
+}
+
+bool DxfParserFeed::refill() {
+    m_lines.clear();
+    m_served = 0;
+    int code = 0;
+    while (m_groups.next(&code, &m_value)) {
+        m_sink.takeGroup(code, m_value);
+        if (code == 0) {
+            m_parserReads = m_sink.parserReadsCurrent();
+            m_lines.assign("0\n");
+            m_lines.append(m_parserReads ? m_value : std::string(kObjectReadElsewhere));
+            m_lines.push_back('\n');
+            return true;
+        }
+        if (m_parserReads) {
+            m_lines.assign(std::to_string(code));
+            m_lines.push_back('\n');
+            m_lines.append(m_value);
+            m_lines.push_back('\n');
+            return true;
+        }
+    }
+    return false;
+}
+
+ssize_t DxfParserFeed::readCookie(void *cookie, char *buffer, size_t size) {
+    auto *feed = static_cast<DxfParserFeed *>(cookie);
+    if (feed->m_served == feed->m_lines.size() && !feed->refill())
+        return 0;
+    // Up to the end of the current line only.
+    const char *begin = feed->m_lines.data() + feed->m_served;
+    const size_t left = feed->m_lines.size() - feed->m_served;
+    const void *newline = std::memchr(begin, '\n', left);
+    size_t n = newline ? size_t(static_cast<const char *>(newline) - begin) + 1 : left;
+    n = std::min(n, size);
+    std::memcpy(buffer, begin, n);
+    feed->m_served += n;
+    return ssize_t(n);
+}
+
+} // namespace cad
