@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace cad {
 
@@ -110,7 +111,8 @@ void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
     const Record &after = slot;
     if (after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity && !after.erased)
         names[tableIndex(after.kind())].insert(key(recordName(after)), id);
-    if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None && after.kind() != ObjectKind::Entity) {
+    if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None &&
+        after.kind() != ObjectKind::Entity) {
         QVector<ObjectId> &order = tables[tableIndex(after.kind())];
         if (!order.contains(id))
             order.append(id);
@@ -796,11 +798,57 @@ Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document
     return extentsCache[size_t(id)];
 }
 
+namespace {
+
+// Boxes worked out on the helpers only when there are this many (threads cost more than small work).
+constexpr size_t kParallelExtentsFrom = 8192;
+
+// Kinds whose box needs nothing but their own geometry: no block summary, no other entity's box.
+bool boxStandsAlone(const Entity &e) {
+    return !e.as<InsertGeom>() && !e.as<DimensionGeom>() && !e.as<RawGeom>();
+}
+
+} // namespace
+
 void DocumentData::fillExtents(const Document &doc) const {
+    if (extentsCache.size() < objects.size() + 1) {
+        extentsCache.resize(objects.size() + 1);
+        extentsKnown.resize(objects.size() + 1, 0);
+    }
+    // References and kept kinds consult the block summaries, which only this thread may fill: those
+    // here, the rest (most of a large drawing) shared out over the cores.
+    std::vector<ObjectId> alone;
     for (ObjectId id = 1; id <= ObjectId(objects.size()); ++id) {
         const Record &r = objects[size_t(id - 1)];
-        if (r.kind() == ObjectKind::Entity && !r.erased)
-            cachedExtents(id, std::get<Entity>(r.value), doc);
+        if (r.kind() != ObjectKind::Entity || r.erased || extentsKnown[size_t(id)])
+            continue;
+        const Entity &e = std::get<Entity>(r.value);
+        if (boxStandsAlone(e))
+            alone.push_back(id);
+        else
+            cachedExtents(id, e, doc);
+    }
+    const auto fill = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const ObjectId id = alone[i];
+            extentsCache[size_t(id)] = computeExtents(std::get<Entity>(objects[size_t(id - 1)].value), doc);
+            extentsKnown[size_t(id)] = 1;
+        }
+    };
+    const size_t threads = alone.size() < kParallelExtentsFrom
+                               ? 1
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    if (threads == 1) {
+        fill(0, alone.size());
+    } else {
+        std::vector<std::thread> helpers;
+        const size_t chunk = (alone.size() + threads - 1) / threads;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(fill, std::min(alone.size(), t * chunk),
+                                 std::min(alone.size(), (t + 1) * chunk));
+        fill(0, std::min(alone.size(), chunk));
+        for (std::thread &helper : helpers)
+            helper.join();
     }
     extentsComplete.store(true, std::memory_order_release);
 }

@@ -219,15 +219,45 @@ void TestExtents::hugeAnglesStayBounded() {
 }
 
 void TestExtents::boxesAreSharedSafelyAcrossThreads() {
-    // Several threads ask a const document for boxes at once (as the render's bands do): each box is
-    // worked out once and every thread sees the same.
+    // Several threads ask a const document for boxes at once (as the render's bands do) while the
+    // first asker works them all out, a large drawing's over several cores: every thread sees the box
+    // each entity has on its own, references included.
     Document doc;
+    ObjectId block = kNoObject;
+    Block b;
+    b.name = QStringLiteral("PART");
+    QVERIFY(doc.addBlock(b, &block));
+    Entity part;
+    part.geom = LineGeom{{0, 0}, {2, 1}};
+    QVERIFY(doc.addEntity(block, part));
     QVector<ObjectId> ids;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
+        Entity e;
+        switch (i % 4) {
+        case 0:
+            e = ellipse(ellipseGeom({double(i), 0}, {1, 1}, 0.5, 0.1 * (i % 50), 3 + 0.1 * (i % 30)));
+            break;
+        case 1: {
+            TextGeom text;
+            text.position = {double(i), 5};
+            text.text = QStringLiteral("文字 %1").arg(i);
+            text.rotation = i % 90;
+            e.geom = text;
+            break;
+        }
+        case 2: {
+            InsertGeom insert;
+            insert.block = b.name;
+            insert.position = {double(i), -5};
+            insert.rotation = i % 360;
+            e.geom = insert;
+            break;
+        }
+        default:
+            e.geom = LineGeom{{double(i), 1}, {double(i) + 0.5, 2}};
+        }
         ObjectId id = kNoObject;
-        QVERIFY(doc.addEntity(
-            doc.modelSpace(),
-            ellipse(ellipseGeom({double(i), 0}, {1, 1}, 0.5, 0.1 * (i % 50), 3 + 0.1 * (i % 30))), &id));
+        QVERIFY(doc.addEntity(doc.modelSpace(), e, &id));
         ids.append(id);
     }
     const Document &shared = doc;
@@ -242,6 +272,7 @@ void TestExtents::boxesAreSharedSafelyAcrossThreads() {
         t.join();
     for (int i = 0; i < ids.size(); ++i) {
         const Extents once = computeExtents(*doc.entity(ids[i]), doc);
+        QVERIFY(once.valid);
         for (const QVector<Extents> &boxes : seen)
             QVERIFY(boxes[i].minX == once.minX && boxes[i].maxX == once.maxX && boxes[i].minY == once.minY &&
                     boxes[i].maxY == once.maxY);
