@@ -31,7 +31,10 @@ bool DxfParserFeed::refill() {
         if (code == 0) {
             m_parserReads = m_sink.parserReadsCurrent();
             m_lines.assign("0\n");
-            m_lines.append(m_parserReads ? m_value : std::string(kObjectReadElsewhere));
+            if (m_parserReads)
+                m_lines.append(m_value);
+            else
+                m_lines.append(kObjectReadElsewhere);
             m_lines.push_back('\n');
             return true;
         }

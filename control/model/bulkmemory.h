@@ -7,6 +7,7 @@
 // takes one fault for 512 pages.
 
 #include <cstddef>
+#include <new>
 
 namespace cad {
 
@@ -15,5 +16,33 @@ constexpr std::size_t kBulkBlockBytes = std::size_t(2) << 20;
 // A block of kBulkBlockBytes, aligned to its size. Throws std::bad_alloc.
 void *allocateBulkBlock();
 void freeBulkBlock(void *block);
+
+// Any size from the same source, rounded up to whole blocks: for single large arrays.
+void *allocateBulk(std::size_t bytes);
+void freeBulk(void *memory, std::size_t bytes);
+
+// An allocator for standard containers that may grow to megabytes (a cache with an entry per object):
+// arrays of a megabyte or more come from allocateBulk, smaller ones from the heap.
+template <typename T> struct BulkAllocator {
+    using value_type = T;
+    static constexpr std::size_t kBulkFrom = std::size_t(1) << 20;
+
+    BulkAllocator() = default;
+    template <typename U> BulkAllocator(const BulkAllocator<U> &) {}
+
+    T *allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        return static_cast<T *>(bytes >= kBulkFrom ? allocateBulk(bytes) : ::operator new(bytes));
+    }
+    void deallocate(T *p, std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= kBulkFrom)
+            freeBulk(p, bytes);
+        else
+            ::operator delete(p);
+    }
+    template <typename U> bool operator==(const BulkAllocator<U> &) const { return true; }
+    template <typename U> bool operator!=(const BulkAllocator<U> &) const { return false; }
+};
 
 } // namespace cad

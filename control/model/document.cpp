@@ -4,6 +4,7 @@
 #include "drawingvariables.h"
 #include "entitygeometry.h"
 #include "entityrules.h"
+#include "usablecores.h"
 
 #include <QHash>
 #include <algorithm>
@@ -837,7 +838,7 @@ void DocumentData::fillExtents(const Document &doc) const {
     };
     const size_t threads = alone.size() < kParallelExtentsFrom
                                ? 1
-                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+                               : std::clamp<size_t>(size_t(usableCores()), 1, 16);
     if (threads == 1) {
         fill(0, alone.size());
     } else {

@@ -3,6 +3,7 @@
 // Inside of Document (not part of the public contract): the object slots indexed by id, the name
 // indexes, draw orders, undo steps and caches.
 
+#include "bulkmemory.h"
 #include "blockexpansion.h"
 #include "document.h"
 #include "recordstore.h"
@@ -116,8 +117,8 @@ public:
     mutable std::recursive_mutex cacheMutex;
     mutable int cacheDepth = 0; // nesting of cache work on the thread holding cacheMutex
     mutable std::atomic<bool> extentsComplete{false};
-    mutable std::vector<Extents> extentsCache;
-    mutable std::vector<char> extentsKnown;
+    mutable std::vector<Extents, BulkAllocator<Extents>> extentsCache;
+    mutable std::vector<char, BulkAllocator<char>> extentsKnown;
     struct SummaryEntry {
         BlockSummary summary;
         bool done = false; // false while its walk is under way: a reference to it closes a cycle

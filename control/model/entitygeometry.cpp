@@ -290,13 +290,19 @@ bool segmentTouchesRect(const QPointF &a, const QPointF &b, const QRectF &r) {
 
 } // namespace
 
+namespace {
+// One character's share of estimateTextWidth (the second half of a surrogate pair has none).
+double estimatedCharWidth(QChar c, double height) {
+    if (c.isLowSurrogate())
+        return 0;
+    return isWide(c) ? height : (c == QLatin1Char(' ') ? 0.5 * height : 0.7 * height);
+}
+} // namespace
+
 double estimateTextWidth(const QString &text, double height) {
     double w = 0;
-    for (const QChar c : text) {
-        if (c.isLowSurrogate())
-            continue;
-        w += isWide(c) ? height : (c == QLatin1Char(' ') ? 0.5 * height : 0.7 * height);
-    }
+    for (const QChar c : text)
+        w += estimatedCharWidth(c, height);
     return w;
 }
 
@@ -394,40 +400,34 @@ QStringList mtextPlainLines(const QString &text) {
 
 namespace {
 
-// Pieces a paragraph may break between: a run of spaces, one CJK character, or a run of anything else.
-QStringList wrapPieces(const QString &paragraph) {
-    QStringList pieces;
-    QString run;
+// Calls fn(from, to) for each piece a paragraph may break between, in order: a run of spaces, one
+// CJK character (a surrogate pair kept whole), or a run of anything else.
+template <typename Fn> void forEachWrapPiece(const QString &paragraph, Fn fn) {
+    int runStart = -1;
     bool runIsSpace = false;
     for (int i = 0; i < paragraph.size(); ++i) {
         const QChar c = paragraph[i];
         if (isWide(c)) {
-            if (!run.isEmpty())
-                pieces << run;
-            run.clear();
+            if (runStart >= 0)
+                fn(runStart, i);
+            runStart = -1;
             const bool pair =
                 c.isHighSurrogate() && i + 1 < paragraph.size() && paragraph[i + 1].isLowSurrogate();
-            pieces << paragraph.mid(i, pair ? 2 : 1);
+            fn(i, i + (pair ? 2 : 1));
             i += pair ? 1 : 0;
             continue;
         }
         const bool space = c == QLatin1Char(' ');
-        if (!run.isEmpty() && space != runIsSpace) {
-            pieces << run;
-            run.clear();
+        if (runStart >= 0 && space != runIsSpace) {
+            fn(runStart, i);
+            runStart = -1;
         }
+        if (runStart < 0)
+            runStart = i;
         runIsSpace = space;
-        run += c;
     }
-    if (!run.isEmpty())
-        pieces << run;
-    return pieces;
-}
-
-QString withoutTrailingSpaces(QString line) {
-    while (line.endsWith(QLatin1Char(' ')))
-        line.chop(1);
-    return line;
+    if (runStart >= 0)
+        fn(runStart, paragraph.size());
 }
 
 } // namespace
@@ -440,17 +440,30 @@ QStringList mtextWrappedLines(const MTextGeom &g) {
     const double limit = g.width * (1 + 1e-9);
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
-        QString line;
-        for (const QString &piece : wrapPieces(paragraph)) {
-            const bool space = piece.startsWith(QLatin1Char(' '));
-            const QString shown = withoutTrailingSpaces(line);
-            if (!space && !shown.isEmpty() && estimateTextWidth(line + piece, h) > limit) {
-                lines << shown; // the spaces at a break belong to neither line
-                line.clear();
+        // The line is paragraph[lineStart, ...); what it shows ends with its last piece that is not
+        // spaces (-1 while it has none): the spaces at a break belong to neither line.
+        int lineStart = 0;
+        int shownEnd = -1;
+        double lineWidth = 0; // summed a character at a time, as estimateTextWidth sums
+        forEachWrapPiece(paragraph, [&](int from, int to) {
+            const bool space = paragraph[from] == QLatin1Char(' ');
+            if (!space && shownEnd >= 0) {
+                double width = lineWidth;
+                for (int i = from; i < to; ++i)
+                    width += estimatedCharWidth(paragraph[i], h);
+                if (width > limit) {
+                    lines << paragraph.mid(lineStart, shownEnd - lineStart);
+                    lineStart = from;
+                    shownEnd = -1;
+                    lineWidth = 0;
+                }
             }
-            line += piece;
-        }
-        lines << withoutTrailingSpaces(line);
+            for (int i = from; i < to; ++i)
+                lineWidth += estimatedCharWidth(paragraph[i], h);
+            if (!space)
+                shownEnd = to;
+        });
+        lines << (shownEnd >= 0 ? paragraph.mid(lineStart, shownEnd - lineStart) : QString());
     }
     return lines;
 }
@@ -527,6 +540,12 @@ Extents computeExtents(const Entity &entity, const Document &doc) {
                 e.add(g.position);
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 for (const QPointF &p : g.corners)
+                    e.add(p);
+            } else if constexpr (std::is_same_v<G, TextGeom>) {
+                for (const QPointF &p : textBox(g))
+                    e.add(p);
+            } else if constexpr (std::is_same_v<G, MTextGeom>) {
+                for (const QPointF &p : mtextBox(g))
                     e.add(p);
             } else if constexpr (std::is_same_v<G, RawGeom>) {
                 // Rays and infinite lines count by their base point only.

@@ -2,6 +2,7 @@
 
 #include "blockexpansion.h"
 #include "entitypainter.h"
+#include "usablecores.h"
 
 #include <QFontMetricsF>
 #include <QRunnable>
@@ -127,7 +128,17 @@ class BandSorter {
     QHash<ObjectId, bool> m_blocks;
 };
 
-Q_GLOBAL_STATIC(QThreadPool, renderPool)
+Q_GLOBAL_STATIC(QThreadPool, sharedRenderPool)
+
+// As many threads as the process may run on at once: more would only take turns.
+QThreadPool *renderPool() {
+    static const bool sized = [] {
+        sharedRenderPool()->setMaxThreadCount(usableCores());
+        return true;
+    }();
+    (void)sized;
+    return sharedRenderPool();
+}
 
 // Each thread's whole-view device, kept between renders: fresh pages are dear, and a zoom step
 // renders the same size again. Only the band's rows are ever read back, so what other rows hold
@@ -215,7 +226,7 @@ void prepareConcurrentPainting(const Document &doc, ObjectId id, const Entity &e
 
 void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
                           const RenderOptions &options, int bandCount) {
-    const int threads = std::max(1, std::min(QThread::idealThreadCount(), renderPool()->maxThreadCount()));
+    const int threads = std::max(1, renderPool()->maxThreadCount());
     const int bands = bandCount > 0 ? std::min(bandCount, image.height())
                                     : std::min(threads * kBandsPerThread, image.height() / kMinBandRows);
     if (!fitsBands(image, view) || bands < 2) {

@@ -412,6 +412,8 @@ class TestEntityOps : public QObject {
     void explodes();
     void agreesWithEzdxfTransforms_data();
     void agreesWithEzdxfTransforms();
+    void mtextWrapsBetweenPieces_data();
+    void mtextWrapsBetweenPieces();
 
   private:
     Document m_doc;
@@ -955,6 +957,43 @@ if TRANSFORM:
                 h->scale = h->angle = 0;
         QCOMPARE(describe(mine), describe(expected));
     }
+}
+
+void TestEntityOps::mtextWrapsBetweenPieces_data() {
+    // Estimated widths at height 1: a CJK character 1, a space 0.5, anything else 0.7.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("words fill the line, then break")
+        << QStringLiteral("aaa bbb ccc") << 5.0
+        << QStringList{QStringLiteral("aaa bbb"), QStringLiteral("ccc")};
+    QTest::newRow("CJK breaks between characters")
+        << QStringLiteral("中文字体") << 2.5 << QStringList{QStringLiteral("中文"), QStringLiteral("字体")};
+    QTest::newRow("a word wider than the line stays whole")
+        << QStringLiteral("abcdefghij") << 2.0 << QStringList{QStringLiteral("abcdefghij")};
+    QTest::newRow("spaces at a break belong to neither line")
+        << QStringLiteral("ab   cd  ") << 2.0 << QStringList{QStringLiteral("ab"), QStringLiteral("cd")};
+    QTest::newRow("leading spaces stay")
+        << QStringLiteral("  ab") << 10.0 << QStringList{QStringLiteral("  ab")};
+    QTest::newRow("paragraphs wrap each on their own")
+        << QStringLiteral("ab cd\\Pef") << 2.0
+        << QStringList{QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")};
+    QTest::newRow("a surrogate pair is one character")
+        << QStringLiteral("\U0001F600\U0001F601") << 1.5
+        << QStringList{QStringLiteral("\U0001F600"), QStringLiteral("\U0001F601")};
+    QTest::newRow("no width: paragraphs only")
+        << QStringLiteral("aaa bbb ccc") << 0.0 << QStringList{QStringLiteral("aaa bbb ccc")};
+}
+
+void TestEntityOps::mtextWrapsBetweenPieces() {
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QStringList, lines);
+    MTextGeom g;
+    g.text = text;
+    g.height = 1;
+    g.width = width;
+    QCOMPARE(mtextWrappedLines(g), lines);
 }
 
 QTEST_GUILESS_MAIN(TestEntityOps)
