@@ -1,6 +1,7 @@
 #include "bandrenderer.h"
 
 #include "blockexpansion.h"
+#include "bulkimage.h"
 #include "entitypainter.h"
 #include "usablecores.h"
 
@@ -146,7 +147,7 @@ QThreadPool *renderPool() {
 QImage &scratchImage(const QSize &size, QImage::Format format) {
     thread_local QImage scratch;
     if (scratch.size() != size || scratch.format() != format)
-        scratch = QImage(size, format);
+        scratch = bulkImage(size, format);
     return scratch;
 }
 

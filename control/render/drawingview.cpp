@@ -1,6 +1,7 @@
 #include "drawingview.h"
 
 #include "bandrenderer.h"
+#include "bulkimage.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -167,7 +168,7 @@ bool DrawingView::cacheIsCurrent() const {
 
 void DrawingView::renderCache() {
     const qreal dpr = devicePixelRatioF();
-    m_cache = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    m_cache = bulkImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
     m_cache.setDevicePixelRatio(dpr);
     const QColor background = currentBackground();
     RenderOptions options;

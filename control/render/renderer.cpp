@@ -1,6 +1,7 @@
 #include "renderer.h"
 
 #include "bandrenderer.h"
+#include "bulkimage.h"
 #include "entitypainter.h"
 
 #include <cstdlib>
@@ -60,7 +61,7 @@ void renderDrawing(QPainter &painter, const Document &doc, ObjectId owner, const
 
 QImage renderImage(const Document &doc, ObjectId owner, const QSize &size, const RenderOptions &options,
                    ViewTransform *usedView) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = bulkImage(size, QImage::Format_ARGB32_Premultiplied);
     ViewTransform view;
     view.setViewport(size);
     view.zoomToExtents(doc.extents(owner));
