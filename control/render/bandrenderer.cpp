@@ -21,11 +21,12 @@ namespace cad {
 
 namespace {
 
-constexpr int kMinBandRows = 64;        // thinner bands cost more in set-up than they share out
-constexpr int kBandsPerThread = 1;      // more would paint the entities crossing band edges more often
-constexpr double kPenMarginPixels = 16; // what a pen (lineweight, caps, a dot) adds beyond extents
-constexpr int kMaxBlockCheckDepth = 16; // deeper nesting is taken as reaching anywhere
-constexpr double kTextReachFactor = 2;  // a line's glyphs may be this much wider than its estimate
+constexpr int kMinBandRows = 64;          // thinner bands cost more in set-up than they share out
+constexpr int kEntitiesPerThread = 20000; // fewer do not pay for another thread's whole-view device
+constexpr int kBandsPerThread = 1;        // more would paint the entities crossing band edges more often
+constexpr double kPenMarginPixels = 16;   // what a pen (lineweight, caps, a dot) adds beyond extents
+constexpr int kMaxBlockCheckDepth = 16;   // deeper nesting is taken as reaching anywhere
+constexpr double kTextReachFactor = 2;    // a line's glyphs may be this much wider than its estimate
 
 // Which bands an entity may paint in, from its extents: the kinds that stay inside their extents (give
 // or take a pen) by those; texts by their extents widened for the font's true widths; the rest (points
@@ -227,7 +228,8 @@ void prepareConcurrentPainting(const Document &doc, ObjectId id, const Entity &e
 
 void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
                           const RenderOptions &options, int bandCount) {
-    const int threads = std::max(1, renderPool()->maxThreadCount());
+    const int threads = std::clamp(doc.entityCount(owner) / kEntitiesPerThread + 1, 1,
+                                   std::max(1, renderPool()->maxThreadCount()));
     const int bands = bandCount > 0 ? std::min(bandCount, image.height())
                                     : std::min(threads * kBandsPerThread, image.height() / kMinBandRows);
     if (!fitsBands(image, view) || bands < 2) {
