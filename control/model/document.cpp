@@ -836,9 +836,8 @@ void DocumentData::fillExtents(const Document &doc) const {
             extentsKnown[size_t(id)] = 1;
         }
     };
-    const size_t threads = alone.size() < kParallelExtentsFrom
-                               ? 1
-                               : std::clamp<size_t>(size_t(usableCores()), 1, 16);
+    const size_t threads =
+        alone.size() < kParallelExtentsFrom ? 1 : std::clamp<size_t>(size_t(usableCores()), 1, 16);
     if (threads == 1) {
         fill(0, alone.size());
     } else {
@@ -950,6 +949,8 @@ const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const
     GridCache &cache = grids[owner];
     if (cache.revision != geometryRevision || !cache.built) {
         std::vector<std::pair<ObjectId, Extents>> items;
+        const auto order = orders.find(owner);
+        items.reserve(order == orders.end() ? 0 : size_t(order->second.size()));
         doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
             if (!visible(e, doc))
                 return;
@@ -957,7 +958,7 @@ const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const
             if (box.valid)
                 items.emplace_back(id, box);
         });
-        cache.grid.build(items);
+        cache.grid.build(std::move(items));
         cache.revision = geometryRevision;
         cache.built = true;
     }

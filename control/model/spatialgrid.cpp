@@ -9,8 +9,8 @@ namespace {
 constexpr int kLargeCellCount = 256;
 }
 
-void SpatialGrid::build(const std::vector<std::pair<ObjectId, Extents>> &items) {
-    m_items = items;
+void SpatialGrid::build(std::vector<std::pair<ObjectId, Extents>> items) {
+    m_items = std::move(items);
     m_bounds = Extents();
     for (const auto &it : m_items)
         m_bounds.add(it.second);

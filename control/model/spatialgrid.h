@@ -11,20 +11,20 @@
 namespace cad {
 
 class SpatialGrid {
-public:
-    void build(const std::vector<std::pair<ObjectId, Extents>> &items);
+  public:
+    void build(std::vector<std::pair<ObjectId, Extents>> items);
     // Ids whose boxes intersect `box`, each once, in no particular order.
     void query(const Extents &box, std::vector<ObjectId> &out) const;
     bool isEmpty() const { return m_items.empty(); }
 
-private:
+  private:
     Extents m_bounds;
     int m_nx = 0, m_ny = 0;
     double m_cellW = 1, m_cellH = 1;
     std::vector<std::pair<ObjectId, Extents>> m_items;
-    std::vector<int> m_cellStart;   // CSR: cell -> range in m_cellItems
-    std::vector<int> m_cellItems;   // indexes into m_items
-    std::vector<int> m_large;       // indexes into m_items
+    std::vector<int> m_cellStart; // CSR: cell -> range in m_cellItems
+    std::vector<int> m_cellItems; // indexes into m_items
+    std::vector<int> m_large;     // indexes into m_items
     mutable std::vector<unsigned> m_seen;
     mutable unsigned m_stamp = 0;
 };

@@ -168,7 +168,10 @@ bool DrawingView::cacheIsCurrent() const {
 
 void DrawingView::renderCache() {
     const qreal dpr = devicePixelRatioF();
-    m_cache = bulkImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    // The same device again while the size holds (a zoom step, a pan): every render fills it whole.
+    const QSize pixels = size() * dpr;
+    if (m_cache.size() != pixels || !m_cache.isDetached())
+        m_cache = bulkImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_cache.setDevicePixelRatio(dpr);
     const QColor background = currentBackground();
     RenderOptions options;
