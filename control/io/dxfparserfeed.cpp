@@ -7,8 +7,19 @@
 namespace cad {
 
 namespace {
+
 // What dxflib is told of an object it does not read: a name it knows nothing about.
 constexpr const char *kObjectReadElsewhere = "*";
+
+bool isRealCode(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+           (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
+bool isBlank(const std::string &value) {
+    return value.find_first_not_of(" \t") == std::string::npos;
+}
+
 } // namespace
 
 DxfParserFeed::DxfParserFeed(DxfCheckedStream &groups, DxfGroupSink &sink) : m_groups(groups), m_sink(sink) {
@@ -41,7 +52,12 @@ bool DxfParserFeed::refill() {
         if (m_parserReads) {
             m_lines.assign(std::to_string(code));
             m_lines.push_back('\n');
-            m_lines.append(m_value);
+            // dxflib reads an uninitialised number for a blank one: it gets the 0 an unreadable
+            // number gives instead (the kept groups still hold the value as the file has it).
+            if (isRealCode(code) && isBlank(m_value))
+                m_lines.push_back('0');
+            else
+                m_lines.append(m_value);
             m_lines.push_back('\n');
             return true;
         }

@@ -26,17 +26,25 @@ class LastValues {
                 m_values[size_t(g.code)] = &g.value;
         }
     }
+    // A value with nothing in it counts as not given (dxflib itself reads an uninitialised number).
     double real(int code, double fallback) const {
-        const std::string *v = m_values[size_t(code)];
+        const std::string *v = given(code);
         return v ? dxflibReal(*v) : fallback;
     }
     long integer(int code, long fallback) const {
-        const std::string *v = m_values[size_t(code)];
+        const std::string *v = given(code);
         return v ? long(int(std::strtol(v->c_str(), nullptr, 10))) : fallback;
     }
     const std::string *text(int code) const { return m_values[size_t(code)]; }
 
   private:
+    const std::string *given(int code) const {
+        const std::string *v = m_values[size_t(code)];
+        if (!v || std::all_of(v->begin(), v->end(), isSpace))
+            return nullptr;
+        return v;
+    }
+
     std::array<const std::string *, 100> m_values{};
 };
 

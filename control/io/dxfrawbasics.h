@@ -3,7 +3,8 @@
 // The simple entity kinds (point, line, arc, circle, ellipse, insert) read from their raw groups by
 // the rules dxflib reads them with, so that drawings read exactly as they did when dxflib converted
 // these numbers itself: the last value of a code counts, a missing value takes its default, a decimal
-// comma reads as a point, an unreadable number is 0 and one beyond range the largest double.
+// comma reads as a point, an unreadable number is 0 and one beyond range the largest double. An empty
+// value counts as missing (dxflib read an uninitialised number for it, a different one each time).
 
 #include "dxfrawobject.h"
 #include "dxftextcodec.h"

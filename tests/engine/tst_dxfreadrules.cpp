@@ -75,6 +75,7 @@ class TestDxfReadRules : public QObject {
     void entitiesReadAsDxflibReadsThem_data();
     void entitiesReadAsDxflibReadsThem();
     void insertWithoutBlockNameIsCountedInvalid();
+    void blankNumbersAreNeverGarbage();
 
   private:
     QTemporaryDir m_dir;
@@ -113,7 +114,7 @@ void TestDxfReadRules::numbersReadAsDxflibReadsThem_data() {
                           "1e-400",
                           "4.9e-324",
                           "123456789012345678901234567890"})
-        QTest::newRow(*v ? v : "(empty)") << QByteArray(v);
+        QTest::newRow(v) << QByteArray(v);
 }
 
 void TestDxfReadRules::numbersReadAsDxflibReadsThem() {
@@ -184,6 +185,35 @@ void TestDxfReadRules::insertWithoutBlockNameIsCountedInvalid() {
     QVERIFY2(read.ok(), qPrintable(read.error));
     QCOMPARE(read.report.entities, 1);
     QCOMPARE(read.report.skipped.value(QStringLiteral("INSERT（无效数据）")), 1);
+}
+
+void TestDxfReadRules::blankNumbersAreNeverGarbage() {
+    // dxflib reads whatever number was left in memory for a blank value. The engine takes it as not
+    // given in the kinds it reads itself (the insert keeps its default scale and is not lost), and
+    // hands dxflib a 0 for the kinds dxflib reads (a solid's corner).
+    const ReadResult read =
+        readDxfData(drawing("0\nINSERT\n2\nB\n10\n1\n20\n2\n41\n\n42\n  \n50\n30\n"
+                            "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n\n42\n\n"
+                            "0\nSOLID\n10\n\n20\n \n11\n1\n21\n0\n12\n0\n22\n1\n13\n1\n23\n1\n"),
+                    QStringLiteral("x.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+    QVector<Entity> entities;
+    read.document->forEachEntity(read.document->modelSpace(),
+                                 [&](ObjectId, const Entity &e) { entities.append(e); });
+    QCOMPARE(entities.size(), 3);
+    const auto *insert = entities[0].as<InsertGeom>();
+    QVERIFY(insert);
+    QCOMPARE(insert->scaleX, 1.0);
+    QCOMPARE(insert->scaleY, 1.0);
+    QCOMPARE(insert->rotation, 30.0);
+    const auto *ellipse = entities[1].as<EllipseGeom>();
+    QVERIFY(ellipse);
+    QCOMPARE(ellipse->ratio, 1.0);
+    QCOMPARE(ellipse->endParam, 2 * M_PI);
+    const auto *solid = entities[2].as<SolidGeom>();
+    QVERIFY(solid);
+    QCOMPARE(solid->corners[0], QPointF(0, 0));
 }
 
 QTEST_MAIN(TestDxfReadRules)
