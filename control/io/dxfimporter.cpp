@@ -90,7 +90,7 @@ void DxfImporter::takeGroup(int code, const std::string &value) {
         return;
     }
     m_current.append(code, value);
-    if (code == 2 && m_current.type() == "SECTION") {
+    if (code == 2 && m_current.type() == "SECTION" && m_current.size() == 1) { // its first name counts
         if (value == "HEADER")
             m_section = Section::Header;
         else if (value == "TABLES")
@@ -113,14 +113,14 @@ bool DxfImporter::parserReadsCurrent() const {
     if (type == "SECTION" || type == "ENDSEC" || type == "EOF")
         return true;
     switch (m_section) {
-    case Section::Header:
-    case Section::Tables:
-        return true;
     case Section::Blocks:
     case Section::Entities:
         return isParserEntityType(type);
+    case Section::Classes:
+    case Section::Objects:
+        return false; // nothing there is read through dxflib
     default:
-        return false;
+        return true; // the header, the tables, and whatever an unknown section holds
     }
 }
 

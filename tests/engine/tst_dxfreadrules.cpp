@@ -76,6 +76,7 @@ class TestDxfReadRules : public QObject {
     void entitiesReadAsDxflibReadsThem();
     void insertWithoutBlockNameIsCountedInvalid();
     void blankNumbersAreNeverGarbage();
+    void aSectionIsNamedByItsFirstName();
 
   private:
     QTemporaryDir m_dir;
@@ -214,6 +215,21 @@ void TestDxfReadRules::blankNumbersAreNeverGarbage() {
     const auto *solid = entities[2].as<SolidGeom>();
     QVERIFY(solid);
     QCOMPARE(solid->corners[0], QPointF(0, 0));
+}
+
+void TestDxfReadRules::aSectionIsNamedByItsFirstName() {
+    // A second name after "2 TABLES" must not turn the tables into an unknown section: the layer
+    // keeps its colour.
+    const QByteArray data = "0\nSECTION\n2\nTABLES\n2\nJUNK\n0\nTABLE\n2\nLAYER\n70\n1\n"
+                            "0\nLAYER\n2\nWALLS\n70\n0\n62\n3\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    const ReadResult read = readDxfData(data, QStringLiteral("x.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+    const Layer *walls = read.document->layerByName(QStringLiteral("WALLS"));
+    QVERIFY(walls);
+    QCOMPARE(walls->color, CadColor::fromIndex(3));
 }
 
 QTEST_MAIN(TestDxfReadRules)
