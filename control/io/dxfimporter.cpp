@@ -314,60 +314,48 @@ void DxfImporter::completeRaw(Entity &entity) {
     buildRawDisplay(*raw, context);
 }
 
+namespace {
+// Reads the entity's geometry of kind G with `read`; false when the groups do not describe one.
+template <typename G, typename Read> bool readGeom(Entity &e, Read read) {
+    G g;
+    const bool ok = read(&g);
+    e.geom = std::move(g);
+    return ok;
+}
+} // namespace
+
 void DxfImporter::handleRawEntity() {
     const std::string &type = m_finished.type();
+    const RawObject &raw = m_finished;
+    const DxfTextCodec &codec = m_codec;
     Entity e = baseEntity();
     bool ok = false;
-    if (type == "LINE") {
-        LineGeom g;
-        ok = lineFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "CIRCLE") {
-        CircleGeom g;
-        ok = circleFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "ARC") {
-        ArcGeom g;
-        ok = arcFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "ELLIPSE") {
-        EllipseGeom g;
-        ok = ellipseFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "POINT") {
-        PointGeom g;
-        ok = pointFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "INSERT") {
-        InsertGeom g;
-        ok = insertFromRaw(m_finished, m_codec, &g); // a reference to no block is invalid
-        e.geom = std::move(g);
-    } else if (type == "LWPOLYLINE") {
-        PolylineGeom g;
-        ok = lwpolylineFromRaw(m_finished, &g);
-        e.geom = g;
-    } else if (type == "HATCH") {
-        HatchGeom g;
-        ok = hatchFromRaw(m_finished, m_codec, &g);
-        e.geom = g;
-        if (extrusionOf(m_finished) != Extrusion::Normal)
+    if (type == "LINE")
+        ok = readGeom<LineGeom>(e, [&](auto *g) { return lineFromRaw(raw, g); });
+    else if (type == "CIRCLE")
+        ok = readGeom<CircleGeom>(e, [&](auto *g) { return circleFromRaw(raw, g); });
+    else if (type == "ARC")
+        ok = readGeom<ArcGeom>(e, [&](auto *g) { return arcFromRaw(raw, g); });
+    else if (type == "ELLIPSE")
+        ok = readGeom<EllipseGeom>(e, [&](auto *g) { return ellipseFromRaw(raw, g); });
+    else if (type == "POINT")
+        ok = readGeom<PointGeom>(e, [&](auto *g) { return pointFromRaw(raw, g); });
+    else if (type == "INSERT") // a reference to no block is invalid
+        ok = readGeom<InsertGeom>(e, [&](auto *g) { return insertFromRaw(raw, codec, g); });
+    else if (type == "LWPOLYLINE")
+        ok = readGeom<PolylineGeom>(e, [&](auto *g) { return lwpolylineFromRaw(raw, g); });
+    else if (type == "DIMENSION")
+        ok = readGeom<DimensionGeom>(e, [&](auto *g) { return dimensionFromRaw(raw, codec, g); });
+    else if (type == "ATTDEF")
+        ok = readGeom<AttributeGeom>(e, [&](auto *g) { return attributeFromRaw(raw, codec, g); });
+    else if (type == "TEXT")
+        ok = readGeom<TextGeom>(e, [&](auto *g) { return textFromRaw(raw, codec, g); });
+    else if (type == "MTEXT")
+        ok = readGeom<MTextGeom>(e, [&](auto *g) { return mtextFromRaw(raw, codec, g); });
+    else if (type == "HATCH") {
+        ok = readGeom<HatchGeom>(e, [&](auto *g) { return hatchFromRaw(raw, codec, g); });
+        if (extrusionOf(raw) != Extrusion::Normal)
             repaired(QStringLiteral("图案填充的方向"));
-    } else if (type == "DIMENSION") {
-        DimensionGeom g;
-        ok = dimensionFromRaw(m_finished, m_codec, &g);
-        e.geom = g;
-    } else if (type == "ATTDEF") {
-        AttributeGeom g;
-        ok = attributeFromRaw(m_finished, m_codec, &g);
-        e.geom = g;
-    } else if (type == "TEXT") {
-        TextGeom g;
-        ok = textFromRaw(m_finished, m_codec, &g);
-        e.geom = g;
-    } else if (type == "MTEXT") {
-        MTextGeom g;
-        ok = mtextFromRaw(m_finished, m_codec, &g);
-        e.geom = g;
     }
     if (!ok) {
         skipped(QStringLiteral("%1（无效数据）").arg(QString::fromStdString(type)));
