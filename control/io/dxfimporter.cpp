@@ -17,28 +17,24 @@ namespace {
 // Vertices one kept polyline mesh may hold (a cap against hostile files).
 constexpr size_t kMaxDxfRecordsPerEntity = 1000000;
 
+template <size_t N> bool isOneOf(const std::string &type, const char *const (&names)[N]) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char *name) { return type == name; });
+}
+
 // Entity kinds the engine keeps, and the objects that belong to them.
 bool isKeptEntityType(const std::string &type) {
     static const char *const kept[] = {"LINE",   "CIRCLE", "ARC",    "ELLIPSE", "LWPOLYLINE", "POLYLINE",
                                        "VERTEX", "SEQEND", "POINT",  "TEXT",    "MTEXT",      "SPLINE",
                                        "INSERT", "ATTRIB", "ATTDEF", "HATCH",   "DIMENSION",  "LEADER",
                                        "SOLID",  "BLOCK",  "ENDBLK", "ENDSEC",  "SECTION",    "EOF"};
-    for (const char *k : kept) {
-        if (type == k)
-            return true;
-    }
-    return false;
+    return isOneOf(type, kept);
 }
 
 // Kinds read from their raw groups when they are complete.
 bool isRawEntityType(const std::string &type) {
     static const char *const raw[] = {"LINE",       "CIRCLE", "ARC",       "ELLIPSE", "POINT", "INSERT",
                                       "LWPOLYLINE", "HATCH",  "DIMENSION", "ATTDEF",  "TEXT",  "MTEXT"};
-    for (const char *k : raw) {
-        if (type == k)
-            return true;
-    }
-    return false;
+    return isOneOf(type, raw);
 }
 
 // The drawing objects read from dxflib's callbacks (polylines with their vertices, splines, solids,
@@ -46,11 +42,7 @@ bool isRawEntityType(const std::string &type) {
 bool isParserEntityType(const std::string &type) {
     static const char *const parsed[] = {"POLYLINE", "VERTEX", "SEQEND", "SPLINE",
                                          "SOLID",    "LEADER", "BLOCK",  "ENDBLK"};
-    for (const char *k : parsed) {
-        if (type == k)
-            return true;
-    }
-    return false;
+    return isOneOf(type, parsed);
 }
 
 bool isPaperSpaceBlock(const QString &name) {
