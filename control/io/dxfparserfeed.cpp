@@ -1,6 +1,6 @@
 #include "dxfparserfeed.h"
 
-#include "dxfprescan.h"
+#include "dxfcheckedstream.h"
 
 #include <cstring>
 

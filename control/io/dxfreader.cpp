@@ -1,9 +1,9 @@
 #include "dxfreader.h"
 
+#include "dxfcheckedstream.h"
 #include "dxfformat.h"
 #include "dxfimporter.h"
 #include "dxfparserfeed.h"
-#include "dxfprescan.h"
 
 #include <dxflib/dl_dxf.h>
 

@@ -1,4 +1,4 @@
-#include "dxfprescan.h"
+#include "dxfcheckedstream.h"
 
 #include <QIODevice>
 #include <cstring>
