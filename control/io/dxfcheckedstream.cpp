@@ -186,23 +186,19 @@ DxfHeaderCodes findHeaderCodes(QIODevice &device) {
     return codes;
 }
 
+// No array can hold more items than a quarter of the file's bytes.
 DxfCheckedStream::DxfCheckedStream(QIODevice &device, qint64 dataSize)
-    : m_lines(std::make_unique<DxfLineReader>(device)), m_countLimit(long(dataSize / 4 + 16)) {
-} // no array can hold more items than this
+    : m_lines(std::make_unique<DxfLineReader>(device)), m_countLimit(long(dataSize / 4 + 16)) {}
 
 DxfCheckedStream::~DxfCheckedStream() = default;
 
-bool DxfCheckedStream::next(int *code, std::string *value) {
-    return nextGroup(code, value);
-}
-
 void DxfCheckedStream::checkRest() {
     int code = 0;
-    while (nextGroup(&code, nullptr)) {
+    while (next(&code, nullptr)) {
     }
 }
 
-bool DxfCheckedStream::nextGroup(int *groupCode, std::string *groupValue) {
+bool DxfCheckedStream::next(int *groupCode, std::string *groupValue) {
     if (m_ended)
         return false;
     std::string_view codeLine;
@@ -267,9 +263,8 @@ bool DxfCheckedStream::nextGroup(int *groupCode, std::string *groupValue) {
         }
         groupValue->assign(value.data(), value.size());
     }
-    if (eof) { // whatever follows the end mark is not read
+    if (eof) // whatever follows the end mark is not read
         m_ended = true;
-    }
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The check of a DXF file's group structure, made while dxflib reads it: every group code must be an
+// The check of a DXF file's group structure, made while the file is read: every group code must be an
 // integer the format knows, the file must end with "0 / EOF" (else it was truncated), counts that size
 // arrays must be possible for the file's size, and values longer than the parser's line limit are
 // shortened (and counted). A group reaches the parser only once it has passed, so malformed input fails
@@ -39,8 +39,9 @@ class DxfCheckedStream {
     DxfCheckedStream &operator=(const DxfCheckedStream &) = delete;
 
     // The next sound group: its code, and its value as dxflib's own line reader gives it (trailing
-    // line ends removed, cut at a NUL byte, shortened to kMaxDxfValueLength). False at the end of
-    // the groups ("0 / EOF" included) or at the first fault (error()).
+    // line ends removed, cut at a NUL byte, shortened to kMaxDxfValueLength); `value` may be null
+    // when only the check is wanted. False after the last group ("0 / EOF") or at the first fault
+    // (error()).
     bool next(int *code, std::string *value);
     // Checks what the parser has not read yet (when it stopped early), so that error() speaks for the
     // whole file.
@@ -51,8 +52,6 @@ class DxfCheckedStream {
     int shortenedValues() const { return m_shortened; }
 
   private:
-    bool nextGroup(int *code, std::string *value); // value null: checked only
-
     std::unique_ptr<DxfLineReader> m_lines;
     long m_countLimit = 0;
     long m_line = 0;

@@ -21,15 +21,6 @@ template <size_t N> bool isOneOf(const std::string &type, const char *const (&na
     return std::any_of(std::begin(names), std::end(names), [&](const char *name) { return type == name; });
 }
 
-// Entity kinds the engine keeps, and the objects that belong to them.
-bool isKeptEntityType(const std::string &type) {
-    static const char *const kept[] = {"LINE",   "CIRCLE", "ARC",    "ELLIPSE", "LWPOLYLINE", "POLYLINE",
-                                       "VERTEX", "SEQEND", "POINT",  "TEXT",    "MTEXT",      "SPLINE",
-                                       "INSERT", "ATTRIB", "ATTDEF", "HATCH",   "DIMENSION",  "LEADER",
-                                       "SOLID",  "BLOCK",  "ENDBLK", "ENDSEC",  "SECTION",    "EOF"};
-    return isOneOf(type, kept);
-}
-
 // Kinds read from their raw groups when they are complete.
 bool isRawEntityType(const std::string &type) {
     static const char *const raw[] = {"LINE",       "CIRCLE", "ARC",       "ELLIPSE", "POINT", "INSERT",
@@ -43,6 +34,12 @@ bool isParserEntityType(const std::string &type) {
     static const char *const parsed[] = {"POLYLINE", "VERTEX", "SEQEND", "SPLINE",
                                          "SOLID",    "LEADER", "BLOCK",  "ENDBLK"};
     return isOneOf(type, parsed);
+}
+
+// Entity kinds the engine reads, the objects that belong to them and the section brackets.
+bool isKeptEntityType(const std::string &type) {
+    static const char *const others[] = {"ATTRIB", "SECTION", "ENDSEC", "EOF"};
+    return isRawEntityType(type) || isParserEntityType(type) || isOneOf(type, others);
 }
 
 bool isPaperSpaceBlock(const QString &name) {

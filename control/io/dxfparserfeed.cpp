@@ -3,6 +3,7 @@
 #include "dxfcheckedstream.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace cad {
 
@@ -34,34 +35,26 @@ DxfParserFeed::~DxfParserFeed() {
 }
 
 bool DxfParserFeed::refill() {
-    m_lines.clear();
     m_served = 0;
     int code = 0;
     while (m_groups.next(&code, &m_value)) {
         m_sink.takeGroup(code, m_value);
-        if (code == 0) {
+        if (code == 0)
             m_parserReads = m_sink.parserReadsCurrent();
-            m_lines.assign("0\n");
-            if (m_parserReads)
-                m_lines.append(m_value);
-            else
-                m_lines.append(kObjectReadElsewhere);
-            m_lines.push_back('\n');
-            return true;
-        }
-        if (m_parserReads) {
-            m_lines.assign(std::to_string(code));
-            m_lines.push_back('\n');
-            // dxflib reads an uninitialised number for a blank one: it gets the 0 an unreadable
-            // number gives instead (the kept groups still hold the value as the file has it).
-            if (isRealCode(code) && isBlank(m_value))
-                m_lines.push_back('0');
-            else
-                m_lines.append(m_value);
-            m_lines.push_back('\n');
-            return true;
-        }
+        else if (!m_parserReads)
+            continue;
+        std::string_view served = m_value;
+        if (code == 0 && !m_parserReads)
+            served = kObjectReadElsewhere;
+        else if (isRealCode(code) && isBlank(m_value))
+            served = "0"; // dxflib reads an uninitialised number for a blank one; the kept groups keep it
+        m_lines.assign(std::to_string(code));
+        m_lines.push_back('\n');
+        m_lines.append(served);
+        m_lines.push_back('\n');
+        return true;
     }
+    m_lines.clear();
     return false;
 }
 

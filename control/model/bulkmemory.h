@@ -21,22 +21,23 @@ void freeBulkBlock(void *block);
 void *allocateBulk(std::size_t bytes);
 void freeBulk(void *memory, std::size_t bytes);
 
+// Arrays from this size on are worth taking from allocateBulk.
+constexpr std::size_t kBulkArrayBytes = std::size_t(1) << 20;
+
 // An allocator for standard containers that may grow to megabytes (a cache with an entry per object):
-// arrays of a megabyte or more come from allocateBulk, smaller ones from the heap.
+// arrays of kBulkArrayBytes or more come from allocateBulk, smaller ones from the heap.
 template <typename T> struct BulkAllocator {
     using value_type = T;
-    static constexpr std::size_t kBulkFrom = std::size_t(1) << 20;
-
     BulkAllocator() = default;
     template <typename U> BulkAllocator(const BulkAllocator<U> &) {}
 
     T *allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        return static_cast<T *>(bytes >= kBulkFrom ? allocateBulk(bytes) : ::operator new(bytes));
+        return static_cast<T *>(bytes >= kBulkArrayBytes ? allocateBulk(bytes) : ::operator new(bytes));
     }
     void deallocate(T *p, std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= kBulkFrom)
+        if (bytes >= kBulkArrayBytes)
             freeBulk(p, bytes);
         else
             ::operator delete(p);

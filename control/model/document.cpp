@@ -787,11 +787,15 @@ bool CacheScope::outermost() const {
     return m_d.cacheDepth == 1;
 }
 
-Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document &doc) const {
+void DocumentData::reserveExtentsSlots() const {
     if (extentsCache.size() < objects.size() + 1) {
         extentsCache.resize(objects.size() + 1);
         extentsKnown.resize(objects.size() + 1, 0);
     }
+}
+
+Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document &doc) const {
+    reserveExtentsSlots();
     if (!extentsKnown[size_t(id)]) {
         extentsCache[size_t(id)] = computeExtents(e, doc);
         extentsKnown[size_t(id)] = 1;
@@ -812,10 +816,7 @@ bool boxStandsAlone(const Entity &e) {
 } // namespace
 
 void DocumentData::fillExtents(const Document &doc) const {
-    if (extentsCache.size() < objects.size() + 1) {
-        extentsCache.resize(objects.size() + 1);
-        extentsKnown.resize(objects.size() + 1, 0);
-    }
+    reserveExtentsSlots();
     // References and kept kinds consult the block summaries, which only this thread may fill: those
     // here, the rest (most of a large drawing) shared out over the cores.
     std::vector<ObjectId> alone;

@@ -3,8 +3,8 @@
 // Inside of Document (not part of the public contract): the object slots indexed by id, the name
 // indexes, draw orders, undo steps and caches.
 
-#include "bulkmemory.h"
 #include "blockexpansion.h"
+#include "bulkmemory.h"
 #include "document.h"
 #include "recordstore.h"
 #include "spatialgrid.h"
@@ -61,32 +61,32 @@ struct GridCache {
 
 // Holds cacheMutex for the lifetime of the guard and counts how deep cache work is nested.
 class CacheScope {
-public:
+  public:
     explicit CacheScope(const DocumentData &d);
     ~CacheScope();
     CacheScope(const CacheScope &) = delete;
     CacheScope &operator=(const CacheScope &) = delete;
     bool outermost() const;
 
-private:
+  private:
     std::lock_guard<std::recursive_mutex> m_lock;
     const DocumentData &m_d;
 };
 
 // Opens an undo group for the lifetime of the guard.
 class GroupGuard {
-public:
+  public:
     explicit GroupGuard(Document &doc);
     ~GroupGuard();
     GroupGuard(const GroupGuard &) = delete;
     GroupGuard &operator=(const GroupGuard &) = delete;
 
-private:
+  private:
     Document &m_doc;
 };
 
 class DocumentData {
-public:
+  public:
     RecordStore<Record> objects; // id - 1 -> slot
     QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
     QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
@@ -144,7 +144,8 @@ public:
     void notify(const ObjectChange &change);
 
     Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex
-    void fillExtents(const Document &doc) const;                                     // under cacheMutex
+    void reserveExtentsSlots() const;            // a box slot for every object, under cacheMutex
+    void fillExtents(const Document &doc) const; // under cacheMutex
     bool visible(const Entity &e, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
     void summarizeBlocks(ObjectId root, const Document &doc) const;

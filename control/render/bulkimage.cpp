@@ -28,7 +28,7 @@ QImage bulkImage(const QSize &size, QImage::Format format) {
         return QImage(size, format);
     const qsizetype bytesPerLine = ((qsizetype(size.width()) * depth + 31) / 32) * 4;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(size.height());
-    if (bytes < BulkAllocator<char>::kBulkFrom || bytesPerLine > std::numeric_limits<int>::max())
+    if (bytes < kBulkArrayBytes || bytesPerLine > std::numeric_limits<int>::max())
         return QImage(size, format);
     void *data = nullptr;
     try {
