@@ -2,44 +2,83 @@
 // uses, then one full render zoomed to the extents through the engine's painting routine, written
 // to a PNG. Prints the load time, the render time and the peak memory. With --save, it then saves the
 // drawing through the engine's save path (backup included) and prints the save time.
-// Run: build/bin/bench_engine <drawing.dxf> <out.png> [WxH] [--save <path>]   (1920x1080 by default)
+// With --script, the drawing opens in the engine's control instead and the script's steps are played
+// on it as a user's input (scriptrunner.h); the history is printed as it grows, the drawing rendered
+// after the last step and saved with --save.
+// Run: build/bin/bench_engine <drawing.dxf> <out.png> [WxH] [--script <file>] [--save <path>]
+//      (1920x1080 by default)
 #include "benchutil.h"
 #include "documentfile.h"
 #include "renderer.h"
+#include "scriptrunner.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Arguments {
+    QStringList positional; // drawing, image, size
+    QString script, save;
+};
+
+// Positional arguments first, then the options, each once with its value; false for anything else.
+bool parseArguments(const QStringList &args, Arguments *out) {
+    int at = 1;
+    for (; at < args.size() && !args[at].startsWith(QLatin1String("--")); ++at)
+        out->positional << args[at];
+    if (out->positional.size() < 2 || out->positional.size() > 3)
+        return false;
+    for (; at < args.size(); at += 2) {
+        QString *value = args[at] == QLatin1String("--script") ? &out->script
+                         : args[at] == QLatin1String("--save") ? &out->save
+                                                                : nullptr;
+        if (!value || !value->isEmpty() || at + 1 >= args.size() || args[at + 1].isEmpty())
+            return false;
+        *value = args[at + 1];
+    }
+    return true;
+}
+
+bool wantsScript(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--script") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // text rendering needs the font database
-    QStringList args = app.arguments();
-    QString savePath;
-    const int saveAt = args.indexOf(QStringLiteral("--save"));
-    if (saveAt >= 0) { // after the positional arguments, followed by its path
-        if (saveAt != args.size() - 2 || args[saveAt + 1].isEmpty()) {
-            std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH] [--save <path>]\n", argv[0]);
-            return 2;
-        }
-        savePath = args[saveAt + 1];
-        args = args.mid(0, saveAt);
-    }
-    if (args.size() < 3 || args.size() > 4) {
-        std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH] [--save <path>]\n", argv[0]);
+    // Text rendering needs the font database; a script needs the control's widgets.
+    std::unique_ptr<QGuiApplication> app = wantsScript(argc, argv)
+                                               ? std::make_unique<QApplication>(argc, argv)
+                                               : std::make_unique<QGuiApplication>(argc, argv);
+    Arguments parsed;
+    if (!parseArguments(app->arguments(), &parsed)) {
+        std::fprintf(stderr, "usage: %s <drawing.dxf> <out.png> [WxH] [--script <file>] [--save <path>]\n",
+                     argv[0]);
         return 2;
     }
+    const QStringList &args = parsed.positional;
+    const QString &savePath = parsed.save;
     QSize size(1920, 1080);
-    if (args.size() == 4 && !bench::parseSize(args[3], &size)) {
+    if (args.size() == 3 && !bench::parseSize(args[2], &size)) {
         std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
         return 2;
     }
+    if (!parsed.script.isEmpty())
+        return bench::runScript({args[0], args[1], size, parsed.script, savePath});
     const double baseline = bench::peakMemoryMiB();
 
     cad::DocumentFile file;
     cad::ReadResult result;
-    const double loadMs = bench::millisOf([&] { result = cad::openDocument(args[1], file); });
+    const double loadMs = bench::millisOf([&] { result = cad::openDocument(args[0], file); });
     if (!result.ok()) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
         return 1;
@@ -51,8 +90,8 @@ int main(int argc, char **argv) {
     const cad::RenderOptions options = cad::RenderOptions::fromDocument(doc, cad::RenderOptions().background);
     const double renderMs =
         bench::millisOf([&] { image = cad::renderImage(doc, doc.modelSpace(), size, options); });
-    if (!image.save(args[2], "PNG")) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(args[2]));
+    if (!image.save(args[1], "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(args[1]));
         return 1;
     }
     std::printf("entities %d\nskipped %d\nload_ms %.1f\nrender_ms %.1f\nsize %dx%d\n"

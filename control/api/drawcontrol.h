@@ -127,6 +127,11 @@ class DrawControl : public QWidget, public CommandContext {
     void selectionChanged();
     // A line for the command-line history (a command's outcome), shown to the host at once.
     void reportMessage(const QString &line) { reportCommandLine(line); }
+    // The history lines added since `mark` (at most the kept ones), oldest first; `mark` moves on.
+    // Start from a mark of 0.
+    QStringList historySince(quint64 *mark) const;
+    // The failures commands reported (CommandContext::failure) since the last call.
+    QStringList takeFailures();
 
     // ---- CommandContext: what the running command reaches (drawcontrolinput.cpp)
     std::unique_lock<QRecursiveMutex> drawingLock() override;
@@ -142,6 +147,7 @@ class DrawControl : public QWidget, public CommandContext {
     QPointF lastPoint() const override;
     void setLastPoint(const QPointF &point) override;
     void message(const QString &line) override;
+    void failure(const QString &line) override;
     void zoomWindow(const QRectF &world) override;
     void zoomExtents() override;
     bool zoomPrevious() override;
@@ -168,6 +174,7 @@ class DrawControl : public QWidget, public CommandContext {
     void scheduleRefresh();
     void repaintSkipped();
     void reportCommandLine(const QString &historyLine);
+    void appendHistory(const QStringList &lines);
     // Mouse and keys in the view (drawcontrolinput.cpp).
     void setUpInput();
     void onKeyPressed(QKeyEvent *event);
@@ -202,6 +209,7 @@ class DrawControl : public QWidget, public CommandContext {
     ControlVariables m_variables;
     QList<ResbufObject::Item> m_eventParams;
     QStringList m_history;
+    quint64 m_historyAdded = 0; // lines ever added, so readers can tell what is new
     QString m_liveInput;
     struct InputState;
     std::shared_ptr<InputState> m_input; // pointer and command-line state (drawcontrolinput.cpp)

@@ -41,7 +41,7 @@ bool DrawControl::SendStringToExecute(const QString &command) {
     switch (result) {
     case CommandDispatcher::Result::Started:
         if (!wasRunning.isEmpty())
-            m_history.append(QStringLiteral("%1 *取消*").arg(promptBefore));
+            appendHistory({QStringLiteral("%1 *取消*").arg(promptBefore)});
         line = QStringLiteral("命令: %1").arg(name);
         accepted = true;
         break;
@@ -76,13 +76,11 @@ void DrawControl::reportCommandLine(const QString &historyLine) {
         return;
     }
     if (!historyLine.isEmpty())
-        m_history.append(historyLine);
+        appendHistory({historyLine});
     if (m_input) {
-        m_history += m_input->messages;
+        appendHistory(m_input->messages);
         m_input->messages.clear();
     }
-    while (m_history.size() > kHistoryKept)
-        m_history.removeFirst();
     if (!m_settings.flag(QLatin1String(ControlSettings::kCommandLineInfo)))
         return;
     QString prompt = m_commands->prompt();
@@ -91,6 +89,25 @@ void DrawControl::reportCommandLine(const QString &historyLine) {
     const QStringList recent = m_history.mid(qMax(0, m_history.size() - kHistoryShown));
     raiseCustomEvent(QStringLiteral("Vx_CommandLineInformation"),
                      ResbufObject::texts({m_liveInput, recent.join(QLatin1Char('\n')), prompt}));
+}
+
+void DrawControl::appendHistory(const QStringList &lines) {
+    m_history += lines;
+    m_historyAdded += quint64(lines.size());
+    while (m_history.size() > kHistoryKept)
+        m_history.removeFirst();
+}
+
+QStringList DrawControl::historySince(quint64 *mark) const {
+    const quint64 fresh = qMin(m_historyAdded - qMin(*mark, m_historyAdded), quint64(m_history.size()));
+    *mark = m_historyAdded;
+    return m_history.mid(m_history.size() - int(fresh));
+}
+
+QStringList DrawControl::takeFailures() {
+    QStringList out;
+    out.swap(m_input->failures);
+    return out;
 }
 
 bool DrawControl::IsRuningCommand(QString &name) {

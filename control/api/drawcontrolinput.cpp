@@ -211,6 +211,11 @@ void DrawControl::message(const QString &line) {
     m_input->messages.append(line);
 }
 
+void DrawControl::failure(const QString &line) {
+    message(line);
+    m_input->failures.append(line);
+}
+
 void DrawControl::zoomWindow(const QRectF &world) {
     if (ViewHistory *history = viewHistoryOf(*this))
         history->startStep();

@@ -9,6 +9,7 @@ struct DrawControl::InputState {
     QString lastReceived;     // the last string the host sent to SendStringToExecute
     bool executing = false;   // a command-line text is being handled: messages wait for its echo
     QStringList messages;     // lines the commands have said since the last report
+    QStringList failures;     // what commands could not do, until takeFailures
     SelectionGesture gesture; // picking while no command runs
     QPointF lastPoint;
     CommandPreview preview; // what the running command shows at the cursor

@@ -48,6 +48,9 @@ class CommandContext {
 
     // A line for the command-line history.
     virtual void message(const QString &line) { Q_UNUSED(line); }
+    // A history line saying the command could not do what it was asked: input it refuses, an object
+    // it cannot change, a change the drawing refused. Shown like any message; a script runner counts it.
+    virtual void failure(const QString &line) { message(line); }
     // View changes commands ask for.
     virtual void zoomWindow(const QRectF &world) { Q_UNUSED(world); }
     // The whole drawing in the view; the view before the last zoom or pan (false: none left); the

@@ -105,7 +105,7 @@ bool InteractiveCommand::rejected(const QString &text, const QString &why) {
     // A command name takes over; anything else is a mistake the user is told about.
     if (!resolveCommandName(text).isEmpty())
         return false;
-    message(why);
+    fail(why);
     return true;
 }
 
@@ -363,7 +363,7 @@ cad::ObjectId InteractiveCommand::addEntity(const cad::Entity &entity) {
     cad::ObjectId id = cad::kNoObject;
     const cad::Status status = doc->addEntity(m_context.currentSpace(), entity, &id);
     if (!status) {
-        message(status.message);
+        fail(status.message);
         return cad::kNoObject;
     }
     return id;
@@ -376,7 +376,7 @@ bool InteractiveCommand::replaceEntity(cad::ObjectId id, const cad::Entity &valu
         return false;
     const cad::Status status = doc->setEntity(id, value);
     if (!status)
-        message(status.message);
+        fail(status.message);
     return status.ok;
 }
 
@@ -387,6 +387,6 @@ bool InteractiveCommand::eraseEntity(cad::ObjectId id) {
         return false;
     const cad::Status status = doc->eraseEntity(id);
     if (!status)
-        message(status.message);
+        fail(status.message);
     return status.ok;
 }

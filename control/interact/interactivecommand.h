@@ -113,6 +113,8 @@ class InteractiveCommand : public Command {
     bool replaceEntity(cad::ObjectId id, const cad::Entity &value);
     bool eraseEntity(cad::ObjectId id);
     void message(const QString &line) { m_context.message(line); }
+    // What the command could not do (see CommandContext::failure).
+    void fail(const QString &line) { m_context.failure(line); }
 
   private:
     void ask(Ask kind, const QString &prompt, std::optional<QPointF> base);

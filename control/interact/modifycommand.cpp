@@ -5,12 +5,18 @@
 
 namespace {
 
-bool onLockedLayer(const cad::Document &doc, const cad::Entity &entity) {
+bool lockedIn(const cad::Document &doc, const cad::Entity &entity) {
     const cad::Layer *layer = doc.layerByName(entity.props.layer);
     return layer && layer->locked;
 }
 
 } // namespace
+
+bool ModifyCommand::onLockedLayer(const cad::Entity &entity) const {
+    auto lock = context().drawingLock();
+    const cad::Document *doc = context().document();
+    return doc && lockedIn(*doc, entity);
+}
 
 cad::Document *ModifyCommand::startedDocument() const {
     return context().drawingGeneration() == m_generation ? context().document() : nullptr;
@@ -23,7 +29,7 @@ void ModifyCommand::askObjects(const QString &prompt) {
         const cad::Document *doc = context().document();
         for (cad::ObjectId id : context().pickFirst()) {
             const cad::Entity *e = doc ? doc->entity(id) : nullptr;
-            if (e && onLockedLayer(*doc, *e))
+            if (e && lockedIn(*doc, *e))
                 ++locked;
         }
     }
@@ -46,7 +52,7 @@ bool ModifyCommand::pickingObject() const {
     return asking() == Ask::Point && !m_objectPrompt.isEmpty() && prompt() == m_objectPrompt;
 }
 
-void ModifyCommand::pickAt(const QPointF &point) {
+void ModifyCommand::pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers) {
     cad::ObjectId id = cad::kNoObject;
     {
         auto lock = context().drawingLock();
@@ -55,7 +61,7 @@ void ModifyCommand::pickAt(const QPointF &point) {
                                       context().apertureRadius() * context().pixelSize());
     }
     m_objectPrompt.clear();
-    onObject(id);
+    onObjectAt(id, point, modifiers);
 }
 
 bool ModifyCommand::input(const QString &text) {
@@ -64,7 +70,7 @@ bool ModifyCommand::input(const QString &text) {
         if (in.kind == ParsedInput::Point || in.kind == ParsedInput::RelativePoint) {
             const QPointF point = in.kind == ParsedInput::Point ? in.point : context().lastPoint() + in.point;
             context().setLastPoint(point);
-            pickAt(point);
+            pickAt(point, Qt::NoModifier);
             return true;
         }
     }
@@ -74,7 +80,7 @@ bool ModifyCommand::input(const QString &text) {
 void ModifyCommand::pointerPressed(const QPointF &world, Qt::MouseButton button,
                                    Qt::KeyboardModifiers modifiers) {
     if (pickingObject() && button == Qt::LeftButton)
-        return pickAt(world);
+        return pickAt(world, modifiers);
     InteractiveCommand::pointerPressed(world, button, modifiers);
 }
 
@@ -112,7 +118,7 @@ int ModifyCommand::eachUnlocked(const QVector<cad::ObjectId> &ids,
             const cad::Entity *current = doc ? doc->entity(id) : nullptr;
             if (!current)
                 continue;
-            if (onLockedLayer(*doc, *current)) {
+            if (lockedIn(*doc, *current)) {
                 ++locked;
                 continue;
             }
@@ -131,7 +137,7 @@ int ModifyCommand::changeEach(const QVector<cad::ObjectId> &ids,
     return eachUnlocked(ids, [&](cad::ObjectId id, cad::Entity &e) {
         const cad::Status status = change(e);
         if (!status) {
-            message(status.message);
+            fail(status.message);
             return false;
         }
         return replaceEntity(id, e);

@@ -26,6 +26,15 @@ class ModifyCommand : public InteractiveCommand {
     // The answer is onObject, kNoObject when nothing is there.
     void askObject(const QString &prompt);
     virtual void onObject(cad::ObjectId id) { Q_UNUSED(id); }
+    // The same answer with where the object was picked and the keys held with the click (none for a
+    // typed point); by default onObject.
+    virtual void onObjectAt(cad::ObjectId id, const QPointF &at, Qt::KeyboardModifiers modifiers) {
+        Q_UNUSED(at);
+        Q_UNUSED(modifiers);
+        onObject(id);
+    }
+    // A live entity's layer is locked.
+    bool onLockedLayer(const cad::Entity &entity) const;
 
     // The live entities among `ids`, as they are now.
     QVector<cad::Entity> values(const QVector<cad::ObjectId> &ids) const;
@@ -49,7 +58,7 @@ class ModifyCommand : public InteractiveCommand {
     int eachUnlocked(const QVector<cad::ObjectId> &ids,
                      const std::function<bool(cad::ObjectId, cad::Entity &)> &act);
     bool pickingObject() const;
-    void pickAt(const QPointF &point);
+    void pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers);
 
     QString m_objectPrompt;
     quint64 m_generation = 0;

@@ -1,0 +1,109 @@
+// The script runner the command tests stand on: typed text, clicks, Shift, Enter and Esc reach the
+// engine as a user's do, the history is printed as it grows, and a failed step makes the run fail
+// with its message while the rest of the script still runs and the drawing is still saved.
+#include "enginescript.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Two lines crossing at (5,0) and a far one: picks at their middles never hit another.
+const char *const kLines = R"(
+msp.add_line((0, 0), (10, 0))
+msp.add_line((5, -5), (5, 5))
+msp.add_line((0, 20), (10, 20))
+)";
+
+} // namespace
+
+class TestScriptRunner : public QObject {
+    Q_OBJECT
+  private slots:
+    void stepsReachTheEngine_data();
+    void stepsReachTheEngine();
+    void badScriptLinesAreRefused_data();
+    void badScriptLinesAreRefused();
+};
+
+void TestScriptRunner::stepsReachTheEngine_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("history"); // texts the history must hold, in this order, one a line
+    QTest::addColumn<QString>("failure");     // a failure line on standard error ("" none)
+    QTest::addColumn<QString>("check");       // ezdxf on the saved drawing
+
+    QTest::newRow("typed points, Enter ends the line")
+        << "Vx_Line\n0,30\n@10,0\nenter\n" << 0
+        << QStringList{"命令: Vx_Line", "指定第一个点: 0,30", "指定下一点或 [放弃(U)]: @10,0"} << ""
+        << "l = kinds('LINE')[-1]\nassert len(kinds('LINE')) == 4\n"
+           "assert near(l.dxf.start, (0, 30)) and near(l.dxf.end, (10, 30))";
+    QTest::newRow("clicks give exact world points")
+        << "set OSMODE 0\nVx_Circle\nclick 30.25,40.5\nclick 33.25,44.5\n" << 0 << QStringList{"命令: Vx_Circle"}
+        << "" << "c = one('CIRCLE')\nassert near(c.dxf.center, (30.25, 40.5)) and near(c.dxf.radius, 5)";
+    QTest::newRow("picks, Shift-pick takes one back, Enter erases")
+        << "_Erase\nclick 2,0\nclick 2,20\nshift-click 2,0\nenter\n" << 0
+        << QStringList{"找到 1 个，总计 1 个", "找到 1 个，总计 2 个", "删除 1 个，总计 1 个"} << ""
+        << "assert [(e.dxf.start.y, e.dxf.end.y) for e in kinds('LINE')] == [(0, 0), (-5, 5)]";
+    QTest::newRow("a right click is Enter")
+        << "_Erase\nclick 2,20\nright-click 50,50\n" << 0 << QStringList{"找到 1 个，总计 1 个"} << ""
+        << "assert len(kinds('LINE')) == 2";
+    QTest::newRow("Esc cancels with nothing changed")
+        << "Vx_Line\n0,30\nesc\n" << 0 << QStringList{"指定下一点或 [放弃(U)]: *取消*"} << ""
+        << "assert len(kinds('LINE')) == 3";
+    QTest::newRow("an unsupported command fails, the rest still runs")
+        << "_Revcloud\n_Erase\nclick 2,20\nenter\n" << 1 << QStringList{"命令 _Revcloud 不受此引擎支持。"}
+        << "命令 _Revcloud 不受此引擎支持。" << "assert len(kinds('LINE')) == 2";
+    QTest::newRow("an unknown command fails") << "NoSuchThing\n" << 1 << QStringList{"未知命令“NoSuchThing”。"}
+                                              << "未知命令“NoSuchThing”。" << "assert len(kinds('LINE')) == 3";
+    QTest::newRow("input the command refuses fails")
+        << "Vx_Line\nsomewhere\nesc\n" << 1 << QStringList{"需要点或选项关键字。"} << "需要点或选项关键字。"
+        << "assert len(kinds('LINE')) == 3";
+}
+
+void TestScriptRunner::stepsReachTheEngine() {
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, history);
+    QFETCH(QString, failure);
+    QFETCH(QString, check);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(kLines), script);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.history));
+    int from = 0;
+    const QStringList lines = run.history.split(QLatin1Char('\n'));
+    for (const QString &wanted : history) {
+        int at = from;
+        while (at < lines.size() && !lines[at].contains(wanted))
+            ++at;
+        at = at < lines.size() ? at : -1;
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(wanted, run.history)));
+        from = at + 1;
+    }
+    if (failure.isEmpty())
+        QVERIFY2(run.failures.isEmpty(), qPrintable(run.errors));
+    else
+        QVERIFY2(run.failures.size() == 1 && run.failures.first().endsWith(failure), qPrintable(run.errors));
+    QCOMPARE(checkDrawing(run.saved, check), QString());
+}
+
+void TestScriptRunner::badScriptLinesAreRefused_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("click without a point") << "click\n";
+    QTest::newRow("click at no point") << "click here\n";
+    QTest::newRow("set without a value") << "set OSMODE\n";
+}
+
+void TestScriptRunner::badScriptLinesAreRefused() {
+    QFETCH(QString, script);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(kLines), script);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("script line 1")), qPrintable(run.errors));
+    QVERIFY(run.saved.isEmpty());
+}
+
+QTEST_MAIN(TestScriptRunner)
+#include "tst_scriptrunner.moc"
