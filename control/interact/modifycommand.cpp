@@ -54,12 +54,23 @@ bool ModifyCommand::pickingObject() const {
 
 void ModifyCommand::pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers) {
     cad::ObjectId id = cad::kNoObject;
+    bool lockedThere = false;
     {
         auto lock = context().drawingLock();
-        if (const cad::Document *doc = context().document())
-            id = selectionquery::pick(*doc, context().currentSpace(), point,
-                                      context().apertureRadius() * context().pixelSize());
+        if (const cad::Document *doc = context().document()) {
+            const double tolerance = context().apertureRadius() * context().pixelSize();
+            id = selectionquery::pick(*doc, context().currentSpace(), point, tolerance);
+            // A pick that finds only objects it may not take says why.
+            for (cad::ObjectId near : doc->entitiesNear(context().currentSpace(), point, tolerance)) {
+                const cad::Entity *e = id ? nullptr : doc->entity(near);
+                const cad::Layer *layer = e ? doc->layerByName(e->props.layer) : nullptr;
+                if (layer && layer->locked && layer->on && !layer->frozen)
+                    lockedThere = true;
+            }
+        }
     }
+    if (lockedThere)
+        fail(QStringLiteral("对象位于锁定的图层上。"));
     m_objectPrompt.clear();
     onObjectAt(id, point, modifiers);
 }

@@ -1,5 +1,6 @@
 // _Erase, Vx_Offset, Vx_Explode and Vx_FeatureMatch, and the registration of every modify command.
 #include "commanddispatcher.h"
+#include "curveeditcommand.h"
 #include "document.h"
 #include "drawcommands.h"
 #include "entityexplode.h"
@@ -307,4 +308,8 @@ void registerModifyCommands(CommandDispatcher &dispatcher) {
     registerTransformCommands(dispatcher);
     registerDrawOrderCommands(dispatcher);
     registerClipboardCommands(dispatcher);
+    registerTrimExtendCommands(dispatcher);
+    registerCornerCommands(dispatcher);
+    registerBreakJoinCommands(dispatcher);
+    registerArrayCommand(dispatcher);
 }

@@ -70,22 +70,9 @@ void TestScriptRunner::stepsReachTheEngine() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(kLines), script);
-    QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors + run.history));
-    int from = 0;
-    const QStringList lines = run.history.split(QLatin1Char('\n'));
-    for (const QString &wanted : history) {
-        int at = from;
-        while (at < lines.size() && !lines[at].contains(wanted))
-            ++at;
-        at = at < lines.size() ? at : -1;
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(wanted, run.history)));
-        from = at + 1;
-    }
-    if (failure.isEmpty())
-        QVERIFY2(run.failures.isEmpty(), qPrintable(run.errors));
-    else
-        QVERIFY2(run.failures.size() == 1 && run.failures.first().endsWith(failure), qPrintable(run.errors));
-    QCOMPARE(checkDrawing(run.saved, check), QString());
+    QCOMPARE(run.exitCode, exitCode);
+    const QString problems = scriptRunProblems(run, failure, history, check);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestScriptRunner::badScriptLinesAreRefused_data() {

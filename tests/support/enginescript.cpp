@@ -97,3 +97,23 @@ QString checkDrawing(const QString &path, const QString &check) {
     const QString out = runPython(QString::fromUtf8(kCheck), {path, checkFile}, &ok, &error);
     return ok ? QString() : out + error;
 }
+
+QString scriptRunProblems(const EngineScriptRun &run, const QString &failure, const QStringList &history,
+                          const QString &check) {
+    const QString context = QStringLiteral("\n--- history:\n%1--- errors:\n%2").arg(run.history, run.errors);
+    if (run.exitCode != (failure.isEmpty() ? 0 : 1))
+        return QStringLiteral("exit code %1").arg(run.exitCode) + context;
+    if (!failure.isEmpty() && (run.failures.size() != 1 || !run.failures.first().endsWith(failure)))
+        return QStringLiteral("expected the one failure \"%1\"").arg(failure) + context;
+    const QStringList lines = run.history.split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString &wanted : history) {
+        while (at < lines.size() && !lines[at].contains(wanted))
+            ++at;
+        if (at == lines.size())
+            return QStringLiteral("no \"%1\" in the history (in order)").arg(wanted) + context;
+        ++at;
+    }
+    const QString checked = checkDrawing(run.saved, check);
+    return checked.isEmpty() ? QString() : checked + context;
+}

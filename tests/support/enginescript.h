@@ -24,6 +24,12 @@ struct EngineScriptRun {
 // fails gives exit code -1 and its error.
 EngineScriptRun runEngineScript(const QString &folder, const QString &snippet, const QString &script);
 
+// What is wrong with a run, "" when nothing: a failure other than `failure` ("" for none; else
+// exactly one step failed, with this message), history texts missing (`history`, in order, each
+// within a line), or a saved drawing that does not pass `check`.
+QString scriptRunProblems(const EngineScriptRun &run, const QString &failure, const QStringList &history,
+                          const QString &check);
+
 // Runs `check` (Python, indented as a whole or not) against the drawing at `path`, read by ezdxf, which
 // must also pass ezdxf's audit. The check sees `doc`, `msp` and these helpers:
 //   kinds('LINE')          the model-space entities of a type, in draw order
