@@ -167,7 +167,8 @@ class JoinCommand : public CurveEditCommand {
         }
         finish();
     }
-    // Ends meet when they are this close: a millionth of the objects' size, at least 1e-9.
+    // Ends meet when they are this close: a millionth of how far the objects lie from the origin
+    // (coordinates lose digits there), at least 1e-6.
     static double joinTolerance(const QVector<cad::Entity> &values) {
         double size = 0;
         for (const cad::Entity &e : values) {
@@ -176,7 +177,7 @@ class JoinCommand : public CurveEditCommand {
                 size = std::max({size, std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())});
             }
         }
-        return std::max(1e-9, size * 1e-9) * 1000;
+        return std::max(1e-6, size * 1e-6);
     }
     void go(Step step) {
         m_step = step;

@@ -182,9 +182,6 @@ std::optional<CurvePath> CurvePath::of(const Entity &entity) {
         return std::nullopt;
     }
     path.m_end = path.m_spans.isEmpty() ? 1 : path.m_spans.size();
-    if (path.m_kind == Kind::Spline && lengthOf(path.endPoint() - path.startPoint()) == 0 && !path.m_closed) {
-        // A spline that ends where it starts but is not marked closed is still a path with length.
-    }
     return path;
 }
 
