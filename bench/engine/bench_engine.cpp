@@ -1,6 +1,7 @@
 // Load and render one drawing through the engine: the document reader the control's OpenDwgFile
 // uses, then one full render zoomed to the extents through the engine's painting routine, written
-// to a PNG. Prints the load time, the render time and the peak memory. With --save, it then saves the
+// to a PNG (and one render of the paper layout with the most entities, when there is one). Prints the
+// load time, the render times and the peak memory. With --save, it then saves the
 // drawing through the engine's save path (backup included) and prints the save time.
 // With --script, the drawing opens in the engine's control instead and the script's steps are played
 // on it as a user's input (scriptrunner.h); the history is printed as it grows, the drawing rendered
@@ -98,6 +99,16 @@ int main(int argc, char **argv) {
                 "baseline_mib %.1f\nafter_load_peak_mib %.1f\npeak_mib %.1f\n",
                 doc.entityCount(doc.modelSpace()), result.report.skippedCount(), loadMs, renderMs,
                 size.width(), size.height(), baseline, loadedPeak, bench::peakMemoryMiB());
+    // The paper layout with the most entities (its viewports show the model), when there is one.
+    cad::ObjectId sheet = cad::kNoObject;
+    for (cad::ObjectId layout : doc.layouts())
+        if (layout != doc.modelSpace() && doc.entityCount(layout) > (sheet ? doc.entityCount(sheet) : 0))
+            sheet = layout;
+    if (sheet) {
+        const double sheetMs = bench::millisOf([&] { image = cad::renderImage(doc, sheet, size, options); });
+        std::printf("layout %s\nlayout_entities %d\nlayout_render_ms %.1f\n", qPrintable(doc.nameOf(sheet)),
+                    doc.entityCount(sheet), sheetMs);
+    }
     if (!result.report.isClean())
         std::printf("report %s\n", qPrintable(result.report.summary()));
     if (!savePath.isEmpty()) {

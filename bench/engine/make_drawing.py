@@ -1,6 +1,7 @@
 """Writes a DXF drawing of N mixed entities for the engine benchmark.
 
     /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S] [--mix plan|sixths|texts|hatches]
+        [--layers L] [--viewports V]
 
 Entities spread over a grid of "sheets" on eight layers with index and true colours. The mixes:
 - plan (default): lines, circles, arcs, lightweight polylines (some with bulges) and texts, plus a
@@ -10,7 +11,9 @@ Entities spread over a grid of "sheets" on eight layers with index and true colo
   texts and ellipses;
 - texts: mostly texts (Chinese and Latin, single-line and multi-line), a few lines;
 - hatches: mostly hatches (solid and pattern) and inserts, a few lines.
-The same N, seed and mix always give the same drawing.
+With --layers, the layer table holds L more layers ("L00000", ...; every tenth one used by an entity).
+With --viewports, a paper layout "VIEWS" holds V viewports in a grid, each showing its own part of the
+model at its own scale. The same N, seed, mix and options always give the same drawing.
 """
 import argparse
 import math
@@ -45,6 +48,8 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--mix", choices=sorted(MIXES), default="plan")
+    parser.add_argument("--layers", type=int, default=0)
+    parser.add_argument("--viewports", type=int, default=0)
     args = parser.parse_args()
 
     rnd = random.Random(args.seed)
@@ -128,7 +133,27 @@ def main():
         if i % 2:
             hatch.set_pattern_fill("ANSI31", scale=20)
         hatch.paths.add_polyline_path([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], is_closed=True)
+    for i in range(args.layers):
+        layer = doc.layers.add("L%05d" % i, color=i % 255 + 1)
+        if i % 10 == 0:
+            x, y = spot()
+            msp.add_line((x, y), (x + 100, y), dxfattribs={"layer": layer.dxf.name})
+    if args.viewports:
+        add_viewports(doc, args.viewports, sheets * size * 1.1, rnd)
     doc.saveas(args.out)
+
+
+def add_viewports(doc, count, model_width, rnd):
+    # A grid of viewports on a sheet, each looking at a random part of the model.
+    layout = doc.layouts.new("VIEWS")
+    columns = max(1, int(math.ceil(math.sqrt(count))))
+    cell = 20.0
+    for i in range(count):
+        cx, cy = (i % columns) * cell + cell / 2, (i // columns) * cell + cell / 2
+        view_height = rnd.uniform(0.02, 0.3) * model_width
+        centre = (rnd.uniform(0, model_width), rnd.uniform(0, model_width))
+        layout.add_viewport(center=(cx, cy), size=(cell * 0.9, cell * 0.9), view_center_point=centre,
+                            view_height=view_height)
 
 
 if __name__ == "__main__":

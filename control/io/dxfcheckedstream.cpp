@@ -1,16 +1,21 @@
 #include "dxfcheckedstream.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace cad {
 
-// The lines of a device, read in pieces into one reused buffer (grown only for a line longer than it).
+// The lines of a device, read in pieces into one buffer of fixed size. A line longer than kMaxLine keeps
+// its first kMaxLine bytes and the rest of it is read and dropped: no line, however long, makes the
+// reader hold more than the buffer.
 class DxfLineReader {
   public:
-    explicit DxfLineReader(QIODevice &device) : m_device(device), m_buffer(size_t(1) << 16) {}
+    static constexpr size_t kMaxLine = size_t(1) << 16;
+
+    explicit DxfLineReader(QIODevice &device) : m_device(device), m_buffer(2 * kMaxLine) {}
 
     // The next line without its '\n', valid until the next call; `complete` is false for a last line
     // without one. False once the data has ended (or could not be read: failed()).
@@ -36,21 +41,28 @@ class DxfLineReader {
                 m_begin = m_scan = m_end;
                 return true;
             }
-            fill();
+            if (m_end - m_begin >= kMaxLine)
+                skipRestOfLine();
+            else
+                fill();
         }
     }
     bool failed() const { return m_failed; }
+    // Lines cut to kMaxLine so far.
+    int cutLines() const { return m_cut; }
 
   private:
+    void compact() { // the unfinished line to the front
+        if (m_begin == 0)
+            return;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_scan -= m_begin;
+        m_begin = 0;
+    }
+
     void fill() {
-        if (m_begin > 0) { // keep the unfinished line at the front
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-            m_end -= m_begin;
-            m_scan -= m_begin;
-            m_begin = 0;
-        }
-        if (m_end == m_buffer.size())
-            m_buffer.resize(m_buffer.size() * 2);
+        compact();
         const qint64 n = m_device.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
         if (n <= 0) {
             m_atEnd = true;
@@ -60,11 +72,37 @@ class DxfLineReader {
         m_end += size_t(n);
     }
 
+    // The line being read has reached kMaxLine: its bytes up to the next line end are dropped, and
+    // what follows that line end is kept after the line's first kMaxLine bytes.
+    void skipRestOfLine() {
+        ++m_cut;
+        compact();
+        m_end = m_scan = kMaxLine;
+        char *data = m_buffer.data();
+        for (;;) {
+            const qint64 n = m_device.read(data + m_end, qint64(m_buffer.size() - m_end));
+            if (n <= 0) {
+                m_atEnd = true;
+                m_failed = n < 0;
+                return;
+            }
+            const void *nl = std::memchr(data + m_end, '\n', size_t(n));
+            if (nl) {
+                const size_t at = size_t(static_cast<const char *>(nl) - data);
+                const size_t rest = m_end + size_t(n) - at;
+                std::memmove(data + m_end, data + at, rest);
+                m_end += rest;
+                return;
+            }
+        }
+    }
+
     QIODevice &m_device;
     std::vector<char> m_buffer;
     size_t m_begin = 0, m_scan = 0, m_end = 0;
     bool m_atEnd = false;
     bool m_failed = false;
+    int m_cut = 0;
 };
 
 namespace {
@@ -135,18 +173,22 @@ int entityKind(std::string_view type) {
     return OtherKind;
 }
 
-bool isCountCode(int kind, long code) {
+// The fewest bytes one item announced by this count takes in the file (a knot "40\n0\n", a point
+// "10\n0\n20\n0\n"); 0 when the group is no count.
+int bytesPerCountedItem(int kind, long code) {
     switch (kind) {
     case LwPolylineKind:
-        return code == 90;
+        return code == 90 ? 10 : 0;
     case SplineKind:
-        return code == 72 || code == 73 || code == 74;
+        return code == 72 ? 5 : (code == 73 || code == 74) ? 10 : 0;
     case LeaderKind:
-        return code == 76;
+        return code == 76 ? 10 : 0;
     case HatchKind:
-        return code == 91 || code == 92 || code == 93 || code == 95 || code == 96 || code == 78 || code == 79;
+        return code == 96 ? 10
+               : (code == 91 || code == 92 || code == 93 || code == 95 || code == 78 || code == 79) ? 5
+                                                                                                 : 0;
     default:
-        return false;
+        return 0;
     }
 }
 
@@ -186,9 +228,8 @@ DxfHeaderCodes findHeaderCodes(QIODevice &device) {
     return codes;
 }
 
-// No array can hold more items than a quarter of the file's bytes.
 DxfCheckedStream::DxfCheckedStream(QIODevice &device, qint64 dataSize)
-    : m_lines(std::make_unique<DxfLineReader>(device)), m_countLimit(long(dataSize / 4 + 16)) {}
+    : m_lines(std::make_unique<DxfLineReader>(device)), m_dataSize(std::max<qint64>(dataSize, 0)) {}
 
 DxfCheckedStream::~DxfCheckedStream() = default;
 
@@ -240,9 +281,12 @@ bool DxfCheckedStream::next(int *groupCode, std::string *groupValue) {
         const std::string_view type = trimmed(value);
         eof = type == "EOF";
         m_entityKind = entityKind(type);
-    } else if (isCountCode(m_entityKind, code)) {
+    } else if (const int itemBytes = bytesPerCountedItem(m_entityKind, code)) {
+        // Every item a count announces takes bytes of its own in the file, so no count exceeds what the
+        // file can hold; and none exceeds kMaxCount, so that what sizes an array by it (three
+        // coordinates per point, in an int) never overflows.
         const long count = parseLong(value);
-        if (count < 0 || count > m_countLimit)
+        if (count < 0 || count > std::min<qint64>(m_dataSize / itemBytes + 16, kMaxCount))
             return stop(QStringLiteral("第 %1 行的数量 %2 不可能成立，文件已损坏。").arg(m_line).arg(count));
     }
     *groupCode = int(code);
@@ -259,7 +303,8 @@ bool DxfCheckedStream::next(int *groupCode, std::string *groupValue) {
             while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
                 --cut;
             value = value.substr(0, cut);
-            ++m_shortened;
+            if (code != 999) // a comment is dropped anyway
+                ++m_shortened;
         }
         groupValue->assign(value.data(), value.size());
     }

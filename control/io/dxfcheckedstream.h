@@ -3,7 +3,7 @@
 // The check of a DXF file's group structure, made while the file is read: every group code must be an
 // integer the format knows, the file must end with "0 / EOF" (else it was truncated), counts that size
 // arrays must be possible for the file's size, and values longer than the parser's line limit are
-// shortened (and counted). A group reaches the parser only once it has passed, so malformed input fails
+// shortened (and counted; a line of any length is read in bounded memory). A group reaches the parser only once it has passed, so malformed input fails
 // with a clear message instead of misleading or endangering the parser. The file is read once, in
 // pieces: neither it nor a copy of it is ever held whole in memory.
 
@@ -17,6 +17,8 @@ namespace cad {
 
 // The longest value dxflib reads in one line (it needs a few bytes of its limit for itself).
 constexpr int kMaxDxfValueLength = 1000;
+// The largest count of items (vertices, knots, control points, loops, edges) one entity may announce.
+constexpr long kMaxCount = 1L << 24;
 
 // $ACADVER and $DWGCODEPAGE as the file gives them (the first of each before "0 / EOF").
 struct DxfHeaderCodes {
@@ -53,7 +55,7 @@ class DxfCheckedStream {
 
   private:
     std::unique_ptr<DxfLineReader> m_lines;
-    long m_countLimit = 0;
+    qint64 m_dataSize = 0;
     long m_line = 0;
     int m_entityKind = 0; // the entity whose counts are checked (see isCountCode)
     bool m_ended = false;

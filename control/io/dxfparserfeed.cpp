@@ -38,6 +38,8 @@ bool DxfParserFeed::refill() {
     m_served = 0;
     int code = 0;
     while (m_groups.next(&code, &m_value)) {
+        if (code == 999)
+            continue; // a comment: nobody keeps it, so nobody holds it
         m_sink.takeGroup(code, m_value);
         if (code == 0)
             m_parserReads = m_sink.parserReadsCurrent();

@@ -149,7 +149,9 @@ void polylineMesh(const std::vector<RawRecord> &records, Builder &b) {
                 const long a = f[size_t(k)], c = f[size_t((k + 1) % n)];
                 if (a < 0)
                     continue;
-                const long ia = std::abs(a) - 1, ic = std::abs(c) - 1;
+                // Indexes from 1; a negative one marks the edge after it invisible (never negated: the
+                // most negative long has no positive).
+                const long ia = a - 1, ic = (c < 0 ? -(c + 1) : c - 1);
                 if (ia < vertices.size() && ic < vertices.size() && ia != ic)
                     b.line(vertices[int(ia)], vertices[int(ic)]);
             }
@@ -157,8 +159,9 @@ void polylineMesh(const std::vector<RawRecord> &records, Builder &b) {
         return;
     }
     // Polygon mesh: m rows of n vertices, closed in m (1) and in n (32).
+    // Checked by division: m * n of two counts from the file may overflow to anything.
     const long m = head.integer(71, 0), n = head.integer(72, 0);
-    if (m < 1 || n < 1 || m * n > vertices.size())
+    if (m < 1 || n < 1 || m > vertices.size() || n > vertices.size() / m)
         return;
     for (long r = 0; r < m; ++r) {
         QVector<QPointF> row;
@@ -195,7 +198,8 @@ void mesh(const RawGroups &groups, Builder &b) {
         list.append(integer(groups[i].value));
     for (int k = 0; k < list.size();) {
         const long n = list[k++];
-        if (n < 2 || k + n > list.size())
+        // Compared with what is left (k + n of a count from the file may overflow).
+        if (n < 2 || n > list.size() - k)
             break;
         for (long j = 0; j < n; ++j) {
             const long a = list[int(k + j)], c = list[int(k + (j + 1) % n)];

@@ -4,12 +4,14 @@
 #include "dxfformat.h"
 #include "dxfimporter.h"
 #include "dxfparserfeed.h"
+#include "regularfile.h"
 
 #include <dxflib/dl_dxf.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <exception>
+#include <new>
 
 namespace cad {
 
@@ -73,6 +75,14 @@ QString ReadReport::summary() const {
 
 namespace {
 
+QString outOfMemoryMessage(const QString &fileName) {
+    return QStringLiteral("内存不足，无法打开文件“%1”：图纸所需的内存超过了本机可用的内存。").arg(fileName);
+}
+
+QString damagedMessage(const QString &fileName, const std::exception &e) {
+    return QStringLiteral("文件“%1”已损坏，无法读取（%2）。").arg(fileName, QString::fromLocal8Bit(e.what()));
+}
+
 // Reads the device from its start: sniffs the format, takes the code page from the header, then reads
 // the checked groups in one pass. `dataSize` is the size of everything the device holds.
 ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileName) {
@@ -106,9 +116,11 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
             if (stream.error().isEmpty())
                 importer.finish();
         }
+    } catch (const std::bad_alloc &) {
+        result.error = outOfMemoryMessage(fileName); // said as it is, whatever else the file holds
+        return result;
     } catch (const std::exception &e) {
-        failure = QStringLiteral("文件“%1”已损坏，无法读取（%2）。")
-                      .arg(fileName, QString::fromLocal8Bit(e.what()));
+        failure = damagedMessage(fileName, e);
     }
     // A fault in the file's structure is the message, also where the parser gave up before reaching it.
     stream.checkRest();
@@ -142,18 +154,30 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
     return result;
 }
 
+// readDevice with nothing thrown past it: running out of memory says so, anything else is a damaged file.
+ReadResult readGuarded(QIODevice &device, qint64 dataSize, const QString &fileName) {
+    ReadResult result;
+    try {
+        return readDevice(device, dataSize, fileName);
+    } catch (const std::bad_alloc &) {
+        result.error = outOfMemoryMessage(fileName);
+    } catch (const std::exception &e) {
+        result.error = damagedMessage(fileName, e);
+    }
+    return result;
+}
+
 } // namespace
 
 ReadResult readDxf(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString refused;
+    if (!tw::openRegularFile(file, path, &refused)) {
         ReadResult result;
-        result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+        result.error = refused;
         return result;
     }
-    // A pipe or the like cannot be read twice: it is read whole.
-    ReadResult read =
-        file.isSequential() ? readDxfData(file.readAll(), path) : readDevice(file, file.size(), path);
+    ReadResult read = readGuarded(file, file.size(), path);
     if (read.document)
         read.document->setFilePath(path);
     return read;
@@ -163,7 +187,7 @@ ReadResult readDxfData(const QByteArray &data, const QString &fileName) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return readDevice(buffer, data.size(), fileName);
+    return readGuarded(buffer, data.size(), fileName);
 }
 
 } // namespace cad

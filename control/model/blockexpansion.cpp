@@ -33,8 +33,9 @@ Expansion BlockPath::enter(const Entity &reference, const Document &doc, ObjectI
         return Expansion::TooDeep;
     // The summary's load bounds what lies beneath; the spent count also bounds ways through cycles,
     // whose load cannot be known in advance.
+    // Every copy costs at least one, so that the copies of an empty block are counted too.
     const double copies = referenceCopies(reference);
-    const double direct = copies * doc.entityCount(id);
+    const double direct = copies * std::max(1, doc.entityCount(id));
     if (m_spent + direct > kMaxInsertExpansion || copies * doc.blockSummary(id).load > kMaxInsertExpansion)
         return Expansion::TooLarge;
     m_spent += direct;

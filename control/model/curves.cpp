@@ -166,14 +166,19 @@ QPointF deBoor(const SplineGeom &s, double u) {
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance) {
     const int n = s.controlPoints.size();
     const int p = s.degree;
-    if (n >= 2 && p >= 1 && s.knots.size() == n + p + 1) {
-        // Sample density from the control polygon's length.
+    // Evaluation costs the degree squared per point: beyond kMaxSplineDegree (no drawing program makes
+    // one) the control polygon stands for the curve. The knot count is compared in long: a degree from
+    // a file may be near the int limit.
+    if (n >= 2 && p >= 1 && p <= kMaxSplineDegree && long(s.knots.size()) == long(n) + p + 1) {
+        // Sample density from the control polygon's length; a length or tolerance that is no finite
+        // number (coordinates near the double limit) takes the most samples, never a NaN as a count.
         double length = 0;
         for (int i = 1; i < n; ++i)
             length += std::hypot(s.controlPoints[i].x() - s.controlPoints[i - 1].x(),
                                  s.controlPoints[i].y() - s.controlPoints[i - 1].y());
         const double t = tolerance > 0 ? tolerance : length / 100;
-        const int samples = std::clamp(int(std::sqrt(length / std::max(t, 1e-12)) * 2) + n * 2, 8, 2000);
+        const double density = std::sqrt(length / std::max(t, 1e-12)) * 2 + double(n) * 2;
+        const int samples = std::isfinite(density) ? int(std::clamp(density, 8.0, 2000.0)) : 2000;
         const double u0 = s.knots[p], u1 = s.knots[n];
         QVector<QPointF> out;
         out.reserve(samples + 1);

@@ -30,6 +30,8 @@ void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance
 // Points of a whole polyline with its arcs; closed polylines repeat the first point at the end.
 QVector<QPointF> polylinePoints(const PolylineGeom &pl, double tolerance);
 QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &vertices, bool closed, double tolerance);
+// The highest spline degree evaluated as a curve; a higher one is drawn as its control polygon.
+constexpr int kMaxSplineDegree = 25;
 // Points of a spline by its control points and knots (or the fit points when it has no control points).
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance);
 // Points of a hatch boundary loop, in order along its edges. A clockwise edge keeps its angles as

@@ -114,9 +114,10 @@ void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
         names[tableIndex(after.kind())].insert(key(recordName(after)), id);
     if (before.kind() == ObjectKind::None && after.kind() != ObjectKind::None &&
         after.kind() != ObjectKind::Entity) {
-        QVector<ObjectId> &order = tables[tableIndex(after.kind())];
-        if (!order.contains(id))
-            order.append(id);
+        // Listed once, when first made (an undone and redone record keeps its place): a set, not a
+        // search of the table, so that loading many records stays linear.
+        if (tableMembers.insert(id).second)
+            tables[tableIndex(after.kind())].append(id);
     }
     invalidate(id, before, after);
     const ObjectChange change{id, after.kind() != ObjectKind::None ? after.kind() : before.kind(),
@@ -271,7 +272,7 @@ ObjectId Document::layerId(const QString &name) const {
 }
 
 Status Document::addLayer(const Layer &value, ObjectId *id) {
-    if (!isValidTableName(value.name))
+    if (!isValidLayerName(value.name))
         return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
     if (layerId(value.name) != kNoObject)
         return Status::failure(QStringLiteral("图层“%1”已存在").arg(value.name));
@@ -292,7 +293,7 @@ Status Document::setLayer(ObjectId id, const Layer &value) {
     if (renamed) {
         if (before.name == QLatin1String("0") || value.name == QLatin1String("0"))
             return Status::failure(QStringLiteral("不能重命名图层“0”"));
-        if (!isValidTableName(value.name))
+        if (!isValidLayerName(value.name))
             return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
         const ObjectId other = layerId(value.name);
         if (other != kNoObject && other != id)
@@ -929,7 +930,7 @@ void DocumentData::summarizeBlocks(ObjectId root, const Document &doc) const {
                 s.cyclic = true;
             } else {
                 const BlockSummary &c = found->second.summary;
-                s.load += std::max(1.0, referenceCopies(*e) * c.load);
+                s.load += referenceCopies(*e) * std::max(1.0, c.load); // every copy costs, empty or not
                 s.height = std::max(s.height, c.height + 1);
                 s.cyclic = s.cyclic || c.cyclic;
             }
@@ -952,10 +953,14 @@ const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const
         std::vector<std::pair<ObjectId, Extents>> items;
         const auto order = orders.find(owner);
         items.reserve(order == orders.end() ? 0 : size_t(order->second.size()));
+        cache.unbounded.clear();
         doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
             if (!visible(e, doc))
                 return;
             const Extents box = doc.entityExtents(id);
+            const auto *raw = e.as<RawGeom>();
+            if (!box.valid || (raw && !raw->rays.isEmpty()))
+                cache.unbounded.emplace_back(int(items.size()), id);
             if (box.valid)
                 items.emplace_back(id, box);
         });
@@ -994,6 +999,31 @@ QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, d
     QVector<ObjectId> out;
     for (const auto &h : hits)
         out.append(h.second);
+    return out;
+}
+
+QVector<ObjectId> Document::entitiesToPaint(ObjectId owner, const Extents &window) const {
+    CacheScope scope(*d); // the grid is built and searched by one thread at a time
+    const GridCache &cache = d->grids[owner];
+    const SpatialGrid &grid = d->grid(owner, *this);
+    std::vector<int> hits;
+    grid.queryIndexes(window, hits);
+    // Both lists are in draw order: merged, an unbounded entity goes before the grid item at its position
+    // (which is itself, for a ray with a box).
+    QVector<ObjectId> out;
+    out.reserve(int(hits.size() + cache.unbounded.size()));
+    size_t u = 0;
+    for (int i : hits) {
+        bool itself = false;
+        while (u < cache.unbounded.size() && cache.unbounded[u].first <= i) {
+            itself = itself || (cache.unbounded[u].first == i && cache.unbounded[u].second == grid.idAt(i));
+            out.append(cache.unbounded[u++].second);
+        }
+        if (!itself)
+            out.append(grid.idAt(i));
+    }
+    for (; u < cache.unbounded.size(); ++u)
+        out.append(cache.unbounded[u].second);
     return out;
 }
 

@@ -164,6 +164,9 @@ public:
     BlockSummary blockSummary(ObjectId block) const;
     // Entities whose geometry passes within `tolerance` of the point, nearest first.
     QVector<ObjectId> entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const;
+    // What may paint inside `window`, in draw order: the entities whose box meets it and those that may
+    // reach anywhere (without a box, or with rays across the view). For painting only part of a layout.
+    QVector<ObjectId> entitiesToPaint(ObjectId owner, const Extents &window) const;
     // Window selection: wholly inside. Crossing selection: inside or touching the rectangle.
     QVector<ObjectId> entitiesInside(ObjectId owner, const QRectF &rect) const;
     QVector<ObjectId> entitiesCrossing(ObjectId owner, const QRectF &rect) const;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct UndoStep {
 
 struct GridCache {
     SpatialGrid grid;
+    // Entities that may paint anywhere (no box, or rays across the view), each with the number of grid
+    // items before it in draw order; a ray with a box is in the grid as well, at that position.
+    std::vector<std::pair<int, ObjectId>> unbounded;
     quint64 revision = 0;
     bool built = false;
 };
@@ -89,6 +93,7 @@ class DocumentData {
   public:
     RecordStore<Record> objects; // id - 1 -> slot
     QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
+    std::unordered_set<ObjectId> tableMembers; // every id ever listed in `tables` (they stay listed)
     QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
     std::unordered_map<ObjectId, QVector<ObjectId>> orders;
     QHash<QString, QVariant> variables;

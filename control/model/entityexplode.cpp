@@ -46,8 +46,9 @@ Status explodeInsert(const Entity &entity, const InsertGeom &g, const Document &
     if (std::abs(std::abs(g.scaleX) - std::abs(g.scaleY)) >
         1e-9 * std::max(std::abs(g.scaleX), std::abs(g.scaleY)))
         return Status::failure(QStringLiteral("无法分解 X、Y 比例不同的块参照“%1”").arg(g.block));
-    // One level comes out, so the copies of the block's own entities are what the budget weighs.
-    if (referenceCopies(entity) * doc.entityCount(blockId) > kMaxInsertExpansion)
+    // One level comes out, so the copies of the block's own entities are what the budget weighs (each
+    // copy at least one: walking the copies of an empty block costs too).
+    if (referenceCopies(entity) * std::max(1, doc.entityCount(blockId)) > kMaxInsertExpansion)
         return Status::failure(QStringLiteral("块参照“%1”分解后的对象过多，无法分解").arg(g.block));
     const QVector<ObjectId> inner = doc.entities(blockId);
     for (int c = 0; c < std::max(1, g.columns); ++c) {

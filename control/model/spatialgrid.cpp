@@ -7,7 +7,18 @@ namespace cad {
 
 namespace {
 constexpr int kLargeCellCount = 256;
+
+// The cell of a coordinate, clamped to the grid; worked out in double, so that a coordinate near the
+// double limit (or a span that overflows to infinity) never turns a NaN or an infinity into an int.
+int cellOf(double v, double origin, double cell, int n) {
+    const double c = (v - origin) / cell;
+    if (!(c >= 0))
+        return 0;
+    if (c >= n - 1)
+        return n - 1;
+    return int(c);
 }
+} // namespace
 
 void SpatialGrid::build(std::vector<std::pair<ObjectId, Extents>> items) {
     m_items = std::move(items);
@@ -27,10 +38,10 @@ void SpatialGrid::build(std::vector<std::pair<ObjectId, Extents>> items) {
     m_cellW = w / m_nx;
     m_cellH = h / m_ny;
     auto cellRange = [this](const Extents &e, int *x0, int *y0, int *x1, int *y1) {
-        *x0 = std::clamp(int((e.minX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
-        *x1 = std::clamp(int((e.maxX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
-        *y0 = std::clamp(int((e.minY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
-        *y1 = std::clamp(int((e.maxY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+        *x0 = cellOf(e.minX, m_bounds.minX, m_cellW, m_nx);
+        *x1 = cellOf(e.maxX, m_bounds.minX, m_cellW, m_nx);
+        *y0 = cellOf(e.minY, m_bounds.minY, m_cellH, m_ny);
+        *y1 = cellOf(e.maxY, m_bounds.minY, m_cellH, m_ny);
     };
     std::vector<int> counts(size_t(m_nx) * m_ny + 1, 0);
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -61,6 +72,16 @@ void SpatialGrid::build(std::vector<std::pair<ObjectId, Extents>> items) {
 }
 
 void SpatialGrid::query(const Extents &box, std::vector<ObjectId> &out) const {
+    visit(box, [&](int i) { out.push_back(m_items[size_t(i)].first); });
+}
+
+void SpatialGrid::queryIndexes(const Extents &box, std::vector<int> &out) const {
+    const size_t first = out.size();
+    visit(box, [&](int i) { out.push_back(i); });
+    std::sort(out.begin() + std::ptrdiff_t(first), out.end());
+}
+
+template <typename Found> void SpatialGrid::visit(const Extents &box, Found found) const {
     if (m_items.empty() || !box.intersects(m_bounds))
         return;
     if (++m_stamp == 0) {
@@ -72,14 +93,14 @@ void SpatialGrid::query(const Extents &box, std::vector<ObjectId> &out) const {
             return;
         m_seen[size_t(i)] = m_stamp;
         if (m_items[size_t(i)].second.intersects(box))
-            out.push_back(m_items[size_t(i)].first);
+            found(i);
     };
     for (int i : m_large)
         consider(i);
-    const int x0 = std::clamp(int((box.minX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
-    const int x1 = std::clamp(int((box.maxX - m_bounds.minX) / m_cellW), 0, m_nx - 1);
-    const int y0 = std::clamp(int((box.minY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
-    const int y1 = std::clamp(int((box.maxY - m_bounds.minY) / m_cellH), 0, m_ny - 1);
+    const int x0 = cellOf(box.minX, m_bounds.minX, m_cellW, m_nx);
+    const int x1 = cellOf(box.maxX, m_bounds.minX, m_cellW, m_nx);
+    const int y0 = cellOf(box.minY, m_bounds.minY, m_cellH, m_ny);
+    const int y1 = cellOf(box.maxY, m_bounds.minY, m_cellH, m_ny);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const size_t c = size_t(y) * m_nx + x;

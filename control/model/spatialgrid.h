@@ -15,9 +15,14 @@ class SpatialGrid {
     void build(std::vector<std::pair<ObjectId, Extents>> items);
     // Ids whose boxes intersect `box`, each once, in no particular order.
     void query(const Extents &box, std::vector<ObjectId> &out) const;
+    // The same as positions in the list the grid was built from, ascending (appended to `out`).
+    void queryIndexes(const Extents &box, std::vector<int> &out) const;
+    ObjectId idAt(int index) const { return m_items[size_t(index)].first; }
     bool isEmpty() const { return m_items.empty(); }
 
   private:
+    template <typename Found> void visit(const Extents &box, Found found) const;
+
     Extents m_bounds;
     int m_nx = 0, m_ny = 0;
     double m_cellW = 1, m_cellH = 1;

@@ -44,6 +44,31 @@ bool isForeignAbsolute(const QString &name) {
     return drive.match(name).hasMatch() || name.startsWith(QLatin1String("//"));
 }
 
+// Half the size each way, each pixel the mean of four: grey pictures stay one byte a pixel.
+QImage halvedGrey(const QImage &in) {
+    QImage out(std::max(1, in.width() / 2), std::max(1, in.height() / 2), QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y) {
+        const uchar *a = in.constScanLine(std::min(2 * y, in.height() - 1));
+        const uchar *b = in.constScanLine(std::min(2 * y + 1, in.height() - 1));
+        uchar *o = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x) {
+            const int x0 = std::min(2 * x, in.width() - 1), x1 = std::min(2 * x + 1, in.width() - 1);
+            o[x] = uchar((a[x0] + a[x1] + b[x0] + b[x1] + 2) / 4);
+        }
+    }
+    return out;
+}
+
+// A decoded picture brought down to `size` (a halving of its own size).
+QImage smaller(QImage image, const QSize &size) {
+    if (image.format() == QImage::Format_Grayscale8) {
+        while (image.width() > size.width() || image.height() > size.height())
+            image = halvedGrey(image);
+        return image;
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 std::shared_ptr<PictureCache> PictureCache::of(const Document &doc) {
@@ -131,11 +156,29 @@ PictureCache::Source PictureCache::sourceOf(const QString &path) {
     s.size = size;
     QImageReader reader(path);
     s.natural = reader.size();
+    s.format = reader.imageFormat();
+    // JPEG pictures are decoded at a smaller size by the decoder itself; others whole, then made smaller.
+    s.decodesScaled = reader.format() == "jpeg";
     const qint64 w = s.natural.width(), h = s.natural.height();
     s.readable = reader.canRead() && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
-                 w * h * bytesPerPixel(reader.imageFormat()) <= kMaxDecodedBytes;
+                 decodingCost(s, 0) <= kMaxDecodedBytes;
     m_sources.insert(path, s);
     return s;
+}
+
+qint64 PictureCache::decodingCost(const Source &source, int level) {
+    const qint64 w = source.natural.width(), h = source.natural.height();
+    const qint64 scaled = std::max<qint64>(1, w >> level) * std::max<qint64>(1, h >> level) * 4;
+    if (source.decodesScaled) // the decoder's own step may give up to twice each side
+        return std::min(w * h * 4, scaled * 4) + scaled;
+    const qint64 decoded = w * h * bytesPerPixel(source.format);
+    if (level == 0) // drawn in its own format, or converted for drawing when small
+        return decoded + (w * h * 4 <= kConvertBytes ? w * h * 4 : 0);
+    if (source.format == QImage::Format_Grayscale8)
+        return decoded + decoded / 3 + scaled; // halved in its own format
+    // Smooth scaling works on 32-bit pixels: anything else is converted whole first.
+    const bool wide = bytesPerPixel(source.format) == 4;
+    return decoded + (wide ? 0 : w * h * 4) + scaled;
 }
 
 QImage PictureCache::picture(const QString &path, const QSizeF &covered, QSize *natural) {
@@ -155,20 +198,27 @@ QImage PictureCache::picture(const QString &path, const QSizeF &covered, QSize *
         it->lastUse = ++m_uses;
         return it->image;
     }
+    // What decoding really costs at this size (whole pictures are decoded whole, then made smaller)
+    // stays within the guard; a picture too costly at this size shows its frame only.
+    if (decodingCost(source, level) > kMaxDecodedBytes)
+        return QImage();
     // Decoded under the lock: the bands of one paint all want the same picture, decoded once.
     QImageReader reader(path);
     if (reader.size() != source.natural) { // changed since its header was read
         m_sources[path].readable = false;
         return QImage();
     }
-    if (level > 0)
-        reader.setScaledSize(QSize(std::max(1, source.natural.width() >> level),
-                                   std::max(1, source.natural.height() >> level)));
+    const QSize scaledSize(std::max(1, source.natural.width() >> level),
+                           std::max(1, source.natural.height() >> level));
+    if (level > 0 && source.decodesScaled)
+        reader.setScaledSize(scaledSize);
     QImage image = reader.read();
     if (image.isNull()) { // corrupt: not tried again until the file changes
         m_sources[path].readable = false;
         return QImage();
     }
+    if (image.size() != scaledSize)
+        image = smaller(std::move(image), scaledSize);
     if (image.format() != QImage::Format_ARGB32_Premultiplied &&
         qint64(image.width()) * image.height() * 4 <= kConvertBytes)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

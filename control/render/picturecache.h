@@ -4,7 +4,10 @@
 // at the sizes they were drawn at: a picture is decoded at the smallest halving of its own size that
 // still covers the pixels it is drawn on, so a far-away picture costs little memory. Picture files are
 // hostile input: their size is read from the header first and pictures too large to decode safely, or
-// unreadable, are refused (the frame still shows). Safe to use from several render threads at once.
+// unreadable, are refused (the frame still shows). What decoding costs is counted as it really is: the
+// bytes per pixel of the format decoding gives, and what making it smaller takes (JPEG pictures are
+// decoded small; other pictures are decoded whole, then made smaller). Safe to use from several render
+// threads at once.
 
 #include "rawgroups.h"
 
@@ -43,10 +46,14 @@ class PictureCache {
   private:
     struct Source {
         QSize natural;
+        QImage::Format format = QImage::Format_Invalid; // what decoding it gives
+        bool decodesScaled = false; // its decoder makes it smaller as it decodes
         QDateTime modified;
         qint64 size = -1;
         bool readable = false;
     };
+    // The memory decoding it at a halving `level` of its size takes, at its peak.
+    static qint64 decodingCost(const Source &source, int level);
     struct Decoded {
         QImage image;
         quint64 lastUse = 0;

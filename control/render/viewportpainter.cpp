@@ -196,10 +196,12 @@ void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &
             std::sqrt(std::abs(toScreen.determinant())));
         EntityPainter entities(painter, doc, model, options);
         entities.setWorldToScreen(toScreen, visible);
-        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
-            if (frozen.isEmpty() || !frozen.contains(entity.props.layer.toCaseFolded()))
-                entities.paint(id, entity);
-        });
+        // Only what the model window can show: many viewports over a large model each paint their part.
+        for (ObjectId id : doc.entitiesToPaint(doc.modelSpace(), visible)) {
+            const Entity *entity = doc.entity(id);
+            if (entity && (frozen.isEmpty() || !frozen.contains(entity->props.layer.toCaseFolded())))
+                entities.paint(id, *entity);
+        }
     }
     painter.restore();
     --depth;

@@ -1,0 +1,212 @@
+// Hostile files: each fault seen in the field, written by hand in a few hundred bytes, and the size
+// attacks made at test time (small: the principle, not the gigabytes). Every one opens or fails with a
+// clear message; what opens draws, saves and reads back; none crashes, aborts or hangs.
+#include "documentfile.h"
+#include "dxfreader.h"
+#include "dxfwriter.h"
+#include "renderer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace cad;
+
+namespace {
+
+QByteArray entities(const QByteArray &body) {
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+QByteArray blocks(const QByteArray &section, const QByteArray &body) {
+    return "0\nSECTION\n2\n" + section + "\n" + body + "0\nENDSEC\n";
+}
+
+// A polygon mesh with three vertices.
+QByteArray polygonMesh(const QByteArray &m, const QByteArray &n) {
+    return entities("0\nPOLYLINE\n8\n0\n66\n1\n70\n16\n71\n" + m + "\n72\n" + n + "\n" +
+                    QByteArray("0\nVERTEX\n8\n0\n10\n0\n20\n0\n70\n64\n").repeated(3) + "0\nSEQEND\n");
+}
+
+const QByteArray kEmptyBlock = "0\nBLOCK\n8\n0\n2\nE\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n";
+const QByteArray kArrayOfE = "0\nINSERT\n8\n0\n2\nE\n10\n0\n20\n0\n70\n30000\n71\n30000\n44\n1\n45\n1\n";
+
+QByteArray spline(const QByteArray &degree, const QByteArray &knots, const QByteArray &points) {
+    return entities("0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n" + degree + "\n" + knots + points);
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), qint64(data.size()));
+}
+
+} // namespace
+
+class TestHostileFiles : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void smallFilesOpenDrawAndSave_data();
+    void smallFilesOpenDrawAndSave();
+    void endlessLineIsRefused_data();
+    void endlessLineIsRefused();
+    void commentsAreNotHeld();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void manyLayersLoad();
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+void TestHostileFiles::smallFilesOpenDrawAndSave_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // what the message names when the open must fail; empty: it opens
+    QTest::newRow("polygon mesh 2^32 x 2^32 (the product overflows to 0)")
+        << polygonMesh("4294967296", "4294967296") << "";
+    QTest::newRow("polygon mesh whose product overflows to a small number")
+        << polygonMesh("3037000500", "3037000500") << "";
+    QTest::newRow("mesh face of 2^63 - 1 vertices")
+        << entities("0\nMESH\n8\n0\n100\nAcDbEntity\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n92\n3\n"
+                    "10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n"
+                    "93\n4\n90\n9223372036854775807\n90\n0\n90\n1\n90\n2\n")
+        << "";
+    QTest::newRow("polyface index -2^63")
+        << entities("0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n71\n3\n72\n1\n" +
+                    QByteArray("0\nVERTEX\n8\n0\n10\n0\n20\n0\n70\n192\n").repeated(3) +
+                    "0\nVERTEX\n8\n0\n70\n128\n71\n-9223372036854775808\n72\n-9223372036854775808\n73\n2\n"
+                    "0\nSEQEND\n")
+        << "";
+    QTest::newRow("30000 x 30000 copies of an empty block")
+        << blocks("BLOCKS", kEmptyBlock) + entities(kArrayOfE) << "";
+    QTest::newRow("the empty block defined in an unknown section")
+        << blocks("WHATEVER", kEmptyBlock) + entities(kArrayOfE) << "";
+    QTest::newRow("30000 x 30000 copies of an empty block inside a block")
+        << blocks("BLOCKS", kEmptyBlock + "0\nBLOCK\n8\n0\n2\nOUTER\n70\n0\n10\n0\n20\n0\n" + kArrayOfE +
+                                "0\nENDBLK\n") +
+               entities("0\nINSERT\n8\n0\n2\nOUTER\n10\n0\n20\n0\n")
+        << "";
+    QTest::newRow("spline spanning +-1.7e308")
+        << spline("1", "72\n4\n73\n2\n74\n0\n40\n0\n40\n0\n40\n1\n40\n1\n",
+                  "10\n-1.7e308\n20\n-1.7e308\n30\n0\n10\n1.7e308\n20\n1.7e308\n30\n0\n")
+        << "";
+    QTest::newRow("spline of degree 2^31 - 1")
+        << spline("2147483647", "72\n4\n73\n2\n74\n0\n40\n0\n40\n0\n40\n1\n40\n1\n",
+                  "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n")
+        << "";
+    QTest::newRow("spline of degree 3000 (its knots are all there)")
+        << spline("3000", "72\n3003\n73\n2\n74\n0\n" + QByteArray("40\n0\n").repeated(1501) +
+                              QByteArray("40\n1\n").repeated(1502),
+                  "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n")
+        << "";
+    QTest::newRow("spline announcing 2^31 control points") << spline("3", "72\n0\n73\n2147483647\n74\n0\n", "")
+                                                           << "损坏";
+    QTest::newRow("leader announcing 10^12 vertices")
+        << entities("0\nLEADER\n8\n0\n100\nAcDbLeader\n76\n1000000000000\n10\n0\n20\n0\n") << "损坏";
+    QTest::newRow("ellipse with axis ratio 3 (axes given the other way round)")
+        << entities("0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n40\n3\n41\n0\n42\n6.283185307179586\n")
+        << "";
+}
+
+void TestHostileFiles::smallFilesOpenDrawAndSave() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(content.size() < 20000);
+    const ReadResult read = readDxfData(content, QStringLiteral("hostile.dxf"));
+    if (!error.isEmpty()) {
+        QVERIFY(!read.ok());
+        QVERIFY2(read.error.contains(error), qPrintable(read.error));
+        return;
+    }
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const Document &doc = *read.document;
+    QVERIFY(doc.checkIntegrity());
+    for (ObjectId layout : doc.layouts())
+        QVERIFY(!renderImage(doc, layout, QSize(200, 150), RenderOptions()).isNull());
+    const ReadResult again = readDxfData(dxfContent(doc), QStringLiteral("saved.dxf"));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.document->entityCount(again.document->modelSpace()), doc.entityCount(doc.modelSpace()));
+}
+
+void TestHostileFiles::endlessLineIsRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a group code of 24 MB")
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n" + QByteArray(24 << 20, '8') + "\n0\n0\nENDSEC\n0\nEOF\n" << "组码";
+    QTest::newRow("an endless group code") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n" + QByteArray(24 << 20, '8')
+                                           << "截断";
+    QTest::newRow("a text without end") << "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + QByteArray(24 << 20, 'x')
+                                        << "截断";
+}
+
+// No line is held whole: the open fails at once with the file's fault, not with memory running out.
+void TestHostileFiles::endlessLineIsRefused() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    const QString path = m_dir.filePath(QStringLiteral("endless.dxf"));
+    writeFile(path, content);
+    content.clear();
+    DocumentFile file;
+    const ReadResult read = openDocument(path, file);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error.contains(error), qPrintable(read.error));
+}
+
+// 20 MB of comments inside one line: dropped as they come (the line reads; a long value in a comment
+// is no text the drawing keeps).
+void TestHostileFiles::commentsAreNotHeld() {
+    QByteArray content = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n";
+    content += QByteArray("999\nc\n").repeated((20 << 20) / 6);
+    content += "999\n" + QByteArray(100000, 'c') + "\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+    const ReadResult read = readDxfData(content);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.report.entities, 1);
+    QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+}
+
+void TestHostileFiles::onlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("a pipe with no writer") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Refused at once: nothing is read from a device, and a pipe never holds the open.
+void TestHostileFiles::onlyRegularFilesAreRead() {
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(kind + QStringLiteral(".dxf"));
+    if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(m_dir.path()).mkdir(kind + QStringLiteral(".dxf")));
+    DocumentFile file;
+    const ReadResult read = openDocument(path, file);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error.contains(QStringLiteral("不是普通文件")), qPrintable(read.error));
+    QVERIFY(file.openFailed);
+}
+
+// 100 000 layers, each named by an entity on it, load and save with all of them.
+void TestHostileFiles::manyLayersLoad() {
+    constexpr int kLayers = 100000;
+    QByteArray content = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n0\n";
+    for (int i = 0; i < kLayers; ++i)
+        content += "0\nLAYER\n2\nL" + QByteArray::number(i) + "\n70\n0\n62\n" + QByteArray::number(i % 255 + 1) +
+                   "\n6\nContinuous\n";
+    content += "0\nENDTAB\n0\nENDSEC\n";
+    content += entities("0\nLINE\n8\nL99999\n10\n0\n20\n0\n11\n1\n21\n1\n");
+    const ReadResult read = readDxfData(content);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.document->layers().size(), kLayers + 1); // and "0"
+    const ReadResult again = readDxfData(dxfContent(*read.document));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.document->layers().size(), kLayers + 1);
+}
+
+QTEST_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
