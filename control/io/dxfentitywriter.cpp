@@ -23,7 +23,7 @@ void DxfEntityWriter::writeGroups(const DxfMemoryWriter &w, const DxfHandles &ha
         if (isHandleGroupCode(g.code) && g.code != 5 && g.code != 105 && handles.isDangling(g.value))
             continue;
         if (isTextGroupCode(g.code))
-            w.dxfText(g.code, QString::fromUtf8(g.value.data(), int(g.value.size())));
+            w.dxfText(g.code, fromKeptUtf8(g.value));
         else
             w.dxfString(g.code, g.value);
     }
@@ -39,7 +39,8 @@ unsigned long DxfEntityWriter::header(const char *type, const EntityProps &p, un
                                       bool paperSpace) {
     // The entity's own header takes its kept handle; vertices, attributes and end marks fresh ones.
     const bool own = m_keep && m_keptHandle;
-    const unsigned long handle = own ? m_keptHandle : take();
+    const unsigned long handle = !m_main ? part() : own ? m_keptHandle : take();
+    m_main = false;
     m_keptHandle = 0;
     m_w.dxfString(0, type);
     m_w.dxfHandle(5, handle);
@@ -122,7 +123,7 @@ void DxfEntityWriter::mtext(const MTextGeom &m) {
 
 void DxfEntityWriter::seqend(const EntityProps &props, unsigned long owner, bool paperSpace) {
     m_w.dxfString(0, "SEQEND");
-    m_w.dxfHandle(5, take());
+    m_w.dxfHandle(5, part());
     m_w.dxfHandle(330, owner);
     m_w.subClass("AcDbEntity");
     if (paperSpace)
@@ -165,7 +166,7 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
     endOwnGroups();
     for (const PolylineVertex &v : p.vertices) {
         m_w.dxfString(0, "VERTEX");
-        m_w.dxfHandle(5, take());
+        m_w.dxfHandle(5, part());
         m_w.dxfHandle(330, handle);
         m_w.subClass("AcDbEntity");
         if (paperSpace)
@@ -446,7 +447,7 @@ void DxfEntityWriter::raw(const RawGeom &g, const EntityProps &props, unsigned l
     for (size_t r = 1; r < records.size(); ++r) {
         const RawRecord &rec = records[r];
         m_w.dxfString(0, rec.type);
-        m_w.dxfHandle(5, take());
+        m_w.dxfHandle(5, part());
         m_w.dxfHandle(330, handle);
         if (!g.legacy) {
             writeGroups(m_w, m_handles, rec.groups);
@@ -470,10 +471,21 @@ void DxfEntityWriter::raw(const RawGeom &g, const EntityProps &props, unsigned l
     }
 }
 
+unsigned long DxfEntityWriter::part() {
+    while (m_parts && m_nextPart < m_parts->size())
+        if (const unsigned long h = m_handles.claim((*m_parts)[m_nextPart++]))
+            return h;
+    return take();
+}
+
 void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace, unsigned long keptHandle) {
     const EntityProps &p = e.props;
     m_keep = e.keep.get();
     m_keptHandle = m_keep ? keptHandle : 0;
+    m_main = true;
+    // Vertices, attributes and end marks take the file's handles in order, as the entity itself does.
+    m_parts = m_keptHandle && !m_keep->parts.empty() ? &m_keep->parts : nullptr;
+    m_nextPart = 0;
     std::visit(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;

@@ -38,11 +38,15 @@ private:
     void raw(const RawGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace);
     void endOwnGroups(); // the entity's extended data, before its vertices or attributes
     unsigned long take() { return m_handles.take(); }
+    unsigned long part(); // the handle of the next vertex, attribute or end mark
 
     const DxfMemoryWriter &m_w;
     DxfHandles &m_handles;
     const EntityKeep *m_keep = nullptr; // of the entity being written, until its own groups end
     unsigned long m_keptHandle = 0;
+    bool m_main = false; // the next header is the entity's own
+    const std::vector<unsigned long> *m_parts = nullptr; // the file's handles of its parts
+    size_t m_nextPart = 0;
 };
 
 } // namespace cad

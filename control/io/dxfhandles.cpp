@@ -42,7 +42,10 @@ unsigned long DxfHandles::take() {
 }
 
 unsigned long DxfHandles::claim(const std::string &hex) {
-    const unsigned long v = parse(hex);
+    return claim(parse(hex));
+}
+
+unsigned long DxfHandles::claim(unsigned long v) {
     if (!v || !m_reserved.count(v) || m_used.count(v))
         return 0;
     m_used.insert(v);

@@ -20,6 +20,7 @@ class DxfHandles {
     unsigned long take();
     // The kept handle (hexadecimal) when the file had it and nothing took it yet, else 0.
     unsigned long claim(const std::string &hex);
+    unsigned long claim(unsigned long handle);
     // claim(), or a fresh handle when the kept one cannot be had.
     unsigned long claimOrTake(const std::string &hex) {
         const unsigned long h = claim(hex);

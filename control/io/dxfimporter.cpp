@@ -117,8 +117,10 @@ void DxfImporter::objectFinished() {
     const std::string &type = m_finished.type();
     if (type.empty())
         return;
-    if (const unsigned long handle = DxfHandles::parse(handleOf(m_finished)))
-        m_keep.fileHandles.push_back(handle);
+    // (The header is one object in the groups' eyes: its $HANDSEED value is no handle of it.)
+    if (type != "SECTION")
+        if (const unsigned long handle = DxfHandles::parse(handleOf(m_finished)))
+            m_keep.fileHandles.push_back(handle);
     if (type == "ENDSEC") {
         // Every callback of the section's last object has come by now.
         flushPending();
@@ -132,10 +134,13 @@ void DxfImporter::objectFinished() {
     switch (m_section) {
     case Section::Blocks:
     case Section::Entities:
+        if (m_section == Section::Blocks && (type == "BLOCK" || type == "ENDBLK"))
+            keepBlockBracket();
         if (type == "ATTRIB") {
             AttributeGeom geom;
             if (m_pending && m_pending->entity.type() == EntityType::Insert &&
                 attributeFromRaw(m_finished, m_codec, &geom)) {
+                notePart();
                 Attribute a;
                 a.props = propsFromRaw(m_finished, m_codec, m_report);
                 a.geom = geom;
@@ -156,10 +161,16 @@ void DxfImporter::objectFinished() {
         if (type == "VERTEX") {
             // dxflib hands the vertex to addVertex next; a vertex of anything but a polyline is dropped
             // there, and its extended data with it.
-            if (m_finished.has(1001) && !(m_pending && m_pending->entity.as<PolylineGeom>()))
+            const bool ofPolyline = m_pending && m_pending->entity.as<PolylineGeom>();
+            if (m_finished.has(1001) && !ofPolyline)
                 skipped(QStringLiteral("XDATA"));
+            if (ofPolyline && !(m_finished.integer(70, 0) & (16 | 128))) // as addVertex keeps it
+                notePart();
             return;
         }
+        if (type == "SEQEND" && m_pending &&
+            (m_pending->entity.as<PolylineGeom>() || m_pending->entity.type() == EntityType::Insert))
+            notePart();
         flushPending();
         if (type == "SEQEND" || type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC")
             return;
@@ -189,6 +200,16 @@ void DxfImporter::objectFinished() {
     }
 }
 
+void DxfImporter::keepBlockBracket() {
+    const std::string handle = handleOf(m_finished);
+    if (m_finished.type() == "BLOCK")
+        m_bracketBlock = decode(m_finished.text(2)).toCaseFolded().toStdString();
+    if (!handle.empty() && !m_bracketBlock.empty())
+        m_keep.handles.emplace(m_finished.type() + '\t' + m_bracketBlock, handle);
+    if (m_finished.type() == "ENDBLK")
+        m_bracketBlock.clear();
+}
+
 void DxfImporter::handleTableExtras() {
     const std::string &type = m_finished.type();
     const std::string handle = handleOf(m_finished);
@@ -204,7 +225,9 @@ void DxfImporter::handleTableExtras() {
     // Unnamed styles name shape files (for complex linetypes and shapes): no text style to pick,
     // several may share the empty name, so they are kept whole, each with its own handle.
     const bool shapeFile = type == "STYLE" && decode(m_finished.text(2)).trimmed().isEmpty();
-    if (type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE" || shapeFile) {
+    // Viewports are kept whole as well: the active one names its sun, and the view it holds is the one
+    // other programs open the drawing with.
+    if (type == "VPORT" || type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE" || shapeFile) {
         m_keep.tables[type].push_back(recordOf(m_finished, m_codec));
     } else if (!handle.empty()) {
         // Records the engine models keep their handles, so that kept objects still find them.
@@ -220,6 +243,7 @@ void DxfImporter::handleTableExtras() {
         // A block takes its record's extras when the block is read; a layout's are kept by name.
         if (name) {
             const QString blockName = decode(*name);
+            m_blockRecords.emplace_back(blockName.toCaseFolded(), recordOf(m_finished, m_codec));
             if (std::shared_ptr<const RecordKeep> keep = recordKeepOf(m_finished, m_codec)) {
                 if (isModelSpaceBlock(blockName) || isPaperSpaceBlock(blockName))
                     m_keep.layoutRecords[blockName.toCaseFolded().toStdString()] = *keep;
@@ -254,8 +278,10 @@ void DxfImporter::handleObjectExtras() {
             else if (inLayout && g.code == 330)
                 info.blockRecord = QString::fromStdString(g.value).toUpper();
         }
-        if (!info.name.isEmpty())
+        if (!info.name.isEmpty()) {
             m_layouts.push_back(info);
+            m_keep.layouts.emplace(info.name.toCaseFolded().toStdString(), recordOf(m_finished, m_codec));
+        }
     }
 }
 
@@ -283,9 +309,15 @@ bool DxfImporter::appendToRawSequence() {
         return true;
     }
     m_rawRecords->push_back(entityRecordOf(m_finished, m_codec, false));
+    notePart();
     if (m_finished.type() == "SEQEND")
         flushPending();
     return true;
+}
+
+void DxfImporter::notePart() {
+    if (const unsigned long handle = DxfHandles::parse(handleOf(m_finished)))
+        m_pending->parts.push_back(handle);
 }
 
 void DxfImporter::completeRaw(Entity &entity) {
@@ -326,7 +358,11 @@ void DxfImporter::handleRawEntity() {
     else if (type == "ARC")
         ok = readGeom<ArcGeom>(e, [&](auto *g) { return arcFromRaw(raw, g); });
     else if (type == "ELLIPSE")
-        ok = readGeom<EllipseGeom>(e, [&](auto *g) { return ellipseFromRaw(raw, g); });
+        ok = readGeom<EllipseGeom>(e, [&](auto *g) {
+            if (ellipseFromRaw(raw, g) && swapEllipseAxes(g))
+                repaired(QStringLiteral("椭圆的长短轴已交换"));
+            return true;
+        });
     else if (type == "POINT")
         ok = readGeom<PointGeom>(e, [&](auto *g) { return pointFromRaw(raw, g); });
     else if (type == "INSERT") // a reference to no block is invalid
@@ -388,13 +424,14 @@ void DxfImporter::ensureLayer(const QString &name) {
 void DxfImporter::addLayer(const DL_LayerData &data) {
     Layer layer;
     layer.name = decode(data.name);
-    if (!isValidTableName(layer.name)) {
+    if (!isValidLayerName(layer.name)) {
         repaired(QStringLiteral("无效的图层名称"));
         layer.name = sanitizedName(layer.name);
     }
     const RawObject &raw = m_finished;
     const long colour = raw.integer(62, 7);
     layer.on = colour >= 0; // a negative colour marks a layer that is off
+    const int colourIndex = int(colour < 0 ? (colour < -256 ? 0 : -colour) : std::min(colour, 257L));
     layer.frozen = data.flags & 1;
     layer.locked = data.flags & 4;
     layer.plot = raw.integer(290, 1) != 0;
@@ -402,9 +439,10 @@ void DxfImporter::addLayer(const DL_LayerData &data) {
         layer.keep = recordKeepOf(raw, m_codec);
     if (raw.has(420)) {
         const long rgb = raw.integer(420, 0);
-        layer.color = CadColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+        layer.color = CadColor::fromRgb(qRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff)),
+                                        colourIndex);
     } else {
-        layer.color = CadColor::fromIndex(int(std::abs(colour)));
+        layer.color = CadColor::fromIndex(colourIndex);
         if (!layer.color.isIndex()) {
             layer.color = CadColor::fromIndex(7);
             repaired(QStringLiteral("图层颜色"));
@@ -466,7 +504,7 @@ void DxfImporter::addLinetypeRecord() {
         if (g.code == 49 ||
             (elements->size() > 1 && (g.code == 74 || g.code == 75 || g.code == 340 || g.code == 46 ||
                                       g.code == 50 || g.code == 44 || g.code == 45 || g.code == 9)))
-            elements->push_back(g.code == 9 ? RawGroup{9, decode(g.value).toUtf8().toStdString()} : g);
+            elements->push_back(g.code == 9 ? RawGroup{9, keptUtf8(decode(g.value))} : g);
     }
     // Shapes and texts inside a linetype are not drawn: the display keeps its dashes and gaps, the
     // elements are kept whole for the save.
@@ -664,6 +702,11 @@ void DxfImporter::flushPending() {
     if (p.mirrored)
         mirrorToWorld(p.entity);
     completeRaw(p.entity);
+    if (!p.parts.empty() && p.entity.keep && !p.entity.keep->handle.empty()) {
+        EntityKeep keep = *p.entity.keep;
+        keep.parts = std::move(p.parts);
+        p.entity.keep = m_entityKeeps.add(std::move(keep));
+    }
     if (p.container == QLatin1String("*duplicate*") || p.container == QLatin1String("*invalid*")) {
         skipped(typeName(p.entity));
         return;
@@ -683,7 +726,7 @@ bool DxfImporter::prepare(Entity &e) {
     auto fixLayer = [this](QString &layer) {
         if (layer.isEmpty()) {
             layer = QStringLiteral("0");
-        } else if (!isValidTableName(layer)) {
+        } else if (!isValidLayerName(layer)) {
             layer = sanitizedName(layer);
             repaired(QStringLiteral("无效的图层名称"));
         }
@@ -939,6 +982,14 @@ void DxfImporter::finish() {
 }
 
 void DxfImporter::keepDrawing() {
+    // Block records without a block definition (other programs write such) are kept as they are.
+    for (auto &[folded, record] : m_blockRecords) {
+        if (!m_doc.blockId(folded) && !isModelSpaceBlock(folded) && !isPaperSpaceBlock(folded))
+            m_keep.tables["BLOCK_RECORD"].push_back(std::move(record));
+    }
+    m_blockRecords.clear();
+    const QString seed = m_header.value(QStringLiteral("$HANDSEED")).toString().trimmed();
+    m_keep.handseed = DxfHandles::parse(seed.toStdString());
     // The root dictionary is the first one, owned by nothing; its ACAD_LAYOUT entry and the layouts are
     // written by the engine itself from its own layouts.
     for (const RawRecord &r : m_objects) {

@@ -63,11 +63,14 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
         bool inPaperSpace = false;
         bool mirrored = false; // drawn on a plane seen from below: mirror once complete
         QString skipAs;        // not kept: counted under this name
+        std::vector<unsigned long> parts; // handles of its vertices, attributes and end mark
     };
+    void notePart(); // the vertex, attribute or end mark just finished belongs to the pending entity
 
     void objectFinished(); // the raw object in m_finished is complete
     void handleRawEntity();
     void handleTableExtras();
+    void keepBlockBracket(); // the handle of a BLOCK or ENDBLK just finished
     void handleObjectExtras();
     void handleUnknownEntity();       // kept as its raw groups
     bool appendToRawSequence();       // a VERTEX or SEQEND of a raw polyline mesh
@@ -105,6 +108,8 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
         QString blockRecord; // handle
     };
     std::vector<LayoutInfo> m_layouts;
+    std::vector<std::pair<QString, RawRecord>> m_blockRecords; // case-folded name, record as read
+    std::string m_bracketBlock; // case-folded name of the block whose BLOCK came last
     QHash<QString, QVariant> m_header;
     QSet<QString> m_dimStyles; // non-standard dimension styles defined in the file (case-folded)
 

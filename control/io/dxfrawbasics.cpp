@@ -119,6 +119,22 @@ bool ellipseFromRaw(const RawObject &raw, EllipseGeom *out) {
     return true;
 }
 
+bool swapEllipseAxes(EllipseGeom *e) {
+    if (!(e->ratio > 1) || !std::isfinite(e->ratio))
+        return false;
+    // The minor axis (the major one turned a quarter, times the ratio) becomes the major one; the old
+    // major axis is then the new minor one, and a point's parameter is a quarter turn less.
+    const QPointF minor(-e->majorAxis.y() * e->ratio, e->majorAxis.x() * e->ratio);
+    const double span = e->endParam - e->startParam;
+    e->majorAxis = minor;
+    e->ratio = 1 / e->ratio;
+    e->startParam = std::fmod(e->startParam - M_PI / 2, 2 * M_PI);
+    if (e->startParam < 0)
+        e->startParam += 2 * M_PI;
+    e->endParam = e->startParam + span;
+    return true;
+}
+
 bool insertFromRaw(const RawObject &raw, const DxfTextCodec &codec, InsertGeom *out) {
     const LastValues values(raw);
     const std::string *name = values.text(2);

@@ -22,6 +22,9 @@ bool lineFromRaw(const RawObject &raw, LineGeom *out);
 bool arcFromRaw(const RawObject &raw, ArcGeom *out);
 bool circleFromRaw(const RawObject &raw, CircleGeom *out);
 bool ellipseFromRaw(const RawObject &raw, EllipseGeom *out);
+// An ellipse whose axis ratio exceeds 1 (its "major" axis is the shorter one) described the other way
+// round: the same curve with the longer axis as its major axis. False when nothing needed changing.
+bool swapEllipseAxes(EllipseGeom *e);
 // False for an insert without a block name (dxflib never reported one).
 bool insertFromRaw(const RawObject &raw, const DxfTextCodec &codec, InsertGeom *out);
 

@@ -199,7 +199,8 @@ EntityProps propsFromRaw(const RawObject &raw, const DxfTextCodec &codec, ReadRe
         p.layer = codec.decode(*layer);
     if (raw.has(420)) {
         const long rgb = raw.integer(420, 0);
-        p.color = CadColor::fromRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+        p.color = CadColor::fromRgb(qRgb(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff)),
+                                    int(raw.integer(62, 0)));
     } else if (raw.has(62)) {
         const long index = raw.integer(62, 256);
         p.color = CadColor::fromIndex(int(index));

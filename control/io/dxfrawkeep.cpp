@@ -12,7 +12,7 @@ namespace {
 RawGroup decoded(const RawGroup &g, const DxfTextCodec &codec) {
     if (!isTextGroupCode(g.code) || codec.isUtf8())
         return g;
-    return RawGroup{g.code, codec.decode(g.value).toUtf8().toStdString()};
+    return RawGroup{g.code, keptUtf8(codec.decode(g.value))};
 }
 
 std::string upper(std::string s) {

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace cad {
 
 namespace {
@@ -24,7 +26,7 @@ QTextCodec *codecForMbcsIndex(char n) {
     case '2':
         return QTextCodec::codecForName("Big5");
     case '3':
-        return QTextCodec::codecForName("cp949");
+        return QTextCodec::codecForName("windows-949");
     case '5':
         return QTextCodec::codecForName("GBK");
     default:
@@ -79,6 +81,69 @@ QString resolveEscapes(const QString &in) {
     return out;
 }
 
+constexpr ushort kEscapedByte = 0xDC00; // + the byte (0x80..0xFF)
+
+bool isEscapedByte(QChar c) {
+    return c.unicode() >= kEscapedByte + 0x80 && c.unicode() <= kEscapedByte + 0xFF;
+}
+
+// The length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), 0 when there is none.
+int utf8SequenceLength(const unsigned char *p, int left) {
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    int n = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // the allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0)
+            lo = 0xA0; // no overlong forms
+        else if (b == 0xED)
+            hi = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0)
+            lo = 0x90;
+        else if (b == 0xF4)
+            hi = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < lo || p[1] > hi)
+        return 0;
+    for (int i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return n;
+}
+
+// UTF-8 with every byte outside a well-formed sequence as U+DC80 + byte.
+QString decodeUtf8(const char *bytes, int size) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    int i = 0;
+    while (i < size) {
+        const int n = utf8SequenceLength(p + i, size - i);
+        if (n == 0)
+            break;
+        i += n;
+    }
+    if (i == size)
+        return QString::fromUtf8(bytes, size);
+    QString out = QString::fromUtf8(bytes, i);
+    while (i < size) {
+        const int n = utf8SequenceLength(p + i, size - i);
+        if (n == 0)
+            out += QChar(ushort(kEscapedByte + p[i++]));
+        else {
+            out += QString::fromUtf8(bytes + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 bool isPlainAscii(const char *bytes, int size) {
     for (int i = 0; i < size; ++i) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80 || bytes[i] == '\\')
@@ -96,7 +161,7 @@ QByteArray codecNameForCodepage(const QString &codepage) {
         const char *qt;
     } table[] = {
         {"ANSI_936", "GBK"},          {"ANSI_950", "Big5"},         {"ANSI_932", "Shift_JIS"},
-        {"ANSI_949", "cp949"},        {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"},
+        {"ANSI_949", "windows-949"},        {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"},
         {"ANSI_1252", "windows-1252"}, {"ANSI_1253", "windows-1253"}, {"ANSI_1254", "windows-1254"},
         {"ANSI_1255", "windows-1255"}, {"ANSI_1256", "windows-1256"}, {"ANSI_1257", "windows-1257"},
         {"ANSI_1258", "windows-1258"}, {"ANSI_874", "TIS-620"},      {"DOS437", "IBM437"},
@@ -123,8 +188,63 @@ DxfTextCodec DxfTextCodec::forFile(const QString &acadver, const QString &codepa
     c.m_codec = QTextCodec::codecForName(name);
     if (!c.m_codec)
         c.m_codec = QTextCodec::codecForName("windows-1252");
-    c.m_doubleByte = name == "GBK" || name == "Big5" || name == "Shift_JIS" || name == "cp949";
+    c.m_doubleByte = name == "GBK" || name == "Big5" || name == "Shift_JIS" || name == "windows-949";
+    if (!c.m_doubleByte) {
+        // A byte the code page leaves undefined comes out as a C1 control or a replacement character.
+        auto high = std::make_shared<std::array<QChar, 128>>();
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char byte = char(b);
+            const QString one = c.m_codec->toUnicode(&byte, 1);
+            const ushort u = one.size() == 1 ? one[0].unicode() : 0xFFFD;
+            (*high)[size_t(b - 0x80)] = (u >= 0x80 && u <= 0x9F) || u == 0xFFFD || u == 0 || QChar(u).isSurrogate()
+                                            ? QChar(ushort(kEscapedByte + b))
+                                            : QChar(u);
+        }
+        c.m_highBytes = std::move(high);
+    }
     return c;
+}
+
+QString DxfTextCodec::decodeCodePage(const char *bytes, int size) const {
+    if (m_highBytes) {
+        QString out(size, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (int i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            o[i] = b < 0x80 ? QChar(ushort(b)) : (*m_highBytes)[size_t(b - 0x80)];
+        }
+        return out;
+    }
+    // Double-byte: the whole text at once when it comes back as the same bytes, else character by
+    // character, each byte that makes no character escaped.
+    const QString whole = m_codec->toUnicode(bytes, size);
+    if (m_codec->fromUnicode(whole) == QByteArray::fromRawData(bytes, size))
+        return whole;
+    QString out;
+    for (int i = 0; i < size;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += QChar(ushort(b));
+            ++i;
+            continue;
+        }
+        const auto isCharacter = [](const QString &t) {
+            return (t.size() == 1 && !t[0].isSurrogate() && t[0].unicode() != 0xFFFD && t[0].unicode() >= 0x80) ||
+                   (t.size() == 2 && t[0].isHighSurrogate() && t[1].isLowSurrogate());
+        };
+        if (i + 1 < size) {
+            const QString pair = m_codec->toUnicode(bytes + i, 2);
+            if (isCharacter(pair)) {
+                out += pair;
+                i += 2;
+                continue;
+            }
+        }
+        const QString single = m_codec->toUnicode(bytes + i, 1);
+        out += isCharacter(single) && !(single[0].unicode() <= 0x9F) ? single : QString(QChar(ushort(kEscapedByte + b)));
+        ++i;
+    }
+    return out;
 }
 
 QString DxfTextCodec::decode(const std::string &bytes) const {
@@ -141,7 +261,7 @@ QString DxfTextCodec::decode(const char *bytes, int size) const {
         if (known != m_decoded.end())
             return known->second;
     }
-    const QString text = resolveEscapes(m_codec ? m_codec->toUnicode(bytes, size) : QString::fromUtf8(bytes, size));
+    const QString text = resolveEscapes(m_codec ? decodeCodePage(bytes, size) : decodeUtf8(bytes, size));
     if (size <= kShort && m_decoded.size() < kMostRemembered)
         m_decoded.emplace(std::string(bytes, size_t(size)), text);
     return text;
@@ -161,8 +281,10 @@ QByteArray DxfTextCodec::encodedChar(QChar c) const {
 }
 
 QByteArray DxfTextCodec::encode(const QString &text) const {
-    if (!m_codec)
-        return text.toUtf8();
+    if (!m_codec) {
+        const std::string bytes = keptUtf8(text);
+        return QByteArray(bytes.data(), int(bytes.size()));
+    }
     QByteArray out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -177,6 +299,38 @@ QByteArray DxfTextCodec::encode(const QString &text) const {
         }
     }
     return out;
+}
+
+std::string keptUtf8(const QString &text) {
+    const bool escapes = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    if (!escapes) {
+        const QByteArray utf8 = text.toUtf8();
+        return std::string(utf8.constData(), size_t(utf8.size()));
+    }
+    std::string out;
+    out.reserve(size_t(text.size()) * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += QString(text.constData() + i, 2).toUtf8().toStdString();
+            ++i;
+        } else if (isEscapedByte(c)) {
+            out += char(c.unicode() - kEscapedByte);
+        } else if (c.isSurrogate()) {
+            out += "\xEF\xBF\xBD"; // a lone surrogate that stands for no byte: the replacement character
+        } else {
+            out += QString(c).toUtf8().toStdString();
+        }
+    }
+    return out;
+}
+
+QString fromKeptUtf8(const char *bytes, int size) {
+    return decodeUtf8(bytes, size);
+}
+
+QString fromKeptUtf8(const std::string &bytes) {
+    return decodeUtf8(bytes.data(), int(bytes.size()));
 }
 
 } // namespace cad

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,6 +31,7 @@ struct LayoutOut {
     QString blockName; // *Model_Space, *Paper_Space, *Paper_Space0, ...
     int tabOrder = 0;
     unsigned long layoutHandle = 0, recordHandle = 0;
+    const RawRecord *kept = nullptr; // the LAYOUT object the file held for it
 };
 
 struct BlockOut {
@@ -78,6 +80,22 @@ private:
                 return h;
         return kept(table, name);
     }
+    // The file's LAYOUT object of a layout, when it has the groups the engine writes itself.
+    const RawRecord *keptLayout(const QString &name) const {
+        if (!m_keep)
+            return nullptr;
+        const auto it = m_keep->layouts.find(name.toCaseFolded().toStdString());
+        if (it == m_keep->layouts.end())
+            return nullptr;
+        bool inLayout = false, named = false, owned = false;
+        for (const RawGroup &g : it->second.groups) {
+            if (g.code == 100)
+                inLayout = g.value == "AcDbLayout";
+            named = named || (inLayout && g.code == 1);
+            owned = owned || (inLayout && g.code == 330);
+        }
+        return named && owned ? &it->second : nullptr;
+    }
     const RecordKeep *layoutRecordKeep(const QString &blockName) const {
         if (!m_keep)
             return nullptr;
@@ -116,7 +134,8 @@ private:
             m_layoutDict = take();
         }
         for (LayoutOut &l : m_layouts) {
-            l.layoutHandle = take();
+            l.kept = keptLayout(l.name);
+            l.layoutHandle = l.kept ? m_handles.claimOrTake(ownHandle(*l.kept)) : take();
             l.recordHandle = kept("BLOCK_RECORD", l.blockName);
             m_blocks.push_back(BlockOut{kNoObject, l.blockName, l.recordHandle, &l});
         }
@@ -214,19 +233,31 @@ private:
         }
     }
 
-    // A kept table record or object: its handle as planned, its owner as given (0 = as kept).
+    // A kept table record or object: its handle as planned, its owner as given (0 = as kept). Only its
+    // first handle group is its own handle; a later one refers to something else (the sort handles of a
+    // draw-order table) and is written as any handle reference is.
     void writeKeptRecord(DxfMemoryWriter &w, const RawRecord &r, unsigned long handle, unsigned long owner) const {
         w.dxfString(0, r.type);
         RawGroups groups;
         groups.reserve(r.groups.size());
-        bool ownerDone = false, inAppData = false;
+        bool ownerDone = false, inAppData = false, handleDone = false;
         const bool dictionary = r.type == "DICTIONARY";
+        const bool drawOrder = r.type == "SORTENTSTABLE";
         for (size_t i = 0; i < r.groups.size(); ++i) {
             const RawGroup &g = r.groups[i];
             if (g.code == 102)
                 inAppData = !g.value.empty() && g.value[0] == '{';
-            if ((g.code == 5 || g.code == 105) && handle) {
-                w.dxfHandle(g.code, handle);
+            if ((g.code == 5 || g.code == 105) && !handleDone) {
+                handleDone = true;
+                if (handle) {
+                    w.dxfHandle(g.code, handle);
+                    continue;
+                }
+            }
+            // A draw-order entry of an entity that is gone goes with its sort handle.
+            if (drawOrder && g.code == 331 && m_handles.isDangling(g.value)) {
+                if (i + 1 < r.groups.size() && r.groups[i + 1].code == 5)
+                    ++i;
                 continue;
             }
             if (g.code == 330 && !inAppData && !ownerDone) {
@@ -317,7 +348,7 @@ private:
         variable(w, "$INSUNITS");
         w.dxfInt(70, m_doc.variable(QStringLiteral("INSUNITS")).toInt());
         variable(w, "$HANDSEED");
-        w.dxfHandle(5, m_handles.seed());
+        w.dxfHandle(5, std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0));
         w.sectionEnd();
     }
 
@@ -355,8 +386,11 @@ private:
 
     void writeTables(DxfMemoryWriter &w) {
         w.sectionTables();
-        // Viewport: the view of the model's extents.
-        {
+        // Viewports: as the file held them (with the active one's sun and view), else the view of the
+        // model's extents.
+        if (keptTable("VPORT")) {
+            writeKeptTable(w, "VPORT");
+        } else {
             const unsigned long t = tableHead(w, "VPORT", 1);
             recordHead(w, "VPORT", "AcDbViewportTableRecord", t);
             w.dxfString(2, "*Active");
@@ -451,11 +485,16 @@ private:
                 w.dxfReal(41, s->widthFactor);
                 w.dxfReal(50, s->oblique);
                 w.dxfInt(71, s->generation);
-                if (!keep || !keep->has(42))
+                // The last height used: the file's value in its own place, so that saving again
+                // writes the same.
+                const std::string *lastHeight = keep ? keep->find(42) : nullptr;
+                if (lastHeight)
+                    w.dxfString(42, *lastHeight);
+                else
                     w.dxfReal(42, 2.5);
                 w.dxfText(3, s->font);
                 w.dxfText(4, s->bigFont);
-                writeRecordExtras(w, keep);
+                writeRecordExtras(w, keep, 42);
             }
             if (shapeFiles) // the unnamed shape-file entries, as read
                 for (const RawRecord &r : *shapeFiles)
@@ -481,9 +520,12 @@ private:
             w.tableEnd();
         }
         writeDimStyles(w);
-        // Block records: the layouts' blocks first, then the drawing's blocks.
+        // Block records: the layouts' blocks first, then the drawing's blocks, then the file's records
+        // that had no block.
         {
-            const unsigned long t = tableHead(w, "BLOCK_RECORD", int(m_blocks.size()));
+            const std::vector<RawRecord> *withoutBlock = keptTable("BLOCK_RECORD");
+            const unsigned long t = tableHead(w, "BLOCK_RECORD",
+                                              int(m_blocks.size() + (withoutBlock ? withoutBlock->size() : 0)));
             for (const BlockOut &b : m_blocks) {
                 const Block *block = b.id ? m_doc.block(b.id) : nullptr;
                 const RecordKeep *keep = block ? block->keep.get() : layoutRecordKeep(b.name);
@@ -494,16 +536,28 @@ private:
                 w.dxfHandle(340, b.layout ? b.layout->layoutHandle : 0);
                 writeRecordExtras(w, keep);
             }
+            if (withoutBlock)
+                for (const RawRecord &r : *withoutBlock)
+                    writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
             w.tableEnd();
         }
         w.sectionEnd();
     }
 
-    // A record's own groups the engine does not interpret, then its extended data.
-    void writeRecordExtras(DxfMemoryWriter &w, const RecordKeep *keep) const {
+    // A record's own groups the engine does not interpret (less `written`, already written in its
+    // place), then its extended data.
+    void writeRecordExtras(DxfMemoryWriter &w, const RecordKeep *keep, int written = -1) const {
         if (!keep)
             return;
-        DxfEntityWriter::writeGroups(w, m_handles, keep->groups);
+        if (written < 0) {
+            DxfEntityWriter::writeGroups(w, m_handles, keep->groups);
+        } else {
+            RawGroups rest;
+            for (const RawGroup &g : keep->groups)
+                if (g.code != written)
+                    rest.push_back(g);
+            DxfEntityWriter::writeGroups(w, m_handles, rest);
+        }
         DxfEntityWriter::writeGroups(w, m_handles, keep->xdata);
     }
 
@@ -558,7 +612,7 @@ private:
             const bool paper = b.layout && b.name != QLatin1String("*Model_Space");
             const Block *block = b.id ? m_doc.block(b.id) : nullptr;
             w.dxfString(0, "BLOCK");
-            w.dxfHandle(5, take());
+            w.dxfHandle(5, bracketHandle("BLOCK", b));
             w.dxfHandle(330, b.recordHandle);
             w.subClass("AcDbEntity");
             if (paper)
@@ -595,7 +649,7 @@ private:
                 });
             }
             w.dxfString(0, "ENDBLK");
-            w.dxfHandle(5, take());
+            w.dxfHandle(5, bracketHandle("ENDBLK", b));
             w.dxfHandle(330, b.recordHandle);
             w.subClass("AcDbEntity");
             if (paper)
@@ -604,6 +658,13 @@ private:
             w.subClass("AcDbBlockEnd");
         }
         w.sectionEnd();
+    }
+
+    // The handle a block's BLOCK or ENDBLK had in the file, while still free (not for a moved copy).
+    unsigned long bracketHandle(const char *type, const BlockOut &b) {
+        if (!m_keep || (b.moved && b.moved->copy))
+            return take();
+        return m_handles.claimOrTake(m_keep->handle(type, b.name.toCaseFolded().toStdString()));
     }
 
     // An entity with its kept handle (not for a copy), naming the moved copy of its picture if it has one.
@@ -687,7 +748,36 @@ private:
         w.sectionEnd();
     }
 
+    // A layout the file held goes back as it was (plot settings, extension dictionary, reactors), with
+    // the engine's own name, tab order and block record in its layout part.
+    void writeKeptLayout(DxfMemoryWriter &w, const LayoutOut &l) const {
+        RawRecord r;
+        r.type = l.kept->type;
+        bool inLayout = false;
+        for (const RawGroup &g : l.kept->groups) {
+            if (g.code == 100)
+                inLayout = g.value == "AcDbLayout";
+            if (inLayout && g.code == 1)
+                r.groups.push_back(RawGroup{1, keptUtf8(l.name)});
+            else if (inLayout && g.code == 71)
+                r.groups.push_back(RawGroup{71, std::to_string(l.tabOrder)});
+            else if (inLayout && g.code == 330)
+                r.groups.push_back(RawGroup{330, hex(l.recordHandle)});
+            else
+                r.groups.push_back(g);
+        }
+        writeKeptRecord(w, r, l.layoutHandle, m_layoutDict);
+    }
+
+    static std::string hex(unsigned long handle) {
+        return QByteArray::number(qulonglong(handle), 16).toUpper().toStdString();
+    }
+
     void writeLayout(DxfMemoryWriter &w, const LayoutOut &l) const {
+        if (l.kept) {
+            writeKeptLayout(w, l);
+            return;
+        }
         w.dxfString(0, "LAYOUT");
         w.dxfHandle(5, l.layoutHandle);
         w.dxfString(102, "{ACAD_REACTORS");
@@ -800,7 +890,14 @@ QByteArray dxfContent(const Document &doc) {
 Status writeDxf(const Document &doc, const QString &path) {
     if (!isSavableSuffix(path))
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
-    const tw::WriteResult written = tw::writeFileChecked(path, dxfContent(doc));
+    QByteArray content;
+    try {
+        content = dxfContent(doc);
+    } catch (const std::bad_alloc &) {
+        return Status::failure(
+            QStringLiteral("内存不足，图纸没有保存到“%1”：写出图纸所需的内存超过了本机可用的内存。").arg(path));
+    }
+    const tw::WriteResult written = tw::writeFileChecked(path, content);
     if (!written)
         return Status::failure(written.error);
     return Status::success();

@@ -75,6 +75,13 @@ CadColor CadColor::fromRgb(int red, int green, int blue) {
     return c;
 }
 
+CadColor CadColor::fromRgb(QRgb rgb, int indexBeside) {
+    CadColor c = fromRgb(rgb);
+    if (indexBeside >= 1 && indexBeside <= 255)
+        c.m_index = short(indexBeside);
+    return c;
+}
+
 int CadColor::index() const {
     switch (m_kind) {
     case ByLayer:
@@ -84,7 +91,7 @@ int CadColor::index() const {
     case Index:
         return m_index;
     case True:
-        return nearestAci(m_rgb);
+        return m_index >= 1 ? m_index : nearestAci(m_rgb);
     }
     return kByLayerIndex;
 }

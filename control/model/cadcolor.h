@@ -21,6 +21,9 @@ public:
     static CadColor fromIndex(int index);
     static CadColor fromRgb(int red, int green, int blue);
     static CadColor fromRgb(QRgb rgb) { return fromRgb(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+    // A true colour that comes with the index colour a file gave beside it (1..255; anything else is
+    // ignored): index() gives that one, so it is written back as it was read.
+    static CadColor fromRgb(QRgb rgb, int indexBeside);
 
     bool isValid() const { return m_valid; }
     Kind kind() const { return m_kind; }
@@ -28,7 +31,8 @@ public:
     bool isByBlock() const { return m_kind == ByBlock; }
     bool isIndex() const { return m_kind == Index; }
     bool isTrueColor() const { return m_kind == True; }
-    // The index: 256 ByLayer, 0 ByBlock, 1..255; for a true colour the nearest index colour.
+    // The index: 256 ByLayer, 0 ByBlock, 1..255; for a true colour the index given beside it, else the
+    // nearest index colour.
     int index() const;
     // The RGB of an index or true colour (index 7 gives white); ByLayer/ByBlock give black.
     QRgb rgb() const;

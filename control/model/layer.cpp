@@ -17,4 +17,8 @@ bool isValidBlockName(const QString &name) {
     return isValidTableName(name.startsWith(QLatin1Char('*')) ? name.mid(1) : name);
 }
 
+bool isValidLayerName(const QString &name) {
+    return isValidBlockName(name);
+}
+
 } // namespace cad

@@ -35,5 +35,7 @@ struct Layer {
 // leading/trailing blanks. Block names may start with "*" (anonymous blocks).
 bool isValidTableName(const QString &name);
 bool isValidBlockName(const QString &name);
+// Layer names may start with "*" as well: other programs keep system layers so (*ADSK_SYSTEM_LIGHTS).
+bool isValidLayerName(const QString &name);
 
 } // namespace cad

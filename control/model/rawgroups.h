@@ -40,7 +40,10 @@ struct EntityKeep {
     std::string handle;
     RawGroups appData;
     RawGroups xdata;
-    bool isEmpty() const { return handle.empty() && appData.empty() && xdata.empty(); }
+    // The handles its vertices, attributes and end mark had, in file order: a save without edits gives
+    // them the same handles again.
+    std::vector<unsigned long> parts;
+    bool isEmpty() const { return handle.empty() && appData.empty() && xdata.empty() && parts.empty(); }
 };
 
 // What a layer, text style or block record carries besides what the engine models: its handle in the
@@ -54,25 +57,33 @@ struct RecordKeep {
     RawGroups groups;
     RawGroups xdata;
     int flags = 0; // bits of group 70 the engine does not model (a layer frozen in new viewports, ...)
-    bool has(int code) const {
+    bool has(int code) const { return find(code) != nullptr; }
+    const std::string *find(int code) const {
         for (const RawGroup &g : groups)
             if (g.code == code)
-                return true;
-        return false;
+                return &g.value;
+        return nullptr;
     }
 };
 
 // What the drawing file held that the engine does not model, written back in place on save.
 struct DrawingKeep {
     std::vector<RawRecord> classes; // CLASSES section
-    std::map<std::string, std::vector<RawRecord>>
-        tables; // entries of VIEW, UCS, APPID, DIMSTYLE and unnamed (shape file) STYLE, with handles
+    // Entries of VPORT, VIEW, UCS, APPID, DIMSTYLE, unnamed (shape file) STYLE and block records without
+    // a block definition, with handles.
+    std::map<std::string, std::vector<RawRecord>> tables;
     std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
-    std::map<std::string, std::string> handles;   // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"
+    // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"; "BLOCK\tname" and "ENDBLK\tname" for the
+    // brackets of each block (a save without edits writes the same handles again)
+    std::map<std::string, std::string> handles;
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
     std::vector<unsigned long> fileHandles;       // every handle the file defined (as numbers)
     // The block records of layouts (by case-folded name): layouts are no blocks in the model.
     std::map<std::string, RecordKeep> layoutRecords;
+    // The LAYOUT objects (by case-folded layout name): their handles, extension dictionaries and plot
+    // settings; the engine writes their names, tab orders and block records itself.
+    std::map<std::string, RawRecord> layouts;
+    unsigned long handseed = 0; // $HANDSEED as the file gave it (0: none)
 
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);

@@ -84,8 +84,10 @@ void TestDxfFiles::roundTripKeepsEverything() {
     QVERIFY(doc.layerByName("FROZEN")->frozen);
     QVERIFY(doc.layerByName("LOCKED")->locked);
     QCOMPARE(doc.layerByName("WIDE")->lineweight, 50);
-    if (version == "R2010")
-        QCOMPARE(doc.layerByName("TRUE")->color, CadColor::fromRgb(12, 200, 7));
+    if (version == "R2010") { // a true colour keeps the index colour the file gives beside it
+        QCOMPARE(doc.layerByName("TRUE")->color, CadColor::fromRgb(qRgb(12, 200, 7), 3));
+        QCOMPARE(doc.layerByName("TRUE")->color.index(), 3);
+    }
     QCOMPARE(doc.layoutNames(), QStringList({"Model", "Layout1", "图纸2"}));
     QCOMPARE(doc.variable("LTSCALE").toDouble(), 2.5);
     ObjectId id;

@@ -314,6 +314,99 @@ problems += ["audit error: " + e.message for e in saved.audit().errors]
 print("\n".join(problems))
 )py";
 
+// A drawing as desktop CAD writes it: a draw-order table, a layout with an extension dictionary and
+// an XRECORD, the active viewport's sun, the lights layer, a block record without a block, a layer
+// with a true colour beside its index colour, and an ellipse whose axis ratio is 3 (its "major" axis
+// the short one). ezdxf makes what it can; the sun, the bare block record and the ratio are written in.
+const char *kDesktopSnippet = R"(
+lines = [msp.add_line((i, 0), (i, 10)) for i in range(5)]
+circle = msp.add_circle((0, 0), 3)
+msp.set_redraw_order({lines[0].dxf.handle: "FFFF", circle.dxf.handle: "100", lines[2].dxf.handle: "5A"})
+xd = doc.layouts.get("Layout1").dxf_layout.new_extension_dict()
+xd.add_xrecord("TW_PLOT").reset([(1, "plot me"), (40, 2.5), (70, 3)])
+doc.layers.add("*ADSK_SYSTEM_LIGHTS")
+l = doc.layers.add("TC", color=178)
+l.rgb = (10, 200, 30)
+ellipse = msp.add_ellipse((50, 0), major_axis=(2, 0), ratio=0.5)
+import atexit
+def patch(path=sys.argv[1], viewport=doc.viewports.get("*Active")[0].dxf.handle,
+          records=doc.block_records.head.dxf.handle, ellipse=ellipse.dxf.handle):
+    text = open(path, encoding="utf8").read()
+    at = text.index("AcDbViewportTableRecord\n") + len("AcDbViewportTableRecord\n")
+    text = text[:at] + "361\nA000\n" + text[at:]
+    at = text.rindex("  0\nENDSEC\n  0\nEOF")
+    text = (text[:at] + "  0\nSUN\n  5\nA000\n330\n%s\n100\nAcDbSun\n 90\n1\n290\n1\n 63\n7\n421\n16777215\n"
+            " 40\n1.0\n291\n1\n 91\n2456842\n 92\n43200000\n292\n0\n 70\n0\n 71\n256\n280\n1\n" % viewport + text[at:])
+    at = text.index("  0\nENDTAB\n", text.index("BLOCK_RECORD"))
+    text = (text[:at] + "  0\nBLOCK_RECORD\n  5\nA001\n330\n%s\n100\nAcDbSymbolTableRecord\n"
+            "100\nAcDbBlockTableRecord\n  2\nORPHAN\n340\n0\n" % records + text[at:])
+    at = text.index(" 40\n0.5\n", text.index("  5\n%s\n" % ellipse))
+    text = text[:at] + " 40\n3.0\n" + text[at + len(" 40\n0.5\n"):]
+    open(path, "w", encoding="utf8").write(text)
+atexit.register(patch)
+)";
+
+// Both files through ezdxf, the saved one without recover: every object of the OBJECTS section, by
+// handle, with all its groups; the draw order; layers with their colours; block records; the ellipse's
+// curve. Prints the differences and the saved file's audit errors.
+const char *kCompareDesktop = R"py(
+import math, sys, ezdxf
+from ezdxf.filemanagement import dxf_file_info
+from ezdxf.lldxf.tagger import ascii_tags_loader
+
+def objects(path):
+    with open(path, encoding=dxf_file_info(path).encoding, errors="surrogateescape") as f:
+        tags = list(ascii_tags_loader(f))
+    out, section, record = {}, None, None
+    for i, t in enumerate(tags):
+        if t.code == 0:
+            section = tags[i + 1].value if t.value == "SECTION" else section
+            record = None
+            if section == "OBJECTS" and t.value not in ("SECTION", "ENDSEC", "EOF"):
+                record = [t.value]
+                out[len(out)] = record
+        elif record is not None:
+            record.append((t.code, t.value))
+    return {next(v for c, v in r[1:] if c == 5): r for r in out.values()}
+
+def ellipse(doc):
+    e = doc.modelspace().query("ELLIPSE")[0]
+    c, m, r = e.dxf.center, e.dxf.major_axis, e.dxf.ratio
+    n = ezdxf.math.Vec3(-m.y, m.x, 0) * r
+    return [tuple(round(v, 6) + 0.0 for v in c + m * math.cos(t) + n * math.sin(t))
+            for t in (e.dxf.start_param + k * (e.dxf.end_param - e.dxf.start_param) / 8 for k in range(8))]
+
+def dump(doc):
+    return {"draw order": sorted(doc.modelspace().get_redraw_order()),
+            "layers": sorted((l.dxf.name, l.dxf.color, l.rgb) for l in doc.layers),
+            "block records": sorted(b.dxf.name for b in doc.block_records),
+            "ellipse": sorted(ellipse(doc)),
+            "objects": sorted(e.dxftype() for e in doc.objects)}
+
+saved = ezdxf.readfile(sys.argv[2])
+a, b = dump(ezdxf.readfile(sys.argv[1])), dump(saved)
+problems = ["%s:\n   was %r\n   now %r" % (k, a[k], b[k]) for k in a if a[k] != b[k]]
+oa, ob = objects(sys.argv[1]), objects(sys.argv[2])
+problems += ["object %s:\n   was %r\n   now %r" % (h, oa.get(h), ob.get(h)) for h in sorted(set(oa) | set(ob))
+             if oa.get(h) != ob.get(h)]
+if "SUN" not in a["objects"] or "SORTENTSTABLE" not in a["objects"] or "XRECORD" not in a["objects"]:
+    problems.append("fixture: %r" % a["objects"])
+problems += ["audit error: " + e.message for e in saved.audit().errors]
+print("\n".join(problems))
+)py";
+
+// A drawing in code page 1251 whose extended data holds a byte that code page has no character for
+// (0x98) between two Cyrillic letters, on a line on a Cyrillic layer.
+QByteArray cp1251Drawing() {
+    return QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1251\n"
+                      "  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  5\n9\n 70\n1\n"
+                      "  0\nAPPID\n  5\n12\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nTW\n 70\n0\n"
+                      "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                      "  0\nLINE\n  5\n30\n100\nAcDbEntity\n  8\n\xd1\xeb\xee\xe9\n100\nAcDbLine\n"
+                      " 10\n0\n 20\n0\n 11\n1\n 21\n1\n1001\nTW\n1000\n\xc6\x98\xe0 end\n"
+                      "  0\nENDSEC\n  0\nEOF\n");
+}
+
 } // namespace
 
 class TestDxfKeep : public QObject {
@@ -630,6 +723,93 @@ print(len(doc.audit().errors))
                                     .arg(shown[i].maxY)
                                     .arg(reread[i].minX)
                                     .arg(reread[i].maxY)));
+        }
+    }
+
+    // Open and save a drawing as desktop CAD writes it: ezdxf reads the saved file without recover, and
+    // every object comes back as it was (the draw-order table with its sort handles, the layout's
+    // extension dictionary and XRECORD, the sun), with the lights layer, the bare block record, the
+    // layer's index colour beside its true colour, and the ellipse (its axes the right way round).
+    void desktopDrawingSavedWithEverything() {
+        QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TW_KEEP_FILES"));
+        const QString original = dir.filePath("desktop.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, "R2010", QString::fromUtf8(kDesktopSnippet)), QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.report.repaired.value(QStringLiteral("椭圆的长短轴已交换")), 1);
+        QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        QVERIFY(writeDxf(*read.document, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QString::fromLatin1(kCompareDesktop), {original, saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY2(out.trimmed().isEmpty(), qPrintable(out));
+    }
+
+    // A byte the file's code page has no character for comes back as that byte (the drawing is saved in
+    // UTF-8, where it stands as it was): ezdxf reads the same extended data from both files.
+    void extendedDataKeepsItsBytes() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("cp1251.dxf"), saved = dir.filePath("saved.dxf");
+        QFile f(original);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(cp1251Drawing()) > 0);
+        f.close();
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY(read.document->layerByName(QStringLiteral("Слой")));
+        QVERIFY(writeDxf(*read.document, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+for path in sys.argv[1:]:
+    doc = ezdxf.readfile(path)
+    line = doc.modelspace().query("LINE")[0]
+    print(ascii([(t.code, t.value) for t in line.get_xdata("TW")]), ascii(line.dxf.layer))
+)"),
+                                      {original, saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], lines[0]);
+        QVERIFY2(lines[0].contains(QLatin1String("\\udc98")), qPrintable(lines[0]));
+    }
+
+    void saveWithoutEditsIsStable_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("snippet"); // empty: the drawing of every kind the engine reads
+        QTest::newRow("every kind, R2000 in GBK") << "R2000" << "";
+        QTest::newRow("every kind, R2010") << "R2010" << "";
+        QTest::newRow("kinds kept, not modelled, R2010") << "R2010" << QString::fromUtf8(kKindsSnippet);
+        QTest::newRow("desktop CAD's objects, R2010") << "R2010" << QString::fromUtf8(kDesktopSnippet);
+        QTest::newRow("table records' extras, R2000") << "R2000" << QString::fromUtf8(kRecordsSnippet);
+    }
+
+    // Open, save, open the saved file, save again: the two saved files are the same, byte for byte.
+    void saveWithoutEditsIsStable() {
+        QFETCH(QString, version);
+        QFETCH(QString, snippet);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("original.dxf");
+        QCOMPARE(snippet.isEmpty() ? makeAllKindsFixture(original, version) : makeFixture(original, version, snippet),
+                 QString());
+        const ReadResult first = readDxf(original);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        const QByteArray once = dxfContent(*first.document);
+        const ReadResult second = readDxfData(once, QStringLiteral("once.dxf"));
+        QVERIFY2(second.ok(), qPrintable(second.error));
+        const QByteArray twice = dxfContent(*second.document);
+        if (once != twice) {
+            const QList<QByteArray> a = once.split('\n'), b = twice.split('\n');
+            int line = 0;
+            while (line < std::min(a.size(), b.size()) && a[line] == b[line])
+                ++line;
+            QFAIL(qPrintable(QStringLiteral("the saves differ from line %1: \"%2\" / \"%3\" (after \"%4\")")
+                                 .arg(line + 1)
+                                 .arg(QString::fromUtf8(a.value(line)), QString::fromUtf8(b.value(line)),
+                                      QString::fromUtf8(a.value(line - 2)))));
         }
     }
 
