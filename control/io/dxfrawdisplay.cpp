@@ -186,11 +186,15 @@ void mesh(const RawGroups &groups, Builder &b) {
     if (i == groups.size())
         return;
     const long count = integer(groups[i++].value);
-    for (long k = 0; k < count && i + 1 < groups.size() && groups[i].code == 10; ++k, i += 3)
+    for (long k = 0; k < count && i + 1 < groups.size() && groups[i].code == 10; ++k) {
         vertices.append({real(groups[i].value), real(groups[i + 1].value)});
+        i += 2;
+        if (i < groups.size() && groups[i].code == 30)
+            ++i;
+    }
     while (i < groups.size() && groups[i].code != 93)
         ++i;
-    if (i == groups.size())
+    if (i >= groups.size())
         return;
     const long size = integer(groups[i++].value);
     QVector<long> list;
