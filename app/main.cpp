@@ -17,10 +17,13 @@
 #include <QDebug>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 // The program's start-up and shut-down, step by step; each step is in startupsteps.cpp.
 int main(int argc, char *argv[]) {
+    // A file-size limit must make a write fail and be reported, not end the program silently.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before the application object: the web engine reads its sandbox setting once.
     const QString sandboxNote = WebEngineSandbox::turnOffForRootUnlessChosen();
     // The sign-in window's web view shares the GUI's OpenGL contexts; Qt needs this set first.
@@ -58,8 +61,9 @@ int main(int argc, char *argv[]) {
     auto frame = std::make_unique<MainFrame>();
     frame->show();
     InstanceHandOverServer *handOver = StartUp::listenForHandOver(*frame);
+    StartUp::endOnTermination(*frame);
     StartUp::openNamedDrawing(*frame, drawingPath);
-    TestHooks::watchForQuit(*frame);
+    TestHooks::driveWindow(*frame);
 
     app.exec(); // a normal end is exit code 0, whatever the loop returned
     // The usage report below can take seconds: a start meanwhile must open its own window rather

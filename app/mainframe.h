@@ -73,6 +73,14 @@ class MainFrame : public QMainWindow {
     // What ends the run once the window has closed itself (by default the application's event
     // loop ends with the given exit code).
     void setRunEnd(std::function<void(int exitCode)> end);
+    // A close request from a later start of the program that is about to install an update: the
+    // window comes to the front and closes its own way, asking about each unsaved drawing. False,
+    // with nothing closed, while a dialog of the window is open; false when the user kept a
+    // drawing (cancelled a question, or its save failed).
+    bool closeForUpdate();
+    // The program is told to end (SIGTERM) and nobody can be asked: every unsaved drawing is kept
+    // in a recovery copy (recoverycopy.h), its own file untouched, and the run ends.
+    void endForTermination();
 
   public slots:
     void openLocalFileSlot();

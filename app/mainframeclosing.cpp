@@ -3,7 +3,9 @@
 // save it: a failed or cancelled save keeps the tab, and a close over several tabs stops there.
 #include "mainframe.h"
 
+#include "drawingpath.h"
 #include "drawwidget.h"
+#include "recoverycopy.h"
 #include "save2clouddialog.h"
 #include "savequestion.h"
 #include "secondsclock.h"
@@ -11,8 +13,11 @@
 #include "urllauncher.h"
 #include "zodivozlib.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QUrl>
 
 using ZoDivoZLib::ZoDivoZ;
@@ -116,6 +121,50 @@ void MainFrame::closeEvent(QCloseEvent *event) {
     }
     event->accept();
     _runEnd(1);
+}
+
+bool MainFrame::closeForUpdate() {
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        // Its answer is still to come: closing under it would decide for the user.
+        qDebug().noquote() << "close request refused: a dialog is open:" << dialog->windowTitle();
+        return false;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    qDebug() << "close request: an update is about to be installed";
+    return close();
+}
+
+void MainFrame::endForTermination() {
+    qDebug() << "told to end (SIGTERM): unsaved drawings are kept in recovery copies";
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int index = 0; index < ui->tabWidget->count(); ++index) {
+        DrawWidget *view = drawWidgetAt(index);
+        if (!view)
+            continue;
+        ZoDivoZ control(view->GetAxWidget());
+        if (!control.IsModifyed())
+            continue;
+        stopRunningCommand(control);
+        const QString tab = ui->tabWidget->tabText(index);
+        const QString bound = boundDrawingPath(view->GetFileParam());
+        // Beside its file when that folder takes it, else in the user's documents.
+        QString copy = bound.isEmpty() ? QString() : recoveryCopyPath(bound, tab, QString(), now);
+        bool kept = !copy.isEmpty() && control.SaveDwgCopy(copy);
+        if (!kept) {
+            const QString folder = recoveryFallbackFolder();
+            copy = recoveryCopyPath(QString(), tab, folder, now);
+            kept = QDir().mkpath(folder) && !copy.isEmpty() && control.SaveDwgCopy(copy);
+        }
+        if (kept)
+            qDebug().noquote() << QStringLiteral("kept the unsaved drawing “%1” in %2").arg(tab, copy);
+        else
+            qWarning().noquote() << QStringLiteral("could not keep the unsaved drawing “%1”").arg(tab);
+    }
+    hide();
+    _runEnd(0);
 }
 
 void MainFrame::onSaveAllActionSlot() {

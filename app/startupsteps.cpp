@@ -5,15 +5,18 @@
 #include "dialogseam.h"
 #include "drawingpath.h"
 #include "drawwidget.h"
+#include "installtransaction.h"
 #include "instancehandover.h"
 #include "logininterfacewidgetfunction.h"
 #include "mainframe.h"
 #include "processes.h"
 #include "programdir.h"
 #include "startcommandline.h"
+#include "terminationsignal.h"
 #include "textconvert.h"
 #include "updatecheck.h"
 #include "updatedownload.h"
+#include "updatelock.h"
 #include "usageevents.h"
 #include "usagetime.h"
 #include "userinfo.h"
@@ -67,6 +70,22 @@ QString applyCommandLine(const QList<QByteArray> &arguments) {
 }
 
 bool runUpdateStep(const PackSettings &pack) {
+    // Before the installed version is read: an install that an updater could not finish (it was
+    // killed, the power went) is rolled back or completed, and its temporaries go.
+    UpdateLock lock(programDir());
+    switch (lock.tryLock()) {
+    case UpdateLock::Result::Locked:
+        if (const QString done = recoverInterruptedInstall(programDir()); !done.isEmpty())
+            qDebug().noquote() << "an earlier update:" << done;
+        break;
+    case UpdateLock::Result::HeldElsewhere:
+        // An updater is installing, or another start downloading: the installation is theirs.
+        qDebug() << "an update of this installation is under way: no update check";
+        return false;
+    case UpdateLock::Result::Unavailable:
+        break; // an installation we may not write to holds nothing of an update to put right
+    }
+    lock.unlock();
     if (pack.isPackage)
         return false;
     qDebug() << "检测是否有新的安装包更新";
@@ -160,7 +179,17 @@ InstanceHandOverServer *listenForHandOver(MainFrame &frame) {
     QString error;
     if (!server->listen(&error))
         qWarning() << "no hand-over from later starts:" << error;
+    if (!server->listenForCloseRequests([&frame] { return frame.closeForUpdate(); }, &error))
+        qWarning() << "no close requests before updates:" << error;
     return server;
+}
+
+void endOnTermination(MainFrame &frame) {
+    auto *term = new TerminationSignal(&frame);
+    QObject::connect(term, &TerminationSignal::received, &frame, [&frame, term] {
+        QObject::disconnect(term, nullptr, &frame, nullptr); // once is enough
+        frame.endForTermination();
+    });
 }
 
 void openNamedDrawing(MainFrame &frame, const QString &drawingPath) {

@@ -27,8 +27,10 @@ QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]);
 // or "" when none is named.
 QString applyCommandLine(const QList<QByteArray> &arguments);
 
-// Unless this is a package installation: the update check, and when the user accepts, the
-// download and the hand-over. True only when the updater was started and the program must end.
+// First an install that an updater left unfinished is put right (unless an update is under way,
+// which also skips the rest); then, unless this is a package installation, the update check, and
+// when the user accepts, the download and the hand-over. True only when the updater was started
+// and the program must end.
 bool runUpdateStep(const PackSettings &pack);
 
 // Hands the drawing, made absolute against this start's working folder, to an instance that is
@@ -53,8 +55,13 @@ void reportFailedStart();
 // every drawing view.
 std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication();
 
-// Listens for drawings handed over by later starts of the program; they open in `frame`.
+// Listens for drawings handed over by later starts of the program; they open in `frame`. Also
+// takes close requests before an update, which `frame` answers by closing its own way.
 InstanceHandOverServer *listenForHandOver(MainFrame &frame);
+
+// From here on SIGTERM ends the run as a close does, but without questions: unsaved drawings are
+// kept in recovery copies (MainFrame::endForTermination), and the run's end is reported.
+void endOnTermination(MainFrame &frame);
 
 // Replaces the window's first, empty drawing by the named one.
 void openNamedDrawing(MainFrame &frame, const QString &drawingPath);

@@ -2,9 +2,11 @@
 
 #include "dialogseam.h"
 #include "drawwidget.h"
+#include "execommand.h"
 #include "mainframe.h"
 
 #include <QFile>
+#include <QMetaEnum>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -20,10 +22,23 @@ void report(const QString &line) {
 } // namespace
 
 void installMessageAnswers() {
-    if (qEnvironmentVariableIsEmpty("TARNWICK_TEST_ANSWER_MESSAGES"))
+    const QString setting = qEnvironmentVariable("TARNWICK_TEST_ANSWER_MESSAGES");
+    if (setting.isEmpty())
         return;
-    DialogSeam::setMessageHandler([](const DialogSeam::MessageRequest &request) {
+    QList<QMessageBox::StandardButton> preferred;
+    const QMetaObject &box = QMessageBox::staticMetaObject;
+    const QMetaEnum names = box.enumerator(box.indexOfEnumerator("StandardButtons"));
+    for (const QString &name : setting.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool known = false;
+        const int value = names.keyToValue(name.trimmed().toLatin1().constData(), &known);
+        if (known)
+            preferred << QMessageBox::StandardButton(value);
+    }
+    DialogSeam::setMessageHandler([preferred](const DialogSeam::MessageRequest &request) {
         report(QStringLiteral("test-hook message: %1|%2").arg(request.title, request.text));
+        for (const QMessageBox::StandardButton button : preferred)
+            if (request.buttons.testFlag(button))
+                return button;
         if (request.buttons.testFlag(QMessageBox::Ok))
             return QMessageBox::Ok;
         for (int bit = 0; bit < 32; ++bit)
@@ -33,7 +48,15 @@ void installMessageAnswers() {
     });
 }
 
-void watchForQuit(MainFrame &frame) {
+void driveWindow(MainFrame &frame) {
+    const QStringList commands =
+        qEnvironmentVariable("TARNWICK_TEST_COMMANDS").split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (!commands.isEmpty())
+        QTimer::singleShot(0, &frame, [&frame, commands] {
+            if (DrawWidget *view = frame.CurrentDrawWidget())
+                for (const QString &command : commands)
+                    view->GetExeCommand()->ExecuteCommandString(command);
+        });
     const QString quitFile = qEnvironmentVariable("TARNWICK_TEST_QUIT_FILE");
     if (quitFile.isEmpty())
         return;

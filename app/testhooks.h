@@ -6,13 +6,18 @@ class MainFrame;
 // environment variable is set, which only tests do:
 //   TARNWICK_TEST_ANSWER_MESSAGES=1  every message box is answered at once (OK when it offers
 //       OK, else its first button) instead of being shown; its text goes to standard output as
-//       "test-hook message: <title>|<text>".
+//       "test-hook message: <title>|<text>". A list of button names instead of 1 ("Discard",
+//       "Cancel,Ok") answers with the first of them that the box offers, else as with 1.
+//   TARNWICK_TEST_COMMANDS=<a>|<b>|...  once the window runs, each text is sent to the current
+//       drawing as if typed on its command line and Enter pressed (before "test-hook ready").
 //   TARNWICK_TEST_QUIT_FILE=<path>   once the event loop runs the program writes
 //       "test-hook ready" to standard output; when the file appears it writes one line
 //       "test-hook tab: <tab text>|<bound file>" per tab and closes the window the user's way.
+// The updater has one of its own: TARNWICK_TEST_UPDATER_KILL_AT (update/main.cpp).
 namespace TestHooks {
 
 void installMessageAnswers();
-void watchForQuit(MainFrame &frame);
+// The commands, then the quit file's watch.
+void driveWindow(MainFrame &frame);
 
 } // namespace TestHooks

@@ -68,8 +68,11 @@ QByteArray updateReminderJson(const QDate &remindFrom, const QString &installedV
 UpdateOffer decideUpdateOffer(const UpdateReminder &reminder, const QString &newVersion, const QDate &today) {
     if (newVersion.isEmpty() || newVersion == reminder.installedVersion)
         return UpdateOffer::NoNewVersion;
-    // Any other version counts as new, a lower one too. No date or a broken one holds nothing back.
-    if (reminder.remindFrom.isValid() && today < reminder.remindFrom)
+    // Any other version counts as new, a lower one too. No date or a broken one holds nothing back,
+    // nor does one further ahead than a postponement reaches: a date written under a wrong clock
+    // would otherwise silence the question for years.
+    if (reminder.remindFrom.isValid() && today < reminder.remindFrom &&
+        reminder.remindFrom <= today.addDays(kPostponeDays))
         return UpdateOffer::Postponed;
     return UpdateOffer::Ask;
 }

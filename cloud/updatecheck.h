@@ -23,7 +23,7 @@ QByteArray updateReminderJson(const QDate &remindFrom, const QString &installedV
 // What the check does with the backend's version before anyone is asked.
 enum class UpdateOffer {
     NoNewVersion, // none announced, or the installed one
-    Postponed,    // a new version, but the reminder date has not come
+    Postponed,    // a new version, but the reminder date has not come (and is at most 7 days ahead)
     Ask,
 };
 UpdateOffer decideUpdateOffer(const UpdateReminder &reminder, const QString &newVersion, const QDate &today);

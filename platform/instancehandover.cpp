@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <memory>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +29,28 @@ QString socketPath() {
     return QStringLiteral("/tmp/tarnwick-instance-%1.sock").arg(getuid());
 }
 
+QString processSocketPath(qint64 pid) {
+    return socketPath() + QLatin1Char('.') + QString::number(pid);
+}
+
 namespace {
 int remaining(const QElapsedTimer &clock, int timeoutMs) {
     return qMax(0, timeoutMs - int(clock.elapsed()));
+}
+
+// Reads one byte, waiting up to `timeoutMs` in slices of 100 ms; false when none came (the peer
+// hung up or the time ran out).
+bool readByte(QLocalSocket &socket, int timeoutMs, const std::function<void()> &waiting, char *byte) {
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.bytesAvailable() < 1) {
+        if (socket.state() != QLocalSocket::ConnectedState || clock.elapsed() >= timeoutMs)
+            return false;
+        socket.waitForReadyRead(qMin(100, remaining(clock, timeoutMs)));
+        if (waiting)
+            waiting();
+    }
+    return socket.getChar(byte);
 }
 } // namespace
 
@@ -65,6 +88,29 @@ SendResult send(const QByteArray &payload, int timeoutMs) {
     return answer == kAcknowledgement ? SendResult::Delivered : SendResult::NotAcknowledged;
 }
 
+CloseResult requestClose(qint64 pid, int ackTimeoutMs, int answerTimeoutMs, const std::function<void()> &waiting) {
+    const QString path = processSocketPath(pid);
+    if (heldByAnotherUser(path))
+        return CloseResult::NoAnswer;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(ackTimeoutMs))
+        return CloseResult::NoAnswer;
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(kCloseRequest, frame.data());
+    socket.write(frame);
+    if (!socket.waitForBytesWritten(ackTimeoutMs))
+        return CloseResult::NoAnswer;
+    char byte = 0;
+    if (!readByte(socket, ackTimeoutMs, waiting, &byte) || byte != kAcknowledgement)
+        return CloseResult::NoAnswer;
+    // It asks its user now; an instance that took the request but gives no answer is not stopped.
+    if (!readByte(socket, answerTimeoutMs, waiting, &byte))
+        return CloseResult::Declined;
+    socket.disconnectFromServer();
+    return byte == kWillClose ? CloseResult::Closing : CloseResult::Declined;
+}
+
 } // namespace InstanceHandOver
 
 namespace {
@@ -80,12 +126,14 @@ InstanceHandOverServer::InstanceHandOverServer(Handler handler, QObject *parent,
       m_partialTimeoutMs(partialTimeoutMs) {
     // Only this user may connect: another user must not be able to open files in our window.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceHandOverServer::onNewConnection);
+    connect(m_server, &QLocalServer::newConnection, this, [this] { onNewConnection(m_server); });
 }
 
 InstanceHandOverServer::~InstanceHandOverServer() {
     if (m_server->isListening())
         m_server->close(); // also removes the socket file
+    if (m_closeServer && m_closeServer->isListening())
+        m_closeServer->close();
 }
 
 QString InstanceHandOverServer::path() const {
@@ -117,8 +165,63 @@ bool InstanceHandOverServer::listen(QString *error) {
     return false;
 }
 
-void InstanceHandOverServer::onNewConnection() {
-    while (QLocalSocket *client = m_server->nextPendingConnection()) {
+bool InstanceHandOverServer::listenForCloseRequests(CloseHandler handler, QString *error) {
+    m_closeHandler = std::move(handler);
+    const QString own = InstanceHandOver::processSocketPath(getpid());
+    // Sockets of instances that ended without closing them (a crash, a kill) would pile up.
+    const QFileInfo shared(InstanceHandOver::socketPath());
+    const QString prefix = shared.fileName() + QLatin1Char('.');
+    for (const QString &name : QDir(shared.path()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
+        bool numeric = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&numeric);
+        const QString path = shared.path() + QLatin1Char('/') + name;
+        if (numeric && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH &&
+            !InstanceHandOver::heldByAnotherUser(path))
+            QFile::remove(path);
+    }
+    if (InstanceHandOver::heldByAnotherUser(own)) {
+        if (error)
+            *error = QStringLiteral("%1 belongs to another user").arg(own);
+        return false;
+    }
+    m_closeServer = new QLocalServer(this);
+    m_closeServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_closeServer, &QLocalServer::newConnection, this, [this] { onNewConnection(m_closeServer); });
+    QLocalServer::removeServer(own); // an earlier process of the same id is gone: it was us or dead
+    if (m_closeServer->listen(own))
+        return true;
+    if (error)
+        *error = m_closeServer->errorString();
+    return false;
+}
+
+void InstanceHandOverServer::answerCloseRequest(QLocalSocket *client) {
+    client->write(&InstanceHandOver::kAcknowledgement, 1);
+    client->flush();
+    // The close path asks questions in nested event loops: the request is answered after them.
+    QMetaObject::invokeMethod(
+        this,
+        [this, client = QPointer<QLocalSocket>(client)] {
+            bool closing = false;
+            // A second request while the first one's questions are open is refused, not merged:
+            // the user's answer to the first must not count for both.
+            if (!m_closing && m_closeHandler) {
+                m_closing = true;
+                closing = m_closeHandler();
+                m_closing = false;
+            }
+            if (!client)
+                return; // the asker gave up waiting
+            client->write(closing ? &InstanceHandOver::kWillClose : &InstanceHandOver::kWontClose, 1);
+            client->flush();
+            client->waitForBytesWritten(1000); // the process may end right after this
+            client->disconnectFromServer();
+        },
+        Qt::QueuedConnection);
+}
+
+void InstanceHandOverServer::onNewConnection(QLocalServer *server) {
+    while (QLocalSocket *client = server->nextPendingConnection()) {
         auto incoming = std::make_shared<Incoming>();
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         // A hand-over that never completes must not hold a connection open for ever.
@@ -133,6 +236,11 @@ void InstanceHandOverServer::onNewConnection() {
             if (incoming->buffer.size() < 4)
                 return;
             const quint32 length = qFromBigEndian<quint32>(incoming->buffer.constData());
+            if (length == InstanceHandOver::kCloseRequest) {
+                incoming->handled = true;
+                answerCloseRequest(client);
+                return;
+            }
             if (length > quint32(InstanceHandOver::kMaxPayload)) {
                 incoming->handled = true;
                 client->abort();

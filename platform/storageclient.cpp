@@ -59,14 +59,25 @@ struct StorageClient::Exchange {
     CURL *curl = nullptr;
     QByteArray reply;
     QByteArray requestId;
+    QByteArray etag;
+    QByteArray replyMd5; // Base64 of the reply body's MD5, when the service sent one
+    QCryptographicHash sinkDigest{QCryptographicHash::Md5};
     bool sinkFailed = false;
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self) {
         auto *exchange = static_cast<Exchange *>(self);
         const QByteArray line = QByteArray(data, int(size * count));
         const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "x-oss-request-id")
-            exchange->requestId = line.mid(colon + 1).trimmed();
+        if (colon <= 0)
+            return size * count;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "x-oss-request-id")
+            exchange->requestId = value;
+        else if (name == "etag")
+            exchange->etag = value;
+        else if (name == "content-md5")
+            exchange->replyMd5 = value;
         return size * count;
     }
 
@@ -80,6 +91,7 @@ struct StorageClient::Exchange {
                 exchange->sinkFailed = true;
                 return 0; // stops the transfer
             }
+            exchange->sinkDigest.addData(data, int(bytes));
         } else if (exchange->reply.size() + bytes <= kMaxReplyBytes) {
             exchange->reply.append(data, int(bytes));
         }
@@ -165,6 +177,7 @@ StorageOutcome StorageClient::perform(Exchange &exchange) const {
     StorageOutcome outcome;
     outcome.httpStatus = int(status);
     outcome.requestId = QString::fromLatin1(exchange.requestId);
+    outcome.etag = QString::fromLatin1(exchange.etag).remove(QLatin1Char('"'));
     if (result != CURLE_OK) {
         if (exchange.sinkFailed) {
             outcome.code = QStringLiteral("LocalFileError");
@@ -230,6 +243,15 @@ StorageOutcome StorageClient::getObject(const QString &bucket, const QString &ke
     StorageOutcome outcome = perform(exchange);
     if (!outcome.success) {
         file.cancel();
+        return outcome;
+    }
+    // A body that arrived whole in length can still be wrong; the service's own digest says so.
+    if (!exchange.replyMd5.isEmpty() && exchange.replyMd5 != exchange.sinkDigest.result().toBase64()) {
+        file.cancel();
+        const QString requestId = outcome.requestId;
+        outcome = failure(QStringLiteral("DigestMismatch"),
+                          QStringLiteral("The object \"%1\" does not match its Content-MD5.").arg(key));
+        outcome.requestId = requestId;
         return outcome;
     }
     if (!file.commit()) {

@@ -6,13 +6,15 @@
 
 // How one storage request ended. On failure `code` names the error: the service's own code
 // (NoSuchKey, SignatureDoesNotMatch, ...) or one of the client's: InvalidEndpoint,
-// InvalidBucketName, InvalidObjectName, LocalFileError, NetworkError, InvalidResponse.
+// InvalidBucketName, InvalidObjectName, LocalFileError, NetworkError, InvalidResponse,
+// DigestMismatch.
 struct StorageOutcome {
     bool success = false;
     QString code;
     QString message;
     QString requestId; // the service's id of the request, when it answered
     int httpStatus = 0;
+    QString etag;      // the object's entity tag as the service gave it, quotes removed ("" when none)
 
     bool isSuccess() const { return success; }
 };

@@ -45,15 +45,17 @@ class Reply:
     """What a route returns: status, headers and body bytes.
 
     cut_after: announce the whole body's length but send only this many bytes, then close.
+    unsized: announce no length at all; the body ends where the connection closes.
     Reply.drop(): send nothing at all and close the connection.
     """
 
     def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None,
-                 cut_after=None):
+                 cut_after=None, unsized=False):
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode("utf-8")
         self.headers = dict(headers or {})
         self.cut_after = cut_after
+        self.unsized = unsized
         if content_type:
             self.headers.setdefault("Content-Type", content_type)
 
@@ -198,7 +200,11 @@ def make_handler(app):
             self.send_response(reply.status)
             for k, v in reply.headers.items():
                 self.send_header(k, v)
-            self.send_header("Content-Length", str(len(reply.body)))
+            if reply.unsized:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(len(reply.body)))
             self.end_headers()
             if self.command != "HEAD":
                 if reply.cut_after is None:

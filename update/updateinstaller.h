@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installtransaction.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,17 +15,18 @@ struct DownloadedFile {
     bool isLink = false;    // a symbolic link: never followed, never installed
 };
 
-// Every file below `folder`, depth first; an unreadable or missing folder gives nothing. Links
-// are listed (marked) but not followed; depth and count are capped.
+// Every file below `folder`, depth first in name order: a folder's files and subfolders come
+// where its name sorts, before the next entry of its parent. An unreadable or missing folder gives
+// nothing. Links are listed (marked) but not followed; depth and count are capped.
 QList<DownloadedFile> collectFiles(const QString &folder);
 
-// The installed name of a downloaded file: the first ".bak" removed. Empty when the name holds
-// none, since every file of a version is downloaded under a ".bak" name.
+// The installed name of a downloaded file: its name without the ".bak" that the download put at
+// its end. Empty when the name does not end in ".bak" or is nothing else.
 QString installedName(const QString &downloadedName);
 
-// Deletes a folder with everything in it (links removed, never followed); false when it cannot
-// be listed or something stays.
-bool deleteFolder(const QString &path);
+// Deletes a download root with everything in it (links removed, never followed), only when it
+// carries the download's mark; false when it does not, cannot be listed or something stays.
+bool deleteDownloadRoot(const QString &path);
 
 // update <download folder> <program file name> <download root>, all relative to the
 // installation folder.
@@ -35,23 +38,25 @@ struct UpdateArguments {
 
 // Why the arguments cannot be used on this installation ("" when they can): each a relative
 // path without "." or ".." segments, the program a bare file name, the download folder inside
-// the download root, and the root, links resolved, strictly inside the installation folder.
+// the download root, and the root, links resolved, strictly inside the installation folder and
+// marked as made by the download.
 QString refuseArguments(const QString &installFolder, const UpdateArguments &args);
-
-// Copies a downloaded file over `target` by a checked write to a temporary name and a rename:
-// the target's mode is kept (a new file takes the downloaded file's), and a failure leaves the
-// old file whole. Returns "" or why it failed.
-QString installFile(const QString &source, const QString &target);
 
 struct UpdateOptions {
     int endWaitMs =
         5000; // how long the programs get to end by themselves (the one that started us is ending)
-    int stopGraceMs = 3000; // then how long stopped programs get before they are killed
+    // Then how long the stopped programs get before they are killed: one that was not asked to
+    // close keeps copies of its unsaved drawings and reports its run on the way out.
+    int stopGraceMs = 10000;
+    int lockWaitMs = 30000; // how long another update of this installation is waited for
+    InstallCheckpoint checkpoint; // tests stop the install at a given step
 };
 
-// The whole update: stop this installation's programs, install every downloaded file, delete
-// the download root only when all were installed, start the program again in this process's
-// working folder. `installFolder` is the updater's own folder. Problems go to `log`; the
-// program is started again whatever happened, unless its name itself was refused.
+// The whole update: take the installation's update lock, put right an install that an earlier run
+// left unfinished, stop this installation's programs that are still running, install the downloaded
+// files all together or not at all (the version record last), delete the download root, and
+// start the program again in this process's working folder. `installFolder` is the updater's own
+// folder. Problems go to `log`; the program is started again whatever happened, unless its name
+// itself was refused.
 void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextStream &log,
                const UpdateOptions &options = UpdateOptions());

@@ -1,7 +1,8 @@
 """Object storage: buckets of objects behind the storage service's REST protocol, path style.
 
   PUT    /<bucket>/<key>       store the body (Content-MD5 checked when sent)
-  GET    /<bucket>/<key>       the object's bytes
+  GET    /<bucket>/<key>       the object's bytes, with its ETag (the hex MD5), and its Content-MD5
+                               when it was put with one
   DELETE /<bucket>/<key>       remove it (204 whether or not it existed)
   GET    /<bucket>/?prefix=&marker=&max-keys=    ListBucketResult, in ascending key order
 
@@ -19,6 +20,11 @@ Control routes (not in the request log):
   POST /__testbed/storage/control    {"maxKeys": 2,      cap every listing page at 2 keys (0 = no cap)
                                       "refusePuts": 3,   the next 3 puts fail with InternalError (-1 = all)
                                       "cutGets": 1,      the next get sends half of the object, then closes
+                                      "unsizedCutGets": 1, the next get answers without Content-Length,
+                                                         sends half of the object and closes: a client
+                                                         sees a complete, short reply
+                                      "corruptGets": 1,  the next get sends the object with one byte
+                                                         changed, under the stored object's digests
                                       "missingGets": 1,  the next get answers NoSuchKey
                                       "hang": 1}         the next storage request gets no answer for
                                                          --hang-seconds, then the connection closes
@@ -98,13 +104,15 @@ class Storage:
             self.root = tempfile.mkdtemp(prefix="tw-testbed-storage-")
             atexit.register(shutil.rmtree, self.root, True)
         os.makedirs(self.bucket_dir(BUCKET), exist_ok=True)
+        self.put_digests = {}  # (bucket, key) -> Content-MD5 given when it was put
         self.clear_controls()
 
     # --- state -----------------------------------------------------------------------------
 
     def clear_controls(self):
         with self.lock:
-            self.controls = {"maxKeys": 0, "refusePuts": 0, "cutGets": 0, "missingGets": 0, "hang": 0}
+            self.controls = {"maxKeys": 0, "refusePuts": 0, "cutGets": 0, "unsizedCutGets": 0,
+                             "corruptGets": 0, "missingGets": 0, "hang": 0}
 
     def take(self, name):
         """Counts down a control fault; true when this request gets it."""
@@ -119,6 +127,7 @@ class Storage:
     def reset(self):
         self.clear_controls()
         with self.lock:
+            self.put_digests.clear()
             for name in os.listdir(self.root):
                 shutil.rmtree(os.path.join(self.root, name), ignore_errors=True)
             os.makedirs(self.bucket_dir(BUCKET), exist_ok=True)
@@ -212,6 +221,7 @@ class Storage:
                 return self.get(bucket, key, request_id)
             if request.method == "DELETE":
                 with self.lock:
+                    self.put_digests.pop((bucket, key), None)
                     try:
                         os.remove(self.object_file(bucket, key))
                     except FileNotFoundError:
@@ -238,6 +248,10 @@ class Storage:
             raise StorageError(500, "InternalError", "We encountered an internal error. Please try again.")
         with self.lock:
             self.write_object(bucket, key, request.body)
+            if given:
+                self.put_digests[(bucket, key)] = given
+            else:
+                self.put_digests.pop((bucket, key), None)
         return Reply(200, b"", None, {"x-oss-request-id": request_id, "ETag": '"%s"' % md5.hex().upper()})
 
     def get(self, bucket, key, request_id):
@@ -249,10 +263,17 @@ class Storage:
         if data is None:
             raise StorageError(404, "NoSuchKey", "The specified key does not exist.")
         headers = {"x-oss-request-id": request_id, "ETag": '"%s"' % hashlib.md5(data).hexdigest().upper()}
+        with self.lock:
+            if (bucket, key) in self.put_digests:
+                headers["Content-MD5"] = self.put_digests[(bucket, key)]
         if self.take("cutGets"):
             if not data:
                 return Reply.drop()
             return Reply(200, data, "application/octet-stream", headers, cut_after=len(data) // 2)
+        if self.take("unsizedCutGets"):
+            return Reply(200, data, "application/octet-stream", headers, cut_after=len(data) // 2, unsized=True)
+        if self.take("corruptGets") and data:
+            data = bytes([data[0] ^ 0x55]) + data[1:]
         return Reply(200, data, "application/octet-stream", headers)
 
     def list_bucket(self, bucket, request, request_id):

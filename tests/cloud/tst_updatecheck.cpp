@@ -85,6 +85,10 @@ void TestUpdateCheck::offer_data() {
     QTest::newRow("reminder today") << "1.0" << kToday << "1.1" << ask;
     QTest::newRow("reminder tomorrow") << "1.0" << kToday.addDays(1) << "1.1" << later;
     QTest::newRow("reminder yesterday") << "1.0" << kToday.addDays(-1) << "1.1" << ask;
+    QTest::newRow("reminder seven days ahead") << "1.0" << kToday.addDays(7) << "1.1" << later;
+    // Further than a postponement reaches: written under a wrong clock, it holds nothing back.
+    QTest::newRow("reminder eight days ahead") << "1.0" << kToday.addDays(8) << "1.1" << ask;
+    QTest::newRow("reminder years ahead") << "1.0" << QDate(2030, 1, 8) << "1.1" << ask;
 }
 
 void TestUpdateCheck::offer() {
@@ -113,6 +117,8 @@ void TestUpdateCheck::check_data() {
                                             << "1.1" << ok << false << false << "";
     QTest::newRow("reminder today") << QByteArray(R"({"UpdateTime":"2024-01-30","VerSion":"1.0"})") << "1.1"
                                     << ok << true << true << "";
+    QTest::newRow("reminder written under a clock set to 2030")
+        << QByteArray(R"({"UpdateTime":"2030-01-08","VerSion":"1.0"})") << "1.1" << ok << true << true << "";
     QTest::newRow("reminder not a date")
         << QByteArray(R"({"UpdateTime":"soon","VerSion":"1.0"})") << "1.1" << ok << true << true << "";
     QTest::newRow("broken file") << QByteArray("{\"VerSion\": \"1.1\"") << "1.1" << ok << true << true << "";

@@ -1,10 +1,13 @@
 #include "updatedownload.h"
 
+#include "dialogseam.h"
+#include "downloadroot.h"
 #include "logcapture.h"
 #include "progressbardlg.h"
 #include "storageclient.h"
 #include "storagetestbed.h"
 #include "testprogramdir.h"
+#include "updatelock.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -21,6 +24,10 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+bool markRoot(const QString &folder) {
+    return writeFile(folder + "/" + DownloadRoot::kMarkName, "mark");
+}
+const QString kFailure = QStringLiteral("更新失败！");
 // Every file below a folder, relative to it.
 QStringList filesBelow(const QString &folder) {
     QStringList files;
@@ -44,13 +51,16 @@ class TestUpdateDownload : public QObject {
     void refusedPaths();
     void localFiles_data();
     void localFiles();
-    void downloadsEveryPageSkippingEmptyObjects();
+    void checkedFiles_data();
+    void checkedFiles();
+    void downloadsEveryPageSkippingFolderMarkers();
     void failedTransfersRemoveThePartialDownload_data();
     void failedTransfersRemoveThePartialDownload();
     void handsOverToTheUpdater();
     void hostileReleaseDeletesNothing_data();
     void hostileReleaseDeletesNothing();
     void failedDownloadStartsNoUpdater();
+    void anotherUpdateUnderWayDownloadsNothing();
 
   private:
     void seedVersion();
@@ -170,6 +180,36 @@ void TestUpdateDownload::refusedPaths_data() {
     QTest::newRow("root linked outside") << "linked"
                                          << "1.0.1"
                                          << "update" << true;
+    QTest::newRow("the logs") << "log"
+                              << "1.0.1"
+                              << "update" << true;
+    QTest::newRow("the logs in capitals") << "LOG"
+                                          << "1.0.1"
+                                          << "update" << true;
+    QTest::newRow("inside the logs") << "log/updates"
+                                     << "1.0.1"
+                                     << "update" << true;
+    QTest::newRow("temp, not there yet") << "temp"
+                                         << "1.0.1"
+                                         << "update" << true;
+    QTest::newRow("cloudFile") << "cloudFile/x"
+                               << "1.0.1"
+                               << "update" << true;
+    QTest::newRow("a folder the download did not make") << "drawings"
+                                                        << "1.0.1"
+                                                        << "update" << true;
+    QTest::newRow("a file") << "config.txt"
+                            << "1.0.1"
+                            << "update" << true;
+    QTest::newRow("through a link inside") << "inner/x"
+                                           << "1.0.1"
+                                           << "update" << true;
+    QTest::newRow("a folder the download made") << "marked"
+                                                << "1.0.1"
+                                                << "update" << false;
+    QTest::newRow("inside a folder of the user's files") << "drawings/updates"
+                                                         << "1.0.1"
+                                                         << "update" << false;
 }
 
 void TestUpdateDownload::refusedPaths() {
@@ -179,6 +219,11 @@ void TestUpdateDownload::refusedPaths() {
     QFETCH(bool, refused);
     QTemporaryDir outside;
     QVERIFY(QFile::link(outside.path(), m_programDir->filePath("linked")));
+    QVERIFY(writeFile(m_programDir->filePath("log/today.txt"), "the run's log"));
+    QVERIFY(writeFile(m_programDir->filePath("drawings/plan.dxf"), "a drawing"));
+    QVERIFY(markRoot(m_programDir->filePath("marked")));
+    QVERIFY(markRoot(m_programDir->filePath("drawings/x")));
+    QVERIFY(QFile::link(m_programDir->filePath("drawings"), m_programDir->filePath("inner")));
     UpdatePaths paths;
     const QString why = makeUpdatePaths(m_programDir->path(), root, version, updater, paths);
     QCOMPARE(!why.isEmpty(), refused);
@@ -220,7 +265,36 @@ void TestUpdateDownload::localFiles() {
     QCOMPARE(localFileForKey(paths, key), local);
 }
 
-void TestUpdateDownload::downloadsEveryPageSkippingEmptyObjects() {
+void TestUpdateDownload::checkedFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("listedSize");
+    QTest::addColumn<QString>("etag");
+    QTest::addColumn<QString>("why"); // a part of the reason, "" when the file is the object
+    const QByteArray program = "program";
+    const QString md5 = QCryptographicHash::hash(program, QCryptographicHash::Md5).toHex();
+    QTest::newRow("whole, digest in capitals") << program << qint64(7) << md5.toUpper() << "";
+    QTest::newRow("whole, digest in small letters") << program << qint64(7) << md5 << "";
+    QTest::newRow("whole, no digest") << program << qint64(7) << "" << "";
+    QTest::newRow("a multi-part upload's tag is no digest") << program << qint64(7) << md5 + "-3" << "";
+    QTest::newRow("empty") << QByteArray() << qint64(0) << "D41D8CD98F00B204E9800998ECF8427E" << "";
+    QTest::newRow("cut short") << program.left(3) << qint64(7) << "" << "holds 3 of the 7 bytes";
+    QTest::newRow("longer than listed") << program + "!" << qint64(7) << md5 << "holds 8 of the 7 bytes";
+    QTest::newRow("a byte changed") << QByteArray("Program") << qint64(7) << md5 << "does not match";
+}
+
+void TestUpdateDownload::checkedFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, listedSize);
+    QFETCH(QString, etag);
+    QFETCH(QString, why);
+    const QString path = m_programDir->filePath("file.bak");
+    QVERIFY(writeFile(path, content));
+    const QString found = checkDownloadedFile(path, listedSize, etag);
+    QVERIFY2(why.isEmpty() ? found.isEmpty() : found.contains(why), qPrintable(found));
+    QVERIFY(!checkDownloadedFile(m_programDir->filePath("missing.bak"), 0, "").isEmpty());
+}
+
+void TestUpdateDownload::downloadsEveryPageSkippingFolderMarkers() {
     seedVersion();
     QVERIFY(storageControl(*m_testbed, {{"maxKeys", 2}})); // four pages for 1.0.1
     UpdatePaths paths;
@@ -236,11 +310,14 @@ void TestUpdateDownload::downloadsEveryPageSkippingEmptyObjects() {
 
     QString error;
     QVERIFY2(downloadVersion(client(), m_account.bucket, paths, window, &error), qPrintable(error));
+    // The empty file of the version is one of its files: it is installed too.
     QCOMPARE(filesBelow(paths.downloadRoot),
-             QStringList({"1.0.1/TarnwickCAD.bak", "1.0.1/lib/a.so.bak", "1.0.1/lib/plugins/deep/b.so.bak",
-                          "1.0.1/notes.bak.txt.bak", "1.0.1/updateconfig.json.bak"}));
+             QStringList({"1.0.1/TarnwickCAD.bak", "1.0.1/empty.txt.bak", "1.0.1/lib/a.so.bak",
+                          "1.0.1/lib/plugins/deep/b.so.bak", "1.0.1/notes.bak.txt.bak",
+                          "1.0.1/updateconfig.json.bak"}));
     QCOMPARE(readFile(paths.versionFolder + "/lib/plugins/deep/b.so.bak"), QByteArray("library b"));
-    QCOMPARE(progress, QList<int>({20, 40, 60, 80, 100}));
+    QCOMPARE(readFile(paths.versionFolder + "/empty.txt.bak"), QByteArray());
+    QCOMPARE(progress, QList<int>({16, 33, 50, 66, 83, 100}));
     QCOMPARE(shown, progress);
     // Listed page by page under the version's own prefix.
     const QJsonArray gets = storageRequests(*m_testbed, "GET");
@@ -257,28 +334,43 @@ void TestUpdateDownload::downloadsEveryPageSkippingEmptyObjects() {
 void TestUpdateDownload::failedTransfersRemoveThePartialDownload_data() {
     QTest::addColumn<QString>("faultPath");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QJsonObject>("storageFault");
     QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("why");
     QTest::newRow("listing fails") << "/tarnwick-testbed/"
-                                   << "http500"
-                                   << "oss下载失败";
-    QTest::newRow("third get fails") << "/tarnwick-testbed/rel/1.0.1/lib/plugins/deep/b.so"
-                                     << "status:500"
-                                     << "oss下载文件失败:rel/1.0.1/lib/plugins/deep/b.so";
+                                   << "http500" << QJsonObject() << "oss下载失败"
+                                   << "listing failed";
+    QTest::newRow("fourth get fails") << "/tarnwick-testbed/rel/1.0.1/lib/plugins/deep/b.so"
+                                      << "status:500" << QJsonObject()
+                                      << "oss下载文件失败:rel/1.0.1/lib/plugins/deep/b.so"
+                                      << "rel/1.0.1/lib/plugins/deep/b.so";
+    // No length to check the reply against: the transfer ends "complete" at half the file.
+    QTest::newRow("a reply without a length cut short")
+        << "" << "" << QJsonObject{{"unsizedCutGets", 1}} << "oss下载文件失败:rel/1.0.1/TarnwickCAD"
+        << "holds 3 of the 7 bytes listed";
+    QTest::newRow("a changed byte under the object's digest")
+        << "" << "" << QJsonObject{{"corruptGets", 1}} << "oss下载文件失败:rel/1.0.1/TarnwickCAD"
+        << "does not match the object's digest";
 }
 
 void TestUpdateDownload::failedTransfersRemoveThePartialDownload() {
     QFETCH(QString, faultPath);
     QFETCH(QString, mode);
+    QFETCH(QJsonObject, storageFault);
     QFETCH(QString, logLine);
+    QFETCH(QString, why);
     seedVersion();
-    QVERIFY(m_testbed->fault(faultPath, mode, 0));
+    if (!faultPath.isEmpty())
+        QVERIFY(m_testbed->fault(faultPath, mode, 0));
+    if (!storageFault.isEmpty())
+        QVERIFY(storageControl(*m_testbed, storageFault));
     UpdatePaths paths;
     QCOMPARE(makeUpdatePaths(m_programDir->path(), "rel", "1.0.1", "update", paths), QString());
     QVERIFY(QDir().mkpath(paths.versionFolder));
     progressbarDlg window;
     QString error;
     QVERIFY(!downloadVersion(client(), m_account.bucket, paths, window, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(why), qPrintable(error));
     QVERIFY2(m_log->linesStartingWith(logLine.left(6)).join('\n').contains(logLine),
              qPrintable(m_log->lines().join('\n')));
     QCOMPARE(filesBelow(paths.downloadRoot), QStringList());
@@ -289,6 +381,7 @@ void TestUpdateDownload::handsOverToTheUpdater() {
     const QString record = stubUpdater("update");
     QVERIFY(!record.isEmpty());
     // Left over from an earlier download: gone before this one starts.
+    QVERIFY(markRoot(m_programDir->filePath("rel")));
     QVERIFY(writeFile(m_programDir->filePath("rel/0.9/old.bak"), "old"));
     QTemporaryDir cwd;
     const QString previous = QDir::currentPath();
@@ -298,6 +391,7 @@ void TestUpdateDownload::handsOverToTheUpdater() {
     QDir::setCurrent(previous);
     QVERIFY(started);
     QVERIFY(!QFile::exists(m_programDir->filePath("rel/0.9/old.bak")));
+    QVERIFY(DownloadRoot::isMarked(m_programDir->filePath("rel")));
     QCOMPARE(readFile(m_programDir->filePath("rel/1.0.1/lib/a.so.bak")), QByteArray("library a"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     // Its own working folder is ours; the arguments: download folder, program, download root.
@@ -330,6 +424,15 @@ void TestUpdateDownload::hostileReleaseDeletesNothing_data() {
     QTest::newRow("updater elsewhere") << "rel"
                                        << "1.0.1"
                                        << "../update";
+    QTest::newRow("the logs") << "log"
+                              << "1.0.1"
+                              << "update";
+    QTest::newRow("a folder of the user's files") << "drawings"
+                                                  << "1.0.1"
+                                                  << "update";
+    QTest::newRow("a download root whose version folder links outside") << "marked"
+                                                                        << "1.0.1"
+                                                                        << "update";
 }
 
 void TestUpdateDownload::hostileReleaseDeletesNothing() {
@@ -343,11 +446,20 @@ void TestUpdateDownload::hostileReleaseDeletesNothing() {
     QVERIFY(QFile::link(outside.path(), m_programDir->filePath("linked")));
     QVERIFY(writeFile(m_programDir->filePath("keep.txt"), "keep"));
     QVERIFY(writeFile(m_programDir->filePath("rel/keep.txt"), "keep"));
+    QVERIFY(writeFile(m_programDir->filePath("log/today.txt"), "the run's log"));
+    QVERIFY(writeFile(m_programDir->filePath("drawings/plan.dxf"), "a drawing"));
+    QVERIFY(markRoot(m_programDir->filePath("marked")));
+    QVERIFY(QFile::link(outside.path(), m_programDir->filePath("marked/1.0.1")));
+    const QStringList before = filesBelow(m_programDir->path());
+    DialogSeam::MessageRecorder messages;
     QVERIFY(!DownloadUpdateAndStartUpdater(root, version, updater));
     QCOMPARE(readFile(outside.filePath("keep.txt")), QByteArray("outside"));
-    QCOMPARE(readFile(m_programDir->filePath("keep.txt")), QByteArray("keep"));
-    QCOMPARE(readFile(m_programDir->filePath("rel/keep.txt")), QByteArray("keep"));
+    QCOMPARE(filesBelow(m_programDir->path()), before);
+    QCOMPARE(readFile(m_programDir->filePath("log/today.txt")), QByteArray("the run's log"));
     QVERIFY(storageRequests(*m_testbed, "GET").isEmpty());
+    // The user accepted the update: they are told it failed.
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first().text, kFailure);
     QTest::qWait(200);
     QVERIFY(!QFile::exists(record));
 }
@@ -356,14 +468,38 @@ void TestUpdateDownload::failedDownloadStartsNoUpdater() {
     seedVersion();
     const QString record = stubUpdater("update");
     QVERIFY(storageControl(*m_testbed, {{"missingGets", 1}}));
+    DialogSeam::MessageRecorder messages;
     QString updater = "update";
     QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
-    QCOMPARE(filesBelow(m_programDir->filePath("rel")), QStringList());
-    // And an updater that is not there: no hand-over, start-up goes on.
+    QCOMPARE(filesBelow(m_programDir->filePath("rel")), QStringList({DownloadRoot::kMarkName}));
+    // And an updater that is not there: nothing is downloaded, start-up goes on.
+    const int gets = storageRequests(*m_testbed, "GET").size();
     QString missing = "no-such-updater";
     QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", missing));
+    QCOMPARE(storageRequests(*m_testbed, "GET").size(), gets);
     QTest::qWait(200);
     QVERIFY(!QFile::exists(record));
+    QCOMPARE(messages.messages.size(), 2);
+    QCOMPARE(messages.messages.last().text, kFailure);
+}
+
+// An updater installing, or another start downloading: this start leaves the installation alone.
+void TestUpdateDownload::anotherUpdateUnderWayDownloadsNothing() {
+    seedVersion();
+    const QString record = stubUpdater("update");
+    QVERIFY(markRoot(m_programDir->filePath("rel")));
+    QVERIFY(writeFile(m_programDir->filePath("rel/1.0.1/TarnwickCAD.bak"), "being installed"));
+    UpdateLock other(m_programDir->path());
+    QCOMPARE(other.tryLock(), UpdateLock::Result::Locked);
+    DialogSeam::MessageRecorder messages;
+    QString updater = "update";
+    QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
+    QCOMPARE(readFile(m_programDir->filePath("rel/1.0.1/TarnwickCAD.bak")), QByteArray("being installed"));
+    QVERIFY(storageRequests(*m_testbed, "GET").isEmpty());
+    QCOMPARE(messages.messages.size(), 1);
+    other.unlock();
+    QVERIFY(DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
 }
 
 QTEST_MAIN(TestUpdateDownload)

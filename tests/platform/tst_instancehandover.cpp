@@ -23,8 +23,16 @@ class TestInstanceHandOver : public QObject {
     void listenerThatNeverAcknowledges();
     void unfinishedFrameIsDropped();
     void staleSocketIsTakenOverLiveOneIsNot();
+    void closeRequestIsAnsweredAfterItsQuestions_data();
+    void closeRequestIsAnsweredAfterItsQuestions();
+    void closeRequestNobodyTakes_data();
+    void closeRequestNobodyTakes();
+    void secondCloseRequestWhileAskingIsDeclined();
+    void socketsOfEndedInstancesAreSwept();
 
   private:
+    // Asks the instance `pid` to close on a worker while this thread serves the socket.
+    InstanceHandOver::CloseResult closeWhileServing(qint64 pid, int ackMs = 3000, int answerMs = 10000);
     // Sends on a worker while this thread serves the socket.
     InstanceHandOver::SendResult sendWhileServing(const QByteArray &payload, int timeoutMs);
 
@@ -49,6 +57,14 @@ InstanceHandOver::SendResult TestInstanceHandOver::sendWhileServing(const QByteA
     while (!sent.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return sent.result();
+}
+
+InstanceHandOver::CloseResult TestInstanceHandOver::closeWhileServing(qint64 pid, int ackMs, int answerMs) {
+    QFuture<InstanceHandOver::CloseResult> asked = QtConcurrent::run(
+        [pid, ackMs, answerMs] { return InstanceHandOver::requestClose(pid, ackMs, answerMs); });
+    while (!asked.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return asked.result();
 }
 
 void TestInstanceHandOver::deliversExactlyTheBytes_data() {
@@ -149,6 +165,99 @@ void TestInstanceHandOver::staleSocketIsTakenOverLiveOneIsNot() {
     QVERIFY(!second.listen(&error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(sendWhileServing("/a.dwg", 5000), InstanceHandOver::SendResult::Delivered);
+}
+
+void TestInstanceHandOver::closeRequestIsAnsweredAfterItsQuestions_data() {
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("the user let every drawing go") << true;
+    QTest::newRow("the user kept a drawing") << false;
+}
+
+// The instance takes the request on its own socket, runs its close path (which asks its questions
+// in a nested loop, after the acknowledgement) and answers with the outcome.
+void TestInstanceHandOver::closeRequestIsAnsweredAfterItsQuestions() {
+    QFETCH(bool, closes);
+    InstanceHandOverServer server([](const QByteArray &) {});
+    int asked = 0;
+    QVERIFY(server.listenForCloseRequests([&asked, closes] {
+        ++asked;
+        QEventLoop question; // a question box waiting for its answer
+        QTimer::singleShot(300, &question, &QEventLoop::quit);
+        question.exec();
+        return closes;
+    }));
+    QVERIFY(QFileInfo::exists(InstanceHandOver::processSocketPath(QCoreApplication::applicationPid())));
+    QCOMPARE(closeWhileServing(QCoreApplication::applicationPid()),
+             closes ? InstanceHandOver::CloseResult::Closing : InstanceHandOver::CloseResult::Declined);
+    QCOMPARE(asked, 1);
+}
+
+void TestInstanceHandOver::closeRequestNobodyTakes_data() {
+    QTest::addColumn<QString>("listener");
+    QTest::newRow("no instance socket") << "none";
+    QTest::newRow("a listener that never answers") << "mute";
+    QTest::newRow("an older instance hangs up on an oversized frame") << "older";
+}
+
+// Nobody took the request: the updater deals with that process. No answer is never "closing".
+void TestInstanceHandOver::closeRequestNobodyTakes() {
+    QFETCH(QString, listener);
+    QLocalServer server;
+    if (listener != "none")
+        QVERIFY(server.listen(InstanceHandOver::processSocketPath(4242)));
+    if (listener == "older")
+        connect(&server, &QLocalServer::newConnection, &server, [&server] {
+            QLocalSocket *client = server.nextPendingConnection();
+            connect(client, &QLocalSocket::readyRead, client, [client] {
+                if (client->bytesAvailable() >= 4)
+                    client->abort(); // more than kMaxPayload announced
+            });
+        });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(closeWhileServing(4242, 700), InstanceHandOver::CloseResult::NoAnswer);
+    QVERIFY2(clock.elapsed() < 5000, "the asker gave up late");
+}
+
+void TestInstanceHandOver::secondCloseRequestWhileAskingIsDeclined() {
+    InstanceHandOverServer server([](const QByteArray &) {});
+    QFuture<InstanceHandOver::CloseResult> second;
+    QVERIFY(server.listenForCloseRequests([&second] {
+        // While the first request's question is open, a second one comes in.
+        second = QtConcurrent::run(
+            [] { return InstanceHandOver::requestClose(QCoreApplication::applicationPid(), 3000, 10000); });
+        while (!second.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    }));
+    QCOMPARE(closeWhileServing(QCoreApplication::applicationPid()), InstanceHandOver::CloseResult::Closing);
+    QCOMPARE(second.result(), InstanceHandOver::CloseResult::Declined);
+}
+
+void TestInstanceHandOver::socketsOfEndedInstancesAreSwept() {
+    // Left by an instance that was killed: its process is gone (no process has so large an id).
+    const QString stale = InstanceHandOver::processSocketPath(99999999);
+    const QString unrelated = InstanceHandOver::socketPath() + ".notes";
+    for (const QString &path : {stale, unrelated}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // A live process's socket stays (the test's parent is alive).
+    QProcess live;
+    live.start("/bin/sleep", {"30"});
+    QVERIFY(live.waitForStarted());
+    const QString alive = InstanceHandOver::processSocketPath(live.processId());
+    {
+        QFile file(alive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    InstanceHandOverServer server([](const QByteArray &) {});
+    QVERIFY(server.listenForCloseRequests([] { return false; }));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(unrelated));
+    QVERIFY(QFileInfo::exists(alive));
+    live.kill();
+    live.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestInstanceHandOver)

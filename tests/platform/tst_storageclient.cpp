@@ -25,6 +25,8 @@ class TestStorageClient : public QObject {
     void failuresAreOutcomes();
     void failedGetKeepsExistingFile_data();
     void failedGetKeepsExistingFile();
+    void getChecksTheDigestTheObjectWasPutWith_data();
+    void getChecksTheDigestTheObjectWasPutWith();
     void unreadableSourceSendsNothing();
     void deleteRemovesTheObject();
     void listingAcrossPages();
@@ -117,6 +119,7 @@ void TestStorageClient::putThenGetRoundTrips() {
     QVERIFY2(get.success, qPrintable(get.code + QLatin1Char(' ') + get.message));
     QCOMPARE(readFile(target), bytes);
     QVERIFY(!get.requestId.isEmpty());
+    QCOMPARE(get.etag, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
 }
 
 void TestStorageClient::failuresAreOutcomes_data() {
@@ -222,6 +225,41 @@ void TestStorageClient::failedGetKeepsExistingFile() {
     // The fault was for one request: the next get replaces the file with the whole object.
     QVERIFY(client().getObject(m_account.bucket, QStringLiteral("drawing.dwg"), target).success);
     QCOMPARE(readFile(target), remote);
+}
+
+void TestStorageClient::getChecksTheDigestTheObjectWasPutWith_data() {
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<bool>("putWithDigest");
+    QTest::addColumn<bool>("caught");
+    QTest::newRow("a changed byte") << QJsonObject{{QStringLiteral("corruptGets"), 1}} << true << true;
+    QTest::newRow("a reply without a length cut short")
+        << QJsonObject{{QStringLiteral("unsizedCutGets"), 1}} << true << true;
+    // Without a Content-MD5 the reply carries only its entity tag, which is not always a digest:
+    // the caller that knows it is (the update download) checks it.
+    QTest::newRow("a changed byte, put without a digest") << QJsonObject{{QStringLiteral("corruptGets"), 1}}
+                                                          << false << false;
+}
+
+void TestStorageClient::getChecksTheDigestTheObjectWasPutWith() {
+    QFETCH(QJsonObject, fault);
+    QFETCH(bool, putWithDigest);
+    QFETCH(bool, caught);
+    const QByteArray remote = randomBytes(64 * 1024);
+    if (putWithDigest)
+        QVERIFY(client().putObject(m_account.bucket, QStringLiteral("plan.dwg"),
+                                   writeFile(QStringLiteral("source.bin"), remote)).success);
+    else
+        QVERIFY(seedStorageObject(*m_testbed, QStringLiteral("plan.dwg"), remote));
+    const QString target = writeFile(QStringLiteral("plan.dwg"), "the user's own drawing");
+    QVERIFY(storageControl(*m_testbed, fault));
+    const StorageOutcome got = client().getObject(m_account.bucket, QStringLiteral("plan.dwg"), target);
+    QCOMPARE(!got.success, caught);
+    if (caught) {
+        QCOMPARE(got.code, QStringLiteral("DigestMismatch"));
+        QCOMPARE(readFile(target), QByteArray("the user's own drawing"));
+        QVERIFY(client().getObject(m_account.bucket, QStringLiteral("plan.dwg"), target).success);
+        QCOMPARE(readFile(target), remote);
+    }
 }
 
 void TestStorageClient::unreadableSourceSendsNothing() {
