@@ -2,7 +2,6 @@
 
 #include "dialogseam.h"
 #include "drawwidget.h"
-#include "execommand.h"
 #include "mainframe.h"
 
 #include <QFile>
@@ -55,7 +54,7 @@ void driveWindow(MainFrame &frame) {
         QTimer::singleShot(0, &frame, [&frame, commands] {
             if (DrawWidget *view = frame.CurrentDrawWidget())
                 for (const QString &command : commands)
-                    view->GetExeCommand()->ExecuteCommandString(command);
+                    view->SendCommandToCadSlot(command); // the command line's Enter
         });
     const QString quitFile = qEnvironmentVariable("TARNWICK_TEST_QUIT_FILE");
     if (quitFile.isEmpty())
