@@ -5,9 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
-
-#include <algorithm>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -119,19 +118,30 @@ bool waitForProcessesInFolderToEnd(const QString &folder, int timeoutMs) {
 }
 
 int stopProcessesInFolder(const QString &folder, int graceMs) {
-    const QList<qint64> ids = processIdsInFolder(folder);
-    for (qint64 pid : ids)
-        ::kill(pid_t(pid), SIGTERM);
+    // Processes come and go while they are being stopped: a program of the installation forks
+    // (the child runs the same executable until it starts another, and is the installation's as
+    // long as it does), and one may end between a listing and its signal. So the folder is listed
+    // again on every round: a process first seen within the grace gets SIGTERM, and once the
+    // grace is over whatever is still found gets SIGKILL, children that appeared late included.
+    // The rounds are bounded: a process that even SIGKILL does not end is given up on.
+    constexpr int kRoundMs = 50;
+    constexpr int kKillSettleMs = 5000;
+    QSet<qint64> asked;
     QElapsedTimer clock;
     clock.start();
-    QList<qint64> left = ids;
-    while (!left.isEmpty() && clock.elapsed() < graceMs) {
-        QThread::msleep(50);
-        const QList<qint64> still = processIdsInFolder(folder);
-        left.erase(std::remove_if(left.begin(), left.end(), [&](qint64 pid) { return !still.contains(pid); }),
-                   left.end());
+    for (;;) {
+        const QList<qint64> found = processIdsInFolder(folder);
+        if (found.isEmpty() || clock.elapsed() >= qint64(graceMs) + kKillSettleMs)
+            break;
+        const bool graceOver = clock.elapsed() >= graceMs;
+        for (qint64 pid : found) {
+            if (graceOver)
+                ::kill(pid_t(pid), SIGKILL);
+            else if (!asked.contains(pid))
+                ::kill(pid_t(pid), SIGTERM);
+            asked.insert(pid);
+        }
+        QThread::msleep(kRoundMs);
     }
-    for (qint64 pid : left)
-        ::kill(pid_t(pid), SIGKILL);
-    return ids.size();
+    return asked.size();
 }

@@ -18,8 +18,9 @@ QList<qint64> processIdsInFolder(const QString &folder);
 // Waits up to `timeoutMs` for the processes of processIdsInFolder to end by themselves; true
 // when none is left.
 bool waitForProcessesInFolderToEnd(const QString &folder, int timeoutMs);
-// Stops the processes of processIdsInFolder: SIGTERM first, then SIGKILL for those still there
-// after `graceMs`. Returns how many processes were asked to end.
+// Stops the processes of processIdsInFolder, listing them again as they come and go (a forked
+// child of one of them is one of them): SIGTERM for each one found within `graceMs`, then SIGKILL
+// for each one still found. Returns how many processes were asked to end.
 int stopProcessesInFolder(const QString &folder, int graceMs);
 // Starts a program detached from this one, as the shell's "open" would; false when it cannot start.
 bool startDetachedProgram(const QString &program, const QStringList &arguments = {},

@@ -249,17 +249,27 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QTemporaryDir elsewhere;
     QTemporaryDir cwd;
 
-    // Programs of this installation: one that ends on SIGTERM and one that ignores it; a
-    // program of the same name in another folder must keep running.
+    // Programs of this installation: one that ends on SIGTERM, and one that survives it and
+    // answers it by forking a child of its own that ignores it (a process that appears while the
+    // installation is being stopped); a program of the same name in another folder must keep
+    // running. The stubborn shell forks before each sleep, so how many processes run from the
+    // folder changes all the time: only which ones is checked.
     QVERIFY(QFile::copy("/bin/sleep", install.path("helper")));
     QVERIFY(QFile::copy("/bin/bash", install.path("stubborn")));
     QVERIFY(QFile::copy("/bin/sleep", elsewhere.filePath("helper")));
+    // Whatever happens, nothing of this installation outlives the test.
+    const auto leaveNothingRunning = qScopeGuard([&] { stopProcessesInFolder(install.dir.path(), 0); });
     QProcess helper, stubborn, other;
     helper.start(install.path("helper"), {"60"});
-    stubborn.start(install.path("stubborn"), {"-c", "trap '' TERM; while :; do sleep 0.2; done"});
+    stubborn.start(install.path("stubborn"),
+                   {"-c", "trap '( trap \"\" TERM; while :; do sleep 0.2; done ) &' TERM; while :; do sleep 0.2; done"});
     other.start(elsewhere.filePath("helper"), {"60"});
     QVERIFY(helper.waitForStarted() && stubborn.waitForStarted() && other.waitForStarted());
-    QTRY_COMPARE(processIdsInFolder(install.dir.path()).size(), 2);
+    const auto bothFound = [&] {
+        const QList<qint64> found = processIdsInFolder(install.dir.path());
+        return found.contains(helper.processId()) && found.contains(stubborn.processId());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bothFound(), 20000);
 
     // The new version: a library in a nested folder replacing an old one, a name with ".bak" in
     // it, the program replaced by a new one that keeps the installed mode, the version record,
@@ -283,6 +293,9 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QVERIFY2(other.state() == QProcess::Running, "a program of another folder is left alone");
     other.kill();
     other.waitForFinished();
+    // The child the stubborn program forked on SIGTERM was stopped too (a stopped process may
+    // take a moment to leave the list).
+    QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(install.dir.path()).isEmpty(), 10000);
 
     QCOMPARE(readFile(install.path("lib/plugins/x.so")), QByteArray("new plugin"));
     QCOMPARE(readFile(install.path("notes.bak.txt")), QByteArray("notes"));
