@@ -1,6 +1,7 @@
 #include "drawcontrol.h"
 
 #include "commanddispatcher.h"
+#include "dialogcommands.h"
 #include "drawingview.h"
 #include "enginestate.h"
 #include "eventgate.h"
@@ -47,6 +48,7 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     SetDrawColor(m_drawColor);
     registerViewCommands(*this);
     registerLayerCommands(*this);
+    registerDialogCommands(*this);
 
     replaceDocument(std::make_unique<cad::Document>());
     // The host connects to the events after creating the control: tell it the control is ready

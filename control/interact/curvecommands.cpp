@@ -1,218 +1,26 @@
-// Circles, arcs and ellipses.
+// Ellipses and elliptical arcs.
 #include "commanddispatcher.h"
 #include "drawcommands.h"
 #include "drawgeometry.h"
 #include "interactivecommand.h"
 
+#include <QtMath>
+#include <cmath>
+
 namespace {
 
+using drawgeometry::angleOf;
 using drawgeometry::distance;
 
-// Vx_Circle (centre and radius, or its 2P/3P/D options) and its variants, which start at one of
-// the option's steps.
-class CircleCommand : public InteractiveCommand {
-  public:
-    enum class Step { Center, Radius, Diameter, TwoFirst, TwoSecond, ThreeFirst, ThreeSecond, ThreeThird };
-
-    CircleCommand(const QString &name, Step first, CommandContext &context)
-        : InteractiveCommand(name, context), m_first(first) {}
-
-    void start() override { go(m_first); }
-
-  protected:
-    void onPoint(const QPointF &point) override {
-        switch (m_step) {
-        case Step::Center:
-            m_points = {point};
-            return go(name() == QLatin1String("Vx_CircleCenterDiam") ? Step::Diameter : Step::Radius);
-        case Step::TwoFirst:
-        case Step::ThreeFirst:
-            m_points = {point};
-            return go(m_step == Step::TwoFirst ? Step::TwoSecond : Step::ThreeSecond);
-        case Step::ThreeSecond:
-            m_points.append(point);
-            return go(Step::ThreeThird);
-        case Step::TwoSecond:
-        case Step::ThreeThird:
-            if (const auto circle = circleTo(point)) {
-                addEntity(*circle);
-                return finish();
-            }
-            message(QStringLiteral("圆不存在。"));
-            return go(m_step);
-        default:
-            break;
-        }
-    }
-    void onValue(double value) override {
-        if (!(value > 0)) {
-            message(QStringLiteral("需要正数值。"));
-            return go(m_step);
-        }
-        const double radius = m_step == Step::Diameter ? value / 2 : value;
-        addEntity(cad::CircleGeom{m_points.first(), radius});
-        finish();
-    }
-    void onKeyword(const QString &key) override {
-        if (key == QLatin1String("3P"))
-            return go(Step::ThreeFirst);
-        if (key == QLatin1String("2P"))
-            return go(Step::TwoFirst);
-        if (key == QLatin1String("D"))
-            return go(Step::Diameter);
-    }
-    QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (m_step == Step::Radius || m_step == Step::Diameter) {
-            const double d = distance(m_points.first(), point);
-            return {makeEntity(cad::CircleGeom{m_points.first(), m_step == Step::Diameter ? d / 2 : d})};
-        }
-        if (m_step == Step::ThreeSecond)
-            return {makeEntity(cad::LineGeom{m_points.first(), point})};
-        if (const auto circle = circleTo(point))
-            return {makeEntity(*circle)};
-        return {};
-    }
-
-  private:
-    // The circle the last point of a 2P or 3P circle gives.
-    std::optional<cad::CircleGeom> circleTo(const QPointF &point) const {
-        if (m_step == Step::TwoSecond) {
-            if (point == m_points.first())
-                return std::nullopt;
-            return cad::CircleGeom{(m_points.first() + point) / 2, distance(m_points.first(), point) / 2};
-        }
-        if (m_step == Step::ThreeThird)
-            return drawgeometry::circleThrough(m_points[0], m_points[1], point);
-        return std::nullopt;
-    }
-    void go(Step step) {
-        m_step = step;
-        switch (step) {
-        case Step::Center:
-            if (name() == QLatin1String("Vx_Circle"))
-                return askPoint(QStringLiteral("指定圆的圆心或 [三点(3P)/两点(2P)]:"));
-            return askPoint(QStringLiteral("指定圆的圆心:"));
-        case Step::Radius:
-            return askDistance(QStringLiteral("指定圆的半径或 [直径(D)]:"), m_points.first());
-        case Step::Diameter:
-            return askDistance(QStringLiteral("指定圆的直径:"), m_points.first());
-        case Step::TwoFirst:
-            return askPoint(QStringLiteral("指定圆直径的第一个端点:"));
-        case Step::TwoSecond:
-            return askPoint(QStringLiteral("指定圆直径的第二个端点:"), m_points.first());
-        case Step::ThreeFirst:
-            return askPoint(QStringLiteral("指定圆上的第一个点:"));
-        case Step::ThreeSecond:
-            return askPoint(QStringLiteral("指定圆上的第二个点:"), m_points.first());
-        case Step::ThreeThird:
-            return askPoint(QStringLiteral("指定圆上的第三个点:"), m_points.last());
-        }
-    }
-
-    Step m_first;
-    Step m_step = Step::Center;
-    QVector<QPointF> m_points;
-};
-
-// Vx_Arc through three points (or by centre with its C option), and the variants that give
-// start, centre and end, or centre, start and end.
-class ArcCommand : public InteractiveCommand {
-  public:
-    enum class Step { Start, Second, End, Center };
-    enum class Order { ThreePoints, StartCenterEnd, CenterStartEnd };
-
-    ArcCommand(const QString &name, Order order, CommandContext &context)
-        : InteractiveCommand(name, context), m_order(order) {}
-
-    void start() override {
-        if (m_order == Order::CenterStartEnd)
-            return go(Step::Center);
-        go(Step::Start);
-    }
-
-  protected:
-    void onPoint(const QPointF &point) override {
-        switch (m_step) {
-        case Step::Start:
-            m_start = point;
-            if (m_order == Order::ThreePoints)
-                return go(Step::Second);
-            return go(m_order == Order::StartCenterEnd ? Step::Center : Step::End);
-        case Step::Second:
-            m_second = point;
-            return go(Step::End);
-        case Step::Center:
-            m_center = point;
-            return go(m_order == Order::StartCenterEnd ? Step::End : Step::Start);
-        case Step::End:
-            if (const auto arc = arcTo(point)) {
-                addEntity(*arc);
-                return finish();
-            }
-            message(QStringLiteral("圆弧不存在。"));
-            return go(Step::End);
-        }
-    }
-    void onKeyword(const QString &key) override {
-        if (key == QLatin1String("C")) {
-            m_order = Order::CenterStartEnd;
-            go(Step::Center);
-        }
-    }
-    QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (m_step == Step::Second)
-            return {makeEntity(cad::LineGeom{m_start, point})};
-        if ((m_step == Step::Center && m_order == Order::StartCenterEnd) ||
-            (m_step == Step::Start && m_order == Order::CenterStartEnd))
-            return {makeEntity(cad::LineGeom{m_step == Step::Center ? m_start : m_center, point})};
-        if (m_step == Step::End) {
-            if (const auto arc = arcTo(point))
-                return {makeEntity(*arc)};
-        }
-        return {};
-    }
-
-  private:
-    std::optional<cad::ArcGeom> arcTo(const QPointF &end) const {
-        if (m_order == Order::ThreePoints)
-            return drawgeometry::arcThrough(m_start, m_second, end);
-        if (m_start == m_center || end == m_center)
-            return std::nullopt;
-        return drawgeometry::arcFromCenter(m_center, m_start, end);
-    }
-    void go(Step step) {
-        m_step = step;
-        switch (step) {
-        case Step::Start:
-            if (m_order == Order::CenterStartEnd)
-                return askPoint(QStringLiteral("指定圆弧的起点:"), m_center);
-            if (name() == QLatin1String("Vx_Arc"))
-                return askPoint(QStringLiteral("指定圆弧的起点或 [圆心(C)]:"));
-            return askPoint(QStringLiteral("指定圆弧的起点:"));
-        case Step::Second:
-            return askPoint(QStringLiteral("指定圆弧的第二个点:"), m_start);
-        case Step::Center:
-            if (m_order == Order::StartCenterEnd)
-                return askPoint(QStringLiteral("指定圆弧的圆心:"), m_start);
-            return askPoint(QStringLiteral("指定圆弧的圆心:"));
-        case Step::End:
-            return askPoint(QStringLiteral("指定圆弧的端点:"),
-                            m_order == Order::ThreePoints ? m_second : m_center);
-        }
-    }
-
-    Order m_order;
-    Step m_step = Step::Start;
-    QPointF m_start, m_second, m_center;
-};
-
-// _DrawEllipse: by the two ends of one axis and the other half axis, or (C) by its centre.
+// _DrawEllipse: by the two ends of one axis and the other half axis (or a rotation about the first
+// axis), or (C) by its centre; with A, and as _DrawEllipseArc, then a start and an end angle (or the
+// included angle) measured counter-clockwise from the first axis point given.
 class EllipseCommand : public InteractiveCommand {
   public:
-    enum class Step { AxisStart, AxisEnd, Center, CenterAxisEnd, OtherAxis };
+    enum class Step { AxisStart, AxisEnd, Center, CenterAxisEnd, OtherAxis, Rotation, StartAngle, EndAngle, Included };
 
-    explicit EllipseCommand(CommandContext &context)
-        : InteractiveCommand(QStringLiteral("_DrawEllipse"), context) {}
+    EllipseCommand(const QString &name, CommandContext &context)
+        : InteractiveCommand(name, context), m_arc(name == QLatin1String("_DrawEllipseArc")) {}
 
     void start() override { go(Step::AxisStart); }
 
@@ -224,98 +32,187 @@ class EllipseCommand : public InteractiveCommand {
             return go(Step::AxisEnd);
         case Step::AxisEnd:
             if (point == m_axisStart)
-                return go(m_step);
+                return refuse(QStringLiteral("轴的两个端点不能重合。"));
             m_center = (m_axisStart + point) / 2;
             m_axisEnd = point;
+            m_reference = m_axisStart;
             return go(Step::OtherAxis);
         case Step::Center:
             m_center = point;
             return go(Step::CenterAxisEnd);
         case Step::CenterAxisEnd:
             if (point == m_center)
-                return go(m_step);
+                return refuse(QStringLiteral("轴的端点不能与中心点重合。"));
             m_axisEnd = point;
+            m_reference = point;
             return go(Step::OtherAxis);
-        case Step::OtherAxis:
+        default:
             break;
         }
     }
     void onValue(double value) override {
-        if (const auto e = drawgeometry::ellipse(m_center, m_axisEnd, value)) {
+        switch (m_step) {
+        case Step::OtherAxis:
+        case Step::Rotation: {
+            const auto e = shapeOf(value);
+            if (!e)
+                return refuse(m_step == Step::Rotation ? QStringLiteral("旋转角度必须在 0 到 89.4 度之间。")
+                                                       : QStringLiteral("需要正数值。"));
+            m_shape = *e;
+            if (!m_arc) {
+                addEntity(*e);
+                return finish();
+            }
+            return go(Step::StartAngle);
+        }
+        case Step::StartAngle:
+            m_startAngle = value;
+            return go(Step::EndAngle);
+        case Step::EndAngle:
+        case Step::Included: {
+            const auto e = arcOf(value);
+            if (!e)
+                return refuse(QStringLiteral("椭圆弧不存在。"));
             addEntity(*e);
             return finish();
         }
-        message(QStringLiteral("需要正数值。"));
-        go(m_step);
+        default:
+            break;
+        }
     }
     void onKeyword(const QString &key) override {
+        if (key == QLatin1String("A") && m_step == Step::AxisStart) {
+            m_arc = true;
+            return go(Step::AxisStart);
+        }
         if (key == QLatin1String("C"))
-            go(Step::Center);
+            return go(Step::Center);
+        if (key == QLatin1String("R"))
+            return go(Step::Rotation);
+        if (key == QLatin1String("I"))
+            return go(Step::Included);
     }
     QVector<cad::Entity> previewAt(const QPointF &point) const override {
-        if (m_step == Step::AxisEnd)
+        switch (m_step) {
+        case Step::AxisEnd:
             return {makeEntity(cad::LineGeom{m_axisStart, point})};
-        if (m_step == Step::CenterAxisEnd)
+        case Step::CenterAxisEnd:
             return {makeEntity(cad::LineGeom{m_center, point})};
-        if (m_step == Step::OtherAxis) {
-            if (const auto e = drawgeometry::ellipse(m_center, m_axisEnd, distance(m_center, point)))
-                return {makeEntity(*e)};
+        case Step::OtherAxis:
+        case Step::Rotation:
+            if (const auto e = shapeOf(valueAt(point)))
+                return {makeEntity(*e), makeEntity(cad::LineGeom{m_center, point})};
+            return {};
+        case Step::StartAngle:
+            return {makeEntity(m_shape), makeEntity(cad::LineGeom{m_center, point})};
+        case Step::EndAngle:
+        case Step::Included:
+            if (const auto e = arcOf(valueAt(point)))
+                return {makeEntity(*e), makeEntity(cad::LineGeom{m_center, point})};
+            return {};
+        default:
+            return {};
         }
-        return {};
     }
 
   private:
+    // The value a point gives the step: a half axis by its distance, a rotation or an angle by its
+    // direction (angles from the first axis point).
+    double valueAt(const QPointF &point) const {
+        if (m_step == Step::OtherAxis)
+            return distance(m_center, point);
+        if (m_step == Step::Rotation)
+            return angleOf(m_center, point);
+        return drawgeometry::normalizedDegrees(angleOf(m_center, point) - angleZero());
+    }
+    // Where the angle steps measure from: the first axis point, and for the included angle the start.
+    double angleZero() const {
+        const double axis = angleOf(m_center, m_reference);
+        return m_step == Step::Included ? axis + m_startAngle : axis;
+    }
+    std::optional<cad::EllipseGeom> shapeOf(double value) const {
+        if (m_step == Step::Rotation) {
+            const double turned = drawgeometry::normalizedDegrees(value);
+            const double folded = turned > 180 ? 360 - turned : turned;
+            const double rotation = folded > 90 ? 180 - folded : folded;
+            if (rotation > 89.4)
+                return std::nullopt;
+            return drawgeometry::ellipse(m_center, m_axisEnd,
+                                         distance(m_center, m_axisEnd) * std::cos(qDegreesToRadians(rotation)));
+        }
+        return drawgeometry::ellipse(m_center, m_axisEnd, value);
+    }
+    // The elliptical arc from the start angle to `value` (the end angle, or the included angle).
+    std::optional<cad::EllipseGeom> arcOf(double value) const {
+        const double end = m_step == Step::Included ? m_startAngle + value : value;
+        if (m_step == Step::Included && (std::abs(value) < 1e-9 || std::abs(value) >= 360))
+            return std::nullopt;
+        cad::EllipseGeom e = m_shape;
+        // Angles from the first axis point, turned to angles from the major axis; each becomes the
+        // parameter of the point of the ellipse in that direction.
+        const double offset =
+            angleOf(m_center, m_reference) - qRadiansToDegrees(std::atan2(e.majorAxis.y(), e.majorAxis.x()));
+        double a0 = m_startAngle + offset, a1 = end + offset;
+        if (m_step == Step::Included && value < 0)
+            std::swap(a0, a1);
+        const double p0 = parameterAt(a0, e.ratio), p1 = parameterAt(a1, e.ratio);
+        if (std::abs(p1 - p0) < 1e-9 || std::abs(std::abs(p1 - p0) - 2 * M_PI) < 1e-9)
+            return std::nullopt;
+        // Both within one turn, as files store them: an end below the start runs on through 0.
+        e.startParam = p0;
+        e.endParam = p1;
+        return e;
+    }
+    static double parameterAt(double degrees, double ratio) {
+        const double radians = qDegreesToRadians(drawgeometry::normalizedDegrees(degrees));
+        double t = std::atan2(std::sin(radians), ratio * std::cos(radians));
+        return t < 0 ? t + 2 * M_PI : t;
+    }
+    void refuse(const QString &why) {
+        fail(why);
+        go(m_step);
+    }
     void go(Step step) {
         m_step = step;
         switch (step) {
         case Step::AxisStart:
-            return askPoint(QStringLiteral("指定椭圆的轴端点或 [中心点(C)]:"));
+            if (m_arc)
+                return askPoint(QStringLiteral("指定椭圆弧的轴端点或 [中心点(C)]:"));
+            return askPoint(QStringLiteral("指定椭圆的轴端点或 [圆弧(A)/中心点(C)]:"));
         case Step::AxisEnd:
             return askPoint(QStringLiteral("指定轴的另一个端点:"), m_axisStart);
         case Step::Center:
-            return askPoint(QStringLiteral("指定椭圆的中心点:"));
+            return askPoint(m_arc ? QStringLiteral("指定椭圆弧的中心点:") : QStringLiteral("指定椭圆的中心点:"));
         case Step::CenterAxisEnd:
             return askPoint(QStringLiteral("指定轴的端点:"), m_center);
         case Step::OtherAxis:
-            return askDistance(QStringLiteral("指定另一条半轴长度:"), m_center);
+            return askDistance(QStringLiteral("指定另一条半轴长度或 [旋转(R)]:"), m_center);
+        case Step::Rotation:
+            return askAngle(QStringLiteral("指定绕长轴旋转的角度:"), m_center);
+        case Step::StartAngle:
+            return askAngle(QStringLiteral("指定起点角度:"), m_center, angleZero());
+        case Step::EndAngle:
+            return askAngle(QStringLiteral("指定端点角度或 [夹角(I)]:"), m_center, angleZero());
+        case Step::Included:
+            return askAngle(QStringLiteral("指定圆弧的夹角:"), m_center, angleZero());
         }
     }
 
+    bool m_arc;
     Step m_step = Step::AxisStart;
     QPointF m_axisStart, m_axisEnd, m_center;
+    QPointF m_reference; // the first axis point given: angles are measured from its direction
+    cad::EllipseGeom m_shape;
+    double m_startAngle = 0;
 };
-
-template <class C, class... Args> CommandDispatcher::Factory factory(Args... args) {
-    return [=](CommandContext &context) { return std::make_unique<C>(args..., context); };
-}
 
 } // namespace
 
 void registerCurveCommands(CommandDispatcher &dispatcher) {
-    using Step = CircleCommand::Step;
-    const struct {
-        const char *name;
-        Step first;
-    } circles[] = {
-        {"Vx_Circle", Step::Center},
-        {"Vx_CircleCenterDiam", Step::Center},
-        {"Vx_CircleTwoPoint", Step::TwoFirst},
-        {"Vx_CircleThreePoint", Step::ThreeFirst},
-    };
-    for (const auto &circle : circles)
-        dispatcher.registerCommand(QLatin1String(circle.name),
-                                   factory<CircleCommand>(QString::fromLatin1(circle.name), circle.first));
-    using Order = ArcCommand::Order;
-    const struct {
-        const char *name;
-        Order order;
-    } arcs[] = {
-        {"Vx_Arc", Order::ThreePoints},
-        {"Vx_ArcStartCenterPt", Order::StartCenterEnd},
-        {"Vx_ArcCenterStartPt", Order::CenterStartEnd},
-    };
-    for (const auto &arc : arcs)
-        dispatcher.registerCommand(QLatin1String(arc.name),
-                                   factory<ArcCommand>(QString::fromLatin1(arc.name), arc.order));
-    dispatcher.registerCommand(QStringLiteral("_DrawEllipse"), factory<EllipseCommand>());
+    for (const char *name : {"_DrawEllipse", "_DrawEllipseArc"}) {
+        const QString command = QString::fromLatin1(name);
+        dispatcher.registerCommand(command, [command](CommandContext &context) {
+            return std::make_unique<EllipseCommand>(command, context);
+        });
+    }
 }

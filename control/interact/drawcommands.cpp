@@ -3,6 +3,11 @@
 void registerInteractiveCommands(CommandDispatcher &dispatcher) {
     registerLineCommands(dispatcher);
     registerCurveCommands(dispatcher);
+    registerCircleCommands(dispatcher);
+    registerArcCommands(dispatcher);
+    registerSplineCommands(dispatcher);
+    registerMeasureCommands(dispatcher);
+    registerRevcloudCommand(dispatcher);
     registerShapeCommands(dispatcher);
     registerTextCommands(dispatcher);
     registerPointViewCommands(dispatcher);

@@ -9,7 +9,12 @@ void registerInteractiveCommands(CommandDispatcher &dispatcher);
 
 // The parts, one per file.
 void registerLineCommands(CommandDispatcher &dispatcher);
-void registerCurveCommands(CommandDispatcher &dispatcher);
+void registerCurveCommands(CommandDispatcher &dispatcher); // ellipses and elliptical arcs
+void registerCircleCommands(CommandDispatcher &dispatcher);
+void registerArcCommands(CommandDispatcher &dispatcher);
+void registerSplineCommands(CommandDispatcher &dispatcher); // _DrawSpline, _SampleCurve
+void registerMeasureCommands(CommandDispatcher &dispatcher); // distance, divide, measure
+void registerRevcloudCommand(CommandDispatcher &dispatcher);
 void registerShapeCommands(CommandDispatcher &dispatcher);
 void registerTextCommands(CommandDispatcher &dispatcher);
 void registerPointViewCommands(CommandDispatcher &dispatcher);

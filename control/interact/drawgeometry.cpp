@@ -1,5 +1,7 @@
 #include "drawgeometry.h"
 
+#include "curves.h"
+
 #include <QtMath>
 #include <cmath>
 
@@ -48,6 +50,89 @@ std::optional<cad::ArcGeom> arcThrough(const QPointF &a, const QPointF &b, const
 
 cad::ArcGeom arcFromCenter(const QPointF &center, const QPointF &start, const QPointF &end) {
     return cad::ArcGeom{center, distance(center, start), angleOf(center, start), angleOf(center, end)};
+}
+
+double normalizedDegrees(double degrees) {
+    if (!std::isfinite(degrees))
+        return 0;
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+namespace {
+
+// Angles of the smallest size that still make an arc, and a tolerance for "the same point".
+constexpr double kMinDegrees = 1e-9;
+
+bool usableSweep(double degrees) {
+    return std::isfinite(degrees) && std::abs(degrees) > kMinDegrees && std::abs(degrees) < 360 - kMinDegrees;
+}
+
+// The arc about `center` of `radius` from `startDegrees` through a signed sweep.
+cad::ArcGeom sweptArc(const QPointF &center, double radius, double startDegrees, double sweepDegrees) {
+    const double a0 = sweepDegrees > 0 ? startDegrees : startDegrees + sweepDegrees;
+    return cad::ArcGeom{center, radius, normalizedDegrees(a0), normalizedDegrees(a0 + std::abs(sweepDegrees))};
+}
+
+// The arc from p0 to p1 of a polyline bulge (positive: counter-clockwise).
+std::optional<cad::ArcGeom> bulgeArcGeom(const QPointF &p0, const QPointF &p1, double bulge) {
+    QPointF center;
+    double radius = 0, a0 = 0, a1 = 0;
+    if (!std::isfinite(bulge) || !cad::bulgeArc(p0, p1, bulge, &center, &radius, &a0, &a1) ||
+        !std::isfinite(radius) || !(radius > 0))
+        return std::nullopt;
+    return cad::ArcGeom{center, radius, normalizedDegrees(a0), normalizedDegrees(a1)};
+}
+
+} // namespace
+
+std::optional<cad::ArcGeom> arcByAngle(const QPointF &center, const QPointF &start, double includedDegrees) {
+    const double radius = distance(center, start);
+    if (!(radius > 0) || !usableSweep(includedDegrees))
+        return std::nullopt;
+    return sweptArc(center, radius, angleOf(center, start), includedDegrees);
+}
+
+std::optional<cad::ArcGeom> arcByChord(const QPointF &center, const QPointF &start, double chord) {
+    const double radius = distance(center, start);
+    if (!(radius > 0) || !std::isfinite(chord) || chord == 0 || std::abs(chord) > 2 * radius * (1 + 1e-12))
+        return std::nullopt;
+    const double minor = 2 * qRadiansToDegrees(std::asin(std::min(1.0, std::abs(chord) / (2 * radius))));
+    const double sweep = chord > 0 ? minor : 360 - minor;
+    if (!usableSweep(sweep))
+        return std::nullopt;
+    return sweptArc(center, radius, angleOf(center, start), sweep);
+}
+
+std::optional<cad::ArcGeom> arcByEndsAngle(const QPointF &start, const QPointF &end, double includedDegrees) {
+    if (start == end || !usableSweep(includedDegrees))
+        return std::nullopt;
+    return bulgeArcGeom(start, end, std::tan(qDegreesToRadians(includedDegrees) / 4));
+}
+
+std::optional<cad::ArcGeom> arcByEndsDirection(const QPointF &start, const QPointF &end, double directionDegrees) {
+    if (start == end || !std::isfinite(directionDegrees))
+        return std::nullopt;
+    // The arc turns through twice the angle between the tangent and the chord.
+    double alpha = angleOf(start, end) - directionDegrees;
+    alpha = normalizedDegrees(alpha + 180) - 180;
+    if (!usableSweep(2 * alpha))
+        return std::nullopt;
+    return bulgeArcGeom(start, end, std::tan(qDegreesToRadians(alpha) / 2));
+}
+
+std::optional<cad::ArcGeom> arcByEndsRadius(const QPointF &start, const QPointF &end, double radius) {
+    const double chord = distance(start, end);
+    if (!(chord > 0) || !std::isfinite(radius) || std::abs(radius) * 2 < chord * (1 - 1e-12))
+        return std::nullopt;
+    const double minor = 2 * qRadiansToDegrees(std::asin(std::min(1.0, chord / (2 * std::abs(radius)))));
+    return arcByEndsAngle(start, end, radius > 0 ? minor : 360 - minor);
+}
+
+std::optional<cad::ArcGeom> arcByEndsCenter(const QPointF &start, const QPointF &end, const QPointF &center) {
+    if (center == start || center == end)
+        return std::nullopt;
+    return arcFromCenter(center, start, end);
 }
 
 cad::PolylineGeom rectangle(const QPointF &corner, const QPointF &opposite) {

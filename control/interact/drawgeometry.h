@@ -21,6 +21,28 @@ std::optional<cad::ArcGeom> arcThrough(const QPointF &a, const QPointF &b, const
 // The counter-clockwise arc about `center` from `start` to the direction of `end`.
 cad::ArcGeom arcFromCenter(const QPointF &center, const QPointF &start, const QPointF &end);
 
+// The arcs of the other ways a drafting program gives one. Each is nothing when the input makes no
+// arc: a zero radius, a zero or whole-turn angle, a chord longer than the diameter, a radius shorter
+// than half the chord, a direction along the chord. Included angles are in degrees, positive
+// counter-clockwise from the start, negative clockwise.
+// About `center` from `start` through the included angle.
+std::optional<cad::ArcGeom> arcByAngle(const QPointF &center, const QPointF &start, double includedDegrees);
+// About `center` from `start` counter-clockwise to the point `chord` away: the minor arc for a positive
+// chord, the major one for a negative chord.
+std::optional<cad::ArcGeom> arcByChord(const QPointF &center, const QPointF &start, double chord);
+// From `start` to `end` through the included angle.
+std::optional<cad::ArcGeom> arcByEndsAngle(const QPointF &start, const QPointF &end, double includedDegrees);
+// From `start` to `end`, leaving `start` along `directionDegrees`.
+std::optional<cad::ArcGeom> arcByEndsDirection(const QPointF &start, const QPointF &end, double directionDegrees);
+// From `start` counter-clockwise to `end` on a circle of |radius|: the minor arc for a positive
+// radius, the major one for a negative radius.
+std::optional<cad::ArcGeom> arcByEndsRadius(const QPointF &start, const QPointF &end, double radius);
+// From `start` counter-clockwise about `center` to the direction of `end` (start, end and centre as
+// a drafting program asks them last).
+std::optional<cad::ArcGeom> arcByEndsCenter(const QPointF &start, const QPointF &end, const QPointF &center);
+// An angle brought into 0..360.
+double normalizedDegrees(double degrees);
+
 // A closed polyline of the rectangle with these opposite corners.
 cad::PolylineGeom rectangle(const QPointF &corner, const QPointF &opposite);
 // A regular polygon about `center`; `vertex` is a corner (inscribed) or the middle of an edge

@@ -50,8 +50,9 @@ void InteractiveCommand::askDistance(const QString &prompt, const QPointF &base)
     ask(Ask::Distance, prompt, base);
 }
 
-void InteractiveCommand::askAngle(const QString &prompt, const QPointF &base) {
+void InteractiveCommand::askAngle(const QString &prompt, const QPointF &base, double zeroDegrees) {
     ask(Ask::Angle, prompt, base);
+    m_angleZero = zeroDegrees;
 }
 
 void InteractiveCommand::askNumber(const QString &prompt) {
@@ -187,7 +188,7 @@ void InteractiveCommand::answerPoint(const QPointF &point) {
         onValue(drawgeometry::distance(*m_base, point));
         break;
     case Ask::Angle:
-        onValue(drawgeometry::angleOf(*m_base, point));
+        onValue(drawgeometry::normalizedDegrees(drawgeometry::angleOf(*m_base, point) - m_angleZero));
         break;
     default:
         if (m_corners)

@@ -65,8 +65,9 @@ class InteractiveCommand : public Command {
     void askPoint(const QString &prompt, std::optional<QPointF> base = std::nullopt);
     // A distance: a number, or a point whose distance from `base` counts.
     void askDistance(const QString &prompt, const QPointF &base);
-    // An angle in degrees: a number, or a point whose direction from `base` counts.
-    void askAngle(const QString &prompt, const QPointF &base);
+    // An angle in degrees: a number, or a point whose direction from `base` counts, measured from
+    // the direction `zeroDegrees`.
+    void askAngle(const QString &prompt, const QPointF &base, double zeroDegrees = 0);
     // A number (an Enter is onEnter, for a default).
     void askNumber(const QString &prompt);
     // Only the prompt's options (an Enter is onEnter, for a default).
@@ -132,6 +133,7 @@ class InteractiveCommand : public Command {
     CommandContext &m_context;
     Ask m_ask = Ask::Nothing;
     std::optional<QPointF> m_base;
+    double m_angleZero = 0; // an angle step's direction of 0 degrees
     // Set while a corners step is asked (any other step clears it).
     struct CornerStep {
         QString oppositePrompt;

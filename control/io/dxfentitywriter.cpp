@@ -241,6 +241,10 @@ void DxfEntityWriter::spline(const SplineGeom &s) {
     m_w.dxfReal(43, 1e-10);
     if (!s.fitPoints.isEmpty())
         m_w.dxfReal(44, 1e-10);
+    if (!s.startTangent.isNull())
+        m_w.point(12, s.startTangent.x(), s.startTangent.y());
+    if (!s.endTangent.isNull())
+        m_w.point(13, s.endTangent.x(), s.endTangent.y());
     for (double k : s.knots)
         m_w.dxfReal(40, k);
     if (rational)

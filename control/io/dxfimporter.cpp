@@ -610,6 +610,8 @@ void DxfImporter::addSpline(const DL_SplineData &data) {
     SplineGeom g;
     g.degree = int(data.degree);
     g.flags = data.flags;
+    g.startTangent = {data.tangentStartX, data.tangentStartY};
+    g.endTangent = {data.tangentEndX, data.tangentEndY};
     e.geom = g;
     emitEntity(std::move(e));
 }

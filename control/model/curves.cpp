@@ -163,6 +163,10 @@ QPointF deBoor(const SplineGeom &s, double u) {
 
 } // namespace
 
+QPointF splinePointAt(const SplineGeom &s, double u) {
+    return deBoor(s, u);
+}
+
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance) {
     const int n = s.controlPoints.size();
     const int p = s.degree;

@@ -34,6 +34,8 @@ QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &vertices, bool cl
 constexpr int kMaxSplineDegree = 25;
 // Points of a spline by its control points and knots (or the fit points when it has no control points).
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance);
+// The point of a spline with control points and matching knots at knot value u.
+QPointF splinePointAt(const SplineGeom &s, double u);
 // Points of a hatch boundary loop, in order along its edges. A clockwise edge keeps its angles as
 // the file stores them: mirrored (360 - angle), so it runs clockwise from the mirrored start.
 QVector<QPointF> hatchLoopPoints(const HatchLoop &loop, double tolerance);

@@ -100,6 +100,9 @@ struct SplineGeom {
     QVector<QPointF> controlPoints;
     QVector<double> weights; // empty, or one per control point
     QVector<QPointF> fitPoints;
+    // The directions the curve leaves its first fit point in and reaches its last one in (DXF 12 and
+    // 13); (0, 0) when none was given.
+    QPointF startTangent, endTangent;
 };
 
 // An attribute value carried by an insert, or an attribute definition inside a block.

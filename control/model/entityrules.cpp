@@ -130,7 +130,8 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                 g.style = doc.nameOf(style);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 if (g.degree < 1 || g.degree > 25 || !allFinite(g.knots) || !allFinite(g.controlPoints) ||
-                    !allFinite(g.weights) || !allFinite(g.fitPoints))
+                    !allFinite(g.weights) || !allFinite(g.fitPoints) ||
+                    !allFinite(QVector<QPointF>{g.startTangent, g.endTangent}))
                     return invalid(QStringLiteral("样条曲线"));
                 if (!g.weights.isEmpty() && g.weights.size() != g.controlPoints.size())
                     return invalid(QStringLiteral("样条曲线"));

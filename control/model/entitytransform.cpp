@@ -159,6 +159,8 @@ void transformSpline(SplineGeom &g, const Transform2D &t) {
         p = t.map(p);
     for (QPointF &p : g.fitPoints)
         p = t.map(p);
+    g.startTangent = t.mapVector(g.startTangent);
+    g.endTangent = t.mapVector(g.endTangent);
 }
 
 // A hatch edge keeps its place in the loop: it still runs from the image of its start to the image of

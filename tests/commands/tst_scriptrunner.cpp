@@ -52,8 +52,8 @@ void TestScriptRunner::stepsReachTheEngine_data() {
         << "Vx_Line\n0,30\nesc\n" << 0 << QStringList{"指定下一点或 [放弃(U)]: *取消*"} << ""
         << "assert len(kinds('LINE')) == 3";
     QTest::newRow("an unsupported command fails, the rest still runs")
-        << "_Revcloud\n_Erase\nclick 2,20\nenter\n" << 1 << QStringList{"命令 _Revcloud 不受此引擎支持。"}
-        << "命令 _Revcloud 不受此引擎支持。" << "assert len(kinds('LINE')) == 2";
+        << "Vx_Plan\n_Erase\nclick 2,20\nenter\n" << 1 << QStringList{"命令 Vx_Plan 不受此引擎支持。"}
+        << "命令 Vx_Plan 不受此引擎支持。" << "assert len(kinds('LINE')) == 2";
     QTest::newRow("an unknown command fails") << "NoSuchThing\n" << 1 << QStringList{"未知命令“NoSuchThing”。"}
                                               << "未知命令“NoSuchThing”。" << "assert len(kinds('LINE')) == 3";
     QTest::newRow("input the command refuses fails")
