@@ -61,6 +61,14 @@ const Alias kAliases[] = {
     {"AR", "Vx_Array"},
     {"MA", "Vx_FeatureMatch"},
     {"SPL", "_DrawSpline"},
+    {"SPLINE", "_DrawSpline"},
+    {"DIV", "divide"},
+    {"ME", "measure"},
+    {"DI", "_VxMeasurementDistance"},
+    {"DIST", "_VxMeasurementDistance"},
+    {"DDPTYPE", "Vx_ddptype"},
+    {"QSELECT", "Vx_QuickSelect"},
+    {"REVCLOUD", "_Revcloud"},
 };
 
 // A name without its prefixes, folded: "Vx_Line" -> "line", "_DrawText" -> "drawtext".

@@ -3,8 +3,8 @@
 class CommandDispatcher;
 
 // Registers the engine's interactive commands: drawing (lines, polylines, rectangles, polygons,
-// circles, arcs, ellipses, points, texts), the view commands that take points (window zoom, pan)
-// and undo/redo.
+// circles, arcs, ellipses, splines, revision clouds, points, texts), measuring along objects and
+// between points, the view commands that take points (window zoom, pan) and undo/redo.
 void registerInteractiveCommands(CommandDispatcher &dispatcher);
 
 // The parts, one per file.
