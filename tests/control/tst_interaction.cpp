@@ -349,7 +349,7 @@ void TestInteraction::commandLineAnswers_data() {
     QTest::newRow("command") << "Vx_Line" << true << "命令: Vx_Line";
     QTest::newRow("alias with prefix") << "_L" << true << "命令: Vx_Line";
     QTest::newRow("unknown") << "NoSuchThing" << false << "未知命令“NoSuchThing”。";
-    QTest::newRow("unsupported") << "_Revcloud" << false << "命令 _Revcloud 不受此引擎支持。";
+    QTest::newRow("unsupported") << "Vx_Plan" << false << "命令 Vx_Plan 不受此引擎支持。";
     QTest::newRow("host's file command") << "OpenDwg" << false << "命令 OpenDwg 请通过程序自身的菜单执行。";
     QTest::newRow("host's save command") << "savedwg" << false << "命令 SaveDwg 请通过程序自身的菜单执行。";
 }
@@ -505,7 +505,7 @@ void TestInteraction::escCancelsTheCommandThenClearsTheSelection() {
     QVERIFY(key(Qt::Key_Escape));
     QCOMPARE(m_ended, (QStringList{"Vx_Line", "Vx_Circle"}));
     QCOMPARE(lastHistory().split(QLatin1Char('\n')).last(),
-             QStringLiteral("指定圆的圆心或 [三点(3P)/两点(2P)]: *取消*"));
+             QStringLiteral("指定圆的圆心或 [三点(3P)/两点(2P)/切点、切点、半径(T)]: *取消*"));
     QCOMPARE(selectedColors().size(), 1);
     QVERIFY(key(Qt::Key_Escape));
     QCOMPARE(selectedColors().size(), 0);

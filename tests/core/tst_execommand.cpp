@@ -111,9 +111,9 @@ void TestExeCommand::codesSendTheirCommandLetterForLetter_data() {
     QTest::newRow("line") << 47 << "Vx_Line" << true;
     QTest::newRow("misspelt model") << 20 << "_DrawModle" << false;
     QTest::newRow("bottom-most") << 33 << "Vx_DrawOrderButtomost" << true;
-    QTest::newRow("tangent circle") << 77 << "Vx_CircleTowTangentPoint" << false;
+    QTest::newRow("tangent circle") << 77 << "Vx_CircleTowTangentPoint" << true;
     QTest::newRow("layer manager as command") << 36 << "VxLayerManager" << true;
-    QTest::newRow("after the toggles") << 125 << "_Revcloud" << false;
+    QTest::newRow("after the toggles") << 125 << "_Revcloud" << true;
     QTest::newRow("last") << 131 << "OpenOrCloseLayer" << false;
     QTest::newRow("window zoom") << 12 << "WindowZoom" << true;
 }
