@@ -115,6 +115,8 @@ void DxfEntityWriter::mtext(const MTextGeom &m) {
         m_w.dxfBytes(3, chunks[i]);
     m_w.dxfBytes(1, chunks.last());
     m_w.dxfText(7, m.style);
+    if (m.mirrored) // seen from below; the insertion point and direction stay world coordinates
+        m_w.point(210, 0, 0, -1);
     const double a = qDegreesToRadians(m.rotation);
     m_w.point(11, std::cos(a), std::sin(a));
     m_w.dxfInt(73, 1);

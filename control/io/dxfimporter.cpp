@@ -377,11 +377,8 @@ void DxfImporter::handleRawEntity() {
         ok = readGeom<TextGeom>(e, [&](auto *g) { return textFromRaw(raw, codec, g); });
     else if (type == "MTEXT")
         ok = readGeom<MTextGeom>(e, [&](auto *g) { return mtextFromRaw(raw, codec, g); });
-    else if (type == "HATCH") {
+    else if (type == "HATCH") // seen from below, it is mirrored into the world plane when placed
         ok = readGeom<HatchGeom>(e, [&](auto *g) { return hatchFromRaw(raw, codec, g); });
-        if (extrusionOf(raw) != Extrusion::Normal)
-            repaired(QStringLiteral("图案填充的方向"));
-    }
     if (!ok) {
         skipped(QStringLiteral("%1（无效数据）").arg(QString::fromStdString(type)));
         return;
@@ -610,8 +607,13 @@ void DxfImporter::addSpline(const DL_SplineData &data) {
     SplineGeom g;
     g.degree = int(data.degree);
     g.flags = data.flags;
-    g.startTangent = {data.tangentStartX, data.tangentStartY};
-    g.endTangent = {data.tangentEndX, data.tangentEndY};
+    // The directions at the ends of a curve through fit points, when the file gives usable ones.
+    const auto tangent = [&](int code) {
+        const QPointF t(m_finished.real(code), m_finished.real(code + 10));
+        return m_finished.has(code) && std::isfinite(t.x()) && std::isfinite(t.y()) ? t : QPointF();
+    };
+    g.startTangent = tangent(12);
+    g.endTangent = tangent(13);
     e.geom = g;
     emitEntity(std::move(e));
 }

@@ -366,7 +366,56 @@ bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, Attribute
     return !out->tag.isEmpty();
 }
 
-bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out) {
+namespace {
+
+// An MTEXT's own groups end where its embedded object (column settings, "101") begins: that part
+// repeats codes (10, 11, 40, 44, ...) with other meanings.
+RawObject mtextMainPart(const RawObject &raw, size_t *embedded) {
+    RawObject main;
+    main.reset(raw.type());
+    *embedded = raw.size();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw.at(i).code == 101) {
+            *embedded = i;
+            break;
+        }
+        main.append(raw.at(i).code, raw.at(i).value);
+    }
+    return main;
+}
+
+// Columns from the embedded object: 71 type, 44 column width, 45 gutter.
+void readMTextColumns(const RawObject &raw, size_t from, MTextGeom *out) {
+    Cursor c(raw, from + 1);
+    while (!c.atEnd() && c.code() < 1000) {
+        switch (c.code()) {
+        case 71:
+            out->columnType = int(std::clamp(c.integer(71, 0), 0L, 2L));
+            break;
+        case 44:
+            out->columnWidth = c.real(44, 0);
+            break;
+        case 45:
+            out->columnGutter = c.real(45, 0);
+            break;
+        default:
+            c.skip();
+            break;
+        }
+    }
+    if (!(out->columnWidth > 0) || !std::isfinite(out->columnWidth) || !std::isfinite(out->columnGutter)) {
+        out->columnType = 0;
+        out->columnWidth = out->columnGutter = 0;
+    }
+}
+
+} // namespace
+
+bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *out) {
+    size_t embedded = 0;
+    const bool hasEmbedded = whole.has(101);
+    const RawObject main = hasEmbedded ? mtextMainPart(whole, &embedded) : RawObject();
+    const RawObject &raw = hasEmbedded ? main : whole;
     out->position = point(raw, 10);
     out->height = raw.real(40, 0);
     out->width = raw.real(41, 0);
@@ -376,11 +425,22 @@ bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *ou
     const QString style = decoded(raw, 7, codec);
     if (!style.isEmpty())
         out->style = style;
+    // Seen from below, the characters are mirrored across the baseline. The insertion point and the
+    // direction (11) are world coordinates; a rotation (50) lies in the text's plane, mirrored in x.
+    out->mirrored = extrusionOf(whole) == Extrusion::Mirrored;
     if (raw.has(11)) {
         const QPointF dir = point(raw, 11);
         out->rotation = qRadiansToDegrees(std::atan2(dir.y(), dir.x()));
+    } else if (raw.has(50)) {
+        const double rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
+        out->rotation = out->mirrored ? 180 - rotation : rotation;
     } else {
-        out->rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
+        out->rotation = 0; // along the world's x axis
+    }
+    if (hasEmbedded) {
+        readMTextColumns(whole, embedded, out);
+        const double height = raw.real(46, 0);
+        out->columnHeight = std::isfinite(height) && height > 0 ? height : 0;
     }
     // The text comes in chunks (3) before its last part (1); decode all bytes together so that
     // no multi-byte character is split.
@@ -395,6 +455,54 @@ bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *ou
         out->attachment = 1;
     return true;
 }
+
+namespace {
+
+void mirrorX(QPointF &p) {
+    p.setX(-p.x());
+}
+
+double degreesInTurn(double degrees) {
+    const double a = std::fmod(degrees, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+// A hatch's boundary and pattern lines in the world plane. Each edge keeps its direction along the
+// loop: a mirrored arc turns the other way, and an elliptical arc's parameters run backwards.
+void mirrorHatch(HatchGeom &g) {
+    for (HatchLoop &loop : g.loops) {
+        for (PolylineVertex &v : loop.vertices) {
+            mirrorX(v.point);
+            v.bulge = -v.bulge;
+        }
+        for (HatchEdge &e : loop.edges) {
+            mirrorX(e.start);
+            mirrorX(e.end);
+            mirrorX(e.center);
+            mirrorX(e.majorAxis);
+            // A clockwise edge stores the angles of its mirror image (360 - angle): for a circle's
+            // arc the mirrored span is 180 degrees on, for an ellipse's the same parameters.
+            if (e.type == HatchEdge::Arc) {
+                const bool full = std::abs(e.endAngle - e.startAngle) >= 360;
+                e.startAngle = degreesInTurn(e.startAngle + 180);
+                e.endAngle = full ? e.startAngle + 360 : degreesInTurn(e.endAngle + 180);
+            }
+            if (e.type == HatchEdge::Arc || e.type == HatchEdge::EllipseArc)
+                e.counterClockwise = !e.counterClockwise;
+            for (QPointF &p : e.spline.controlPoints)
+                mirrorX(p);
+            for (QPointF &p : e.spline.fitPoints)
+                mirrorX(p);
+        }
+    }
+    for (HatchPatternLine &line : g.patternLines) {
+        line.angle = std::fmod(540 - line.angle, 360.0);
+        mirrorX(line.base);
+        mirrorX(line.offset);
+    }
+}
+
+} // namespace
 
 void mirrorToWorld(Entity &entity) {
     auto mirror = [](QPointF &p) { p.setX(-p.x()); };
@@ -434,7 +542,11 @@ void mirrorToWorld(Entity &entity) {
                 const double t0 = g.startParam, t1 = g.endParam;
                 g.startParam = -t1;
                 g.endParam = -t0;
+            } else if constexpr (std::is_same_v<G, HatchGeom>) {
+                mirrorHatch(g);
             }
+            // A multi-line text reads its mirroring with its groups (mtextFromRaw): its points are
+            // world points already.
         },
         entity.geom);
 }

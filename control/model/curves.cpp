@@ -1,5 +1,7 @@
 #include "curves.h"
 
+#include "fitspline.h"
+
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -190,6 +192,8 @@ QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance) {
             out.append(deBoor(s, u0 + (u1 - u0) * i / samples));
         return out;
     }
+    if (s.fitPoints.size() >= 2)
+        return fitSplinePoints(s, tolerance);
     if (n >= 2)
         return s.controlPoints;
     return s.fitPoints;

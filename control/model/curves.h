@@ -32,7 +32,8 @@ QVector<QPointF> polylinePoints(const PolylineGeom &pl, double tolerance);
 QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &vertices, bool closed, double tolerance);
 // The highest spline degree evaluated as a curve; a higher one is drawn as its control polygon.
 constexpr int kMaxSplineDegree = 25;
-// Points of a spline by its control points and knots (or the fit points when it has no control points).
+// Points of a spline by its control points and knots (or through its fit points when it has no
+// control points to draw).
 QVector<QPointF> splinePoints(const SplineGeom &s, double tolerance);
 // The point of a spline with control points and matching knots at knot value u.
 QPointF splinePointAt(const SplineGeom &s, double u);

@@ -139,16 +139,28 @@ void DocumentData::invalidate(ObjectId id, const Record &before, const Record &a
         const ObjectId owner = after.kind() == ObjectKind::Entity ? after.owner : before.owner;
         const Record *ownerRecord = any(owner);
         if (ownerRecord && ownerRecord->kind() == ObjectKind::Block) {
-            extentsCache.clear(); // inserts of this block change with it
-            blockSummaries.clear();
+            forgetAllExtents(); // inserts of this block change with it
         } else if (size_t(id) < extentsCache.size()) {
             extentsCache[size_t(id)].valid = false;
             extentsKnown[size_t(id)] = 0;
         }
     } else if (before.kind() == ObjectKind::Block || after.kind() == ObjectKind::Block) {
-        extentsCache.clear();
-        blockSummaries.clear();
+        forgetAllExtents();
     }
+}
+
+void DocumentData::forgetAllExtents() {
+    ++geometryRevision;
+    extentsComplete.store(false, std::memory_order_relaxed);
+    extentsCache.clear();
+    extentsKnown.clear(); // else slots made anew would count as known
+    blockSummaries.clear();
+}
+
+void DocumentData::variableChanged(const QString &name) {
+    // Point symbols of a size in drawing units are part of the points' boxes.
+    if (name == QLatin1String("PDMODE") || name == QLatin1String("PDSIZE"))
+        forgetAllExtents();
 }
 
 void DocumentData::record(Change change) {
@@ -186,6 +198,7 @@ void DocumentData::setVariable(const QString &name, const QVariant &value, bool 
     if (before == value && before.type() == value.type())
         return;
     variables.insert(name, value);
+    variableChanged(name);
     if (recordUndo)
         record(VariableStep{name, before, value, currentColor, currentColor});
 }
@@ -198,6 +211,7 @@ void DocumentData::applyChange(const Change &change, bool forward) {
         ++geometryRevision;
     } else if (const auto *o = std::get_if<VariableStep>(&change)) {
         variables.insert(o->name, forward ? o->after : o->before);
+        variableChanged(o->name);
         if (o->name == QLatin1String("CECOLOR"))
             currentColor = forward ? o->afterColor : o->beforeColor;
     }

@@ -146,6 +146,8 @@ class DocumentData {
     void record(Change change);
     void applyChange(const Change &change, bool forward);
     void invalidate(ObjectId id, const Record &before, const Record &after);
+    void forgetAllExtents();
+    void variableChanged(const QString &name);
     void notify(const ObjectChange &change);
 
     Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex

@@ -91,6 +91,12 @@ struct MTextGeom {
     double lineSpacing = 1;
     QString text;
     QString style = QStringLiteral("Standard");
+    // Seen from below (its plane's normal points down): the characters mirrored across the baseline.
+    bool mirrored = false;
+    // Columns as the file defines them: type 0 none, 1 static (a "\N" starts the next column), 2 dynamic
+    // (text also flows on at the column height); each next column columnWidth + columnGutter further on.
+    int columnType = 0;
+    double columnWidth = 0, columnGutter = 0, columnHeight = 0;
 };
 
 struct SplineGeom {

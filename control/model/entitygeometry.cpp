@@ -1,9 +1,11 @@
 #include "entitygeometry.h"
 
 #include "curves.h"
+#include "dimensionpicture.h"
 #include "document.h"
+#include "polylinewidth.h"
+#include "textlayout.h"
 
-#include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -15,13 +17,6 @@ namespace cad {
 namespace {
 
 using OutlineFn = std::function<void(const QVector<QPointF> &points, bool filled)>;
-
-bool isWide(QChar c) {
-    const ushort u = c.unicode();
-    return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
-           (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-           (u >= 0xFFE0 && u <= 0xFFE6) || c.isSurrogate();
-}
 
 QVector<QPointF> boxPoints(const std::array<QPointF, 4> &b) {
     return {b[0], b[1], b[2], b[3], b[0]};
@@ -160,6 +155,9 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                 report(pts, false);
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 report(polylinePoints(g, tol), false);
+                if (hasWidth(g))
+                    for (const QPolygonF &area : widePolyline(g, 0, tol).areas)
+                        report(QVector<QPointF>(area) << area.first(), true);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 report({g.position}, false);
             } else if constexpr (std::is_same_v<G, TextGeom>) {
@@ -221,10 +219,10 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                         if (!frame.isEmpty())
                             report(frame, false);
                     }
-                } else {
-                    report({g.point1, g.definition}, false);
-                    report({g.point2, g.definition}, false);
-                    report({g.textMiddle}, false);
+                } else { // the picture made from its definition
+                    const RawGroups *xdata = entity.keep ? &entity.keep->xdata : nullptr;
+                    for (const Entity &part : dimensionPicture(g, dimensionStyle(doc, g.style, xdata)))
+                        outlines(part, doc, t, tol, path, fn);
                 }
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
                 // The path only: the arrowhead keeps its size in drawing units whatever the leader's
@@ -290,218 +288,26 @@ bool segmentTouchesRect(const QPointF &a, const QPointF &b, const QRectF &r) {
 
 } // namespace
 
-namespace {
-// One character's share of estimateTextWidth (the second half of a surrogate pair has none).
-double estimatedCharWidth(QChar c, double height) {
-    if (c.isLowSurrogate())
-        return 0;
-    return isWide(c) ? height : (c == QLatin1Char(' ') ? 0.5 * height : 0.7 * height);
-}
-} // namespace
-
-double estimateTextWidth(const QString &text, double height) {
-    double w = 0;
-    for (const QChar c : text)
-        w += estimatedCharWidth(c, height);
-    return w;
-}
-
 std::array<QPointF, 4> textBox(const TextGeom &g) {
-    const double h = g.height > 0 ? g.height : 1;
-    double w = estimateTextWidth(g.text, h) * (g.widthFactor > 0 ? g.widthFactor : 1);
-    QPointF anchor = g.position;
-    double rotation = g.rotation;
-    double x0 = 0, y0 = 0;
-    const bool aligned = (g.hAlign == 3 || g.hAlign == 5) && g.alignPoint != g.position;
-    if (aligned) {
-        const QPointF d = g.alignPoint - g.position;
-        w = std::hypot(d.x(), d.y());
-        rotation = qRadiansToDegrees(std::atan2(d.y(), d.x()));
-    } else if (g.hAlign != 0 || g.vAlign != 0) {
-        anchor = g.alignPoint;
-        switch (g.hAlign) {
-        case 1:
-        case 4:
-            x0 = -w / 2;
-            break;
-        case 2:
-            x0 = -w;
-            break;
-        default:
-            break;
-        }
-        if (g.hAlign == 4)
-            y0 = -h / 2;
-        else if (g.vAlign == 2)
-            y0 = -h / 2;
-        else if (g.vAlign == 3)
-            y0 = -h;
-    }
-    QTransform t;
-    t.translate(anchor.x(), anchor.y());
-    t.rotate(rotation);
-    return {t.map(QPointF(x0, y0)), t.map(QPointF(x0 + w, y0)), t.map(QPointF(x0 + w, y0 + h)),
-            t.map(QPointF(x0, y0 + h))};
+    return layoutText(g).corners();
 }
 
-QStringList mtextPlainLines(const QString &text) {
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
-            continue;
-        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
-            out += c;
-            continue;
-        }
-        const QChar code = text[++i];
-        switch (code.toLatin1()) {
-        case 'P':
-        case 'X':
-            out += QLatin1Char('\n');
-            break;
-        case '~':
-            out += QLatin1Char(' ');
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            out += code;
-            break;
-        case 'L':
-        case 'l':
-        case 'O':
-        case 'o':
-        case 'K':
-        case 'k':
-            break;
-        case 'S': { // stacked text up to ';': "a^b" / "a/b" / "a#b" shown as a/b
-            const int end = text.indexOf(QLatin1Char(';'), i + 1);
-            const QString stack = text.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            QString shown = stack;
-            shown.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
-            out += shown;
-            i = end < 0 ? text.size() : end;
-            break;
-        }
-        default: { // codes with an argument up to ';': \A \C \F \H \Q \T \W \p ...
-            const int end = text.indexOf(QLatin1Char(';'), i + 1);
-            if (end < 0)
-                out += code;
-            else
-                i = end;
-            break;
-        }
-        }
-    }
-    return out.split(QLatin1Char('\n'));
+std::array<QPointF, 4> mtextBox(const MTextGeom &g) {
+    return layoutMText(g).corners();
 }
 
-namespace {
-
-// Calls fn(from, to) for each piece a paragraph may break between, in order: a run of spaces, one
-// CJK character (a surrogate pair kept whole), or a run of anything else.
-template <typename Fn> void forEachWrapPiece(const QString &paragraph, Fn fn) {
-    int runStart = -1;
-    bool runIsSpace = false;
-    for (int i = 0; i < paragraph.size(); ++i) {
-        const QChar c = paragraph[i];
-        if (isWide(c)) {
-            if (runStart >= 0)
-                fn(runStart, i);
-            runStart = -1;
-            const bool pair =
-                c.isHighSurrogate() && i + 1 < paragraph.size() && paragraph[i + 1].isLowSurrogate();
-            fn(i, i + (pair ? 2 : 1));
-            i += pair ? 1 : 0;
-            continue;
-        }
-        const bool space = c == QLatin1Char(' ');
-        if (runStart >= 0 && space != runIsSpace) {
-            fn(runStart, i);
-            runStart = -1;
-        }
-        if (runStart < 0)
-            runStart = i;
-        runIsSpace = space;
-    }
-    if (runStart >= 0)
-        fn(runStart, paragraph.size());
-}
-
-} // namespace
-
-QStringList mtextWrappedLines(const MTextGeom &g) {
-    const QStringList paragraphs = mtextPlainLines(g.text);
-    if (!(g.width > 0))
-        return paragraphs;
-    const double h = g.height > 0 ? g.height : 1;
-    const double limit = g.width * (1 + 1e-9);
-    QStringList lines;
-    for (const QString &paragraph : paragraphs) {
-        // The line is paragraph[lineStart, ...); what it shows ends with its last piece that is not
-        // spaces (-1 while it has none): the spaces at a break belong to neither line.
-        int lineStart = 0;
-        int shownEnd = -1;
-        double lineWidth = 0; // summed a character at a time, as estimateTextWidth sums
-        forEachWrapPiece(paragraph, [&](int from, int to) {
-            const bool space = paragraph[from] == QLatin1Char(' ');
-            if (!space && shownEnd >= 0) {
-                double width = lineWidth;
-                for (int i = from; i < to; ++i)
-                    width += estimatedCharWidth(paragraph[i], h);
-                if (width > limit) {
-                    lines << paragraph.mid(lineStart, shownEnd - lineStart);
-                    lineStart = from;
-                    shownEnd = -1;
-                    lineWidth = 0;
-                }
-            }
-            for (int i = from; i < to; ++i)
-                lineWidth += estimatedCharWidth(paragraph[i], h);
-            if (!space)
-                shownEnd = to;
-        });
-        lines << (shownEnd >= 0 ? paragraph.mid(lineStart, shownEnd - lineStart) : QString());
-    }
-    return lines;
-}
-
-QVector<QPointF> leaderArrowHead(const LeaderGeom &g) {
-    if (!g.arrowHead || g.vertices.size() < 2)
+QVector<QPointF> leaderArrowHead(const LeaderGeom &g, double size) {
+    if (!g.arrowHead || g.vertices.size() < 2 || !(size > 0))
         return {};
     const QPointF tip = g.vertices.first();
     for (int i = 1; i < g.vertices.size(); ++i) {
         const QPointF d = g.vertices[i] - tip;
-        const double len = std::hypot(d.x(), d.y());
-        if (len <= 0)
+        if (std::hypot(d.x(), d.y()) <= 0)
             continue;
-        const QPointF along = d / len * kLeaderArrowSize;
-        const QPointF across(-along.y() / 6, along.x() / 6); // a closed arrow a third as wide as long
-        return {tip, tip + along + across, tip + along - across, tip};
+        const SolidGeom head = arrowHead(tip, d, size);
+        return {head.corners[0], head.corners[1], head.corners[2], head.corners[0]};
     }
     return {};
-}
-
-std::array<QPointF, 4> mtextBox(const MTextGeom &g) {
-    const double h = g.height > 0 ? g.height : 1;
-    const QStringList lines = mtextWrappedLines(g);
-    double w = 0;
-    const int count = lines.size();
-    for (const QString &line : lines)
-        w = std::max(w, estimateTextWidth(line, h));
-    const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
-    const double total = h + std::max(0, count - 1) * lineHeight;
-    const int col = (std::clamp(g.attachment, 1, 9) - 1) % 3;
-    const int row = (std::clamp(g.attachment, 1, 9) - 1) / 3;
-    const double x0 = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
-    const double yTop = row == 0 ? 0 : (row == 1 ? total / 2 : total);
-    QTransform t;
-    t.translate(g.position.x(), g.position.y());
-    t.rotate(g.rotation);
-    return {t.map(QPointF(x0, yTop)), t.map(QPointF(x0 + w, yTop)), t.map(QPointF(x0 + w, yTop - total)),
-            t.map(QPointF(x0, yTop - total))};
 }
 
 QTransform insertTransform(const InsertGeom &g, const QPointF &base, int column, int row) {
@@ -536,8 +342,21 @@ Extents computeExtents(const Entity &entity, const Document &doc) {
                     addHatchLoopExtents(e, loop);
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 addPolylineExtents(e, g.vertices, g.closed);
+                if (hasWidth(g)) // the areas reach beside the middle line
+                    for (const QPolygonF &area : widePolyline(g, 0, sizeOf(e) * 1e-4).areas)
+                        for (const QPointF &p : area)
+                            e.add(p);
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 e.add(g.position);
+                // A symbol of a size in drawing units (PDSIZE > 0) around it; other sizes follow the
+                // view and stay within its margin.
+                const double size = doc.variable(QStringLiteral("PDSIZE")).toDouble();
+                const int mode = doc.variable(QStringLiteral("PDMODE")).toInt();
+                const int figure = mode & 7; // 2..4 a figure, the others a dot or nothing; 32 and 64 frame it
+                if (size > 0 && std::isfinite(size) && ((figure >= 2 && figure <= 4) || (mode & 96))) {
+                    e.add(g.position - QPointF(size / 2, size / 2));
+                    e.add(g.position + QPointF(size / 2, size / 2));
+                }
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 for (const QPointF &p : g.corners)
                     e.add(p);

@@ -1,7 +1,10 @@
 #include "entitypainter.h"
 
 #include "curves.h"
+#include "dimensionpicture.h"
 #include "entitygeometry.h"
+#include "polylinewidth.h"
+#include "textlayout.h"
 #include "viewportpainter.h"
 
 #include <QPainterPath>
@@ -15,6 +18,7 @@ namespace {
 
 constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0; // lineweights at 96 dpi
 constexpr double kGreekBelowPixels = 4;                 // texts lower than this draw as a bar
+constexpr double kThinWidthPixels = 1.5;                // polyline widths below this draw as lines
 constexpr double kDensePatternPixels = 2.5;             // pattern lines closer than this fill the area
 constexpr int kMaxPatternLines = 4000;                  // per family; more fills the area instead
 constexpr double kSagittaPixels = 0.25;                 // largest gap between a curve and its chords
@@ -379,6 +383,32 @@ void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool
     }
 }
 
+DimensionStyle EntityPainter::styleOf(const Entity &entity, const QString &name) {
+    if (entity.keep && !entity.keep->xdata.empty()) // may override the style
+        return dimensionStyle(m_doc, name, &entity.keep->xdata);
+    const auto it = m_dimensionStyles.constFind(name);
+    if (it != m_dimensionStyles.constEnd())
+        return it.value();
+    return m_dimensionStyles.insert(name, dimensionStyle(m_doc, name, nullptr)).value();
+}
+
+void EntityPainter::widePolyline(const PolylineGeom &g, const QTransform &toScreen, const QPen &pen) {
+    // Segments narrower on screen than a line draw as lines; the others fill their areas.
+    const double scale = pixelScale(toScreen);
+    const WidePolyline wide = cad::widePolyline(g, kThinWidthPixels / scale, tolerance(toScreen));
+    if (!wide.areas.isEmpty()) {
+        QPainterPath area;
+        area.setFillRule(Qt::WindingFill);
+        for (const QPolygonF &polygon : wide.areas) {
+            area.addPolygon(toScreen.map(polygon));
+            area.closeSubpath();
+        }
+        m_painter.fillPath(area, pen.color());
+    }
+    for (const QVector<QPointF> &line : wide.lines)
+        polyline(line, toScreen, pen);
+}
+
 void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
     m_painter.setPen(pen);
     // PDSIZE > 0 is in drawing units, < 0 a percentage of the view height, 0 five percent of it.
@@ -437,18 +467,10 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                       penFor(entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 const QPen &pen = penFor(entity.props, layer, context, color);
-                double width = g.constantWidth;
-                for (const PolylineVertex &v : g.vertices)
-                    width = std::max({width, v.startWidth, v.endWidth});
-                const double widthPx = width * pixelScale(toScreen);
-                screenPolyline(g.vertices, g.closed, toScreen);
-                if (widthPx > 1.5 && m_options.overrideWidth <= 0) {
-                    QPen wide = pen;
-                    wide.setWidthF(widthPx);
-                    wide.setCapStyle(Qt::FlatCap);
-                    wide.setJoinStyle(Qt::RoundJoin);
-                    stroke(wide);
+                if (m_options.overrideWidth <= 0 && hasWidth(g)) {
+                    widePolyline(g, toScreen, pen);
                 } else {
+                    screenPolyline(g.vertices, g.closed, toScreen);
                     stroke(pen);
                 }
             } else if constexpr (std::is_same_v<G, PointGeom>) {
@@ -457,7 +479,7 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             } else if constexpr (std::is_same_v<G, TextGeom>) {
                 text(g, toScreen, color);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
-                mtext(g, toScreen, color);
+                mtext(g, toScreen, color, layer, context);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 polyline(splinePoints(g, tolerance(toScreen)), toScreen,
                          penFor(entity.props, layer, context, color));
@@ -505,14 +527,14 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                         polyline(referenceFrame(entity, m_doc), toScreen,
                                  penFor(entity.props, layer, context, color));
                     }
-                } else { // no picture in the drawing: its extension lines and dimension line
-                    const QPen pen = penFor(entity.props, layer, context, color);
-                    polyline({g.point1, g.definition}, toScreen, pen);
-                    polyline({g.point2, g.definition}, toScreen, pen);
+                } else { // no picture in the drawing: one made from its definition
+                    const Context inner = innerContext(entity.props, layer, context, color, toScreen);
+                    for (const Entity &part : dimensionPicture(g, styleOf(entity, g.style)))
+                        paintIn(part, inner);
                 }
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
                 polyline(g.vertices, toScreen, penFor(entity.props, layer, context, color));
-                const QVector<QPointF> arrow = leaderArrowHead(g);
+                const QVector<QPointF> arrow = leaderArrowHead(g, styleOf(entity, g.style).arrow());
                 if (!arrow.isEmpty())
                     polygon(arrow, toScreen, color);
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
@@ -594,87 +616,57 @@ void EntityPainter::block(ObjectId blockId, const QTransform &blockToOwner, cons
 void EntityPainter::text(const TextGeom &g, const QTransform &toScreen, const QColor &color) {
     if (g.text.isEmpty())
         return;
-    const double h = g.height > 0 ? g.height : 1;
-    QPointF anchor = g.position;
-    double rotation = g.rotation, fit = 0;
-    int hAlign = g.hAlign, vAlign = g.vAlign;
-    if ((g.hAlign == 3 || g.hAlign == 5) && g.alignPoint != g.position) {
-        const QPointF d = g.alignPoint - g.position;
-        fit = std::hypot(d.x(), d.y());
-        rotation = qRadiansToDegrees(std::atan2(d.y(), d.x()));
-        hAlign = 0;
-        vAlign = 0;
-    } else if (g.hAlign != 0 || g.vAlign != 0) {
-        anchor = g.alignPoint;
-    }
-    QTransform frame;
-    frame.translate(anchor.x(), anchor.y());
-    frame.rotate(rotation);
-    frame = QTransform::fromScale(g.generation & 2 ? -1 : 1, g.generation & 4 ? -1 : 1) * frame;
-    if (g.oblique != 0)
-        frame = QTransform(1, 0, std::tan(qDegreesToRadians(g.oblique)), 1, 0, 0) * frame;
-    if (hAlign == 4) { // middle: centred both ways
-        hAlign = 1;
-        vAlign = 2;
-    }
-    const int lineEnd = g.text.indexOf(QLatin1Char('\n'));
-    textLine(lineEnd < 0 ? g.text : g.text.left(lineEnd), frame * toScreen, h,
-             g.widthFactor > 0 ? g.widthFactor : 1, fit, 0, hAlign, vAlign, color);
+    layout(layoutText(g), toScreen, color, nullptr, m_top);
 }
 
-void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const QColor &color) {
-    const QStringList lines = mtextWrappedLines(g);
-    const double h = g.height > 0 ? g.height : 1;
-    const double lineHeight = h * 5.0 / 3.0 * (g.lineSpacing > 0 ? g.lineSpacing : 1);
-    const double total = h + std::max(0, int(lines.size()) - 1) * lineHeight;
-    const int attachment = std::clamp(g.attachment, 1, 9) - 1;
-    const int column = attachment % 3, row = attachment / 3;
-    const double top = row == 0 ? 0 : (row == 1 ? total / 2 : total);
-    QTransform frame;
-    frame.translate(g.position.x(), g.position.y());
-    frame.rotate(g.rotation);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const QTransform line = QTransform::fromTranslate(0, top - h - i * lineHeight) * frame;
-        // Never wider than the estimate the box (picking, extents, wrapping) is measured with.
-        textLine(lines[i], line * toScreen, h, 1, 0, estimateTextWidth(lines[i], h), column, 0, color);
-    }
-}
-
-void EntityPainter::textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
-                             double fitWidth, double maxWidth, int hAlign, int vAlign, const QColor &color) {
-    if (line.isEmpty())
+void EntityPainter::mtext(const MTextGeom &g, const QTransform &toScreen, const QColor &color,
+                          const Layer *layer, const Context &context) {
+    if (g.text.isEmpty())
         return;
+    layout(layoutMText(g), toScreen, color, layer, context);
+}
+
+void EntityPainter::layout(const TextLayout &text, const QTransform &toScreen, const QColor &color,
+                           const Layer *layer, const Context &context) {
+    const QTransform frame = text.frame * toScreen;
+    // A colour of the text's own ("\C", "\c") resolves as an entity's colour would, on the same layer.
+    const auto colorOfFormat = [&](const TextFormat &f) {
+        if (!f.ownColor)
+            return color;
+        EntityProps props;
+        props.color = f.color;
+        return colorOf(props, layer, context);
+    };
+    for (const PlacedRun &run : text.runs)
+        textRun(run, frame, colorOfFormat(run.format));
+    if (text.strokes.isEmpty())
+        return;
+    const double scale = pixelScale(frame);
+    for (const PlacedStroke &stroke : text.strokes) {
+        QPen pen(colorOfFormat(stroke.format), std::max(1.0, 0.06 * stroke.format.height * scale));
+        pen.setCapStyle(Qt::FlatCap);
+        m_painter.setPen(pen);
+        m_painter.drawLine(frame.map(stroke.line));
+    }
+}
+
+void EntityPainter::textRun(const PlacedRun &run, const QTransform &frame, const QColor &color) {
+    const TextFormat &f = run.format;
     const double capHeight = m_text.capHeight();
-    const bool glyphs = height * pixelScale(frame) >= kGreekBelowPixels;
-    // Too small to read: a bar as wide as the text, for which the characters' advances will do.
-    const TextGlyphs::Line *shaped = glyphs ? &m_text.line(line) : nullptr;
-    const double width = shaped ? shaped->width : m_text.roughWidth(line);
-    const double k = height / capHeight; // font units to drawing units
-    double sx = fitWidth > 0 && width > 0 ? fitWidth / width : k * widthFactor;
-    if (maxWidth > 0 && width * sx > maxWidth)
-        sx = maxWidth / width;
-    const double x0 = hAlign == 1 ? -width / 2 : (hAlign == 2 ? -width : 0);
-    double y0 = 0; // the baseline, in the font's y-down units
-    if (vAlign == 1)
-        y0 = -m_text.descent();
-    else if (vAlign == 2)
-        y0 = capHeight / 2;
-    else if (vAlign == 3)
-        y0 = capHeight;
-    const QTransform toScreen = QTransform::fromScale(sx, -k) * frame;
-    if (!shaped) {
-        const QRectF bar(x0, y0 - capHeight, width, capHeight);
-        if (toScreen.type() <= QTransform::TxScale) { // upright: the pixels the outlined bar covers
-            const QRectF r = toScreen.mapRect(bar);
+    const double k = f.height / capHeight; // font units to drawing units
+    const double lean = std::tan(qDegreesToRadians(f.oblique));
+    if (f.height * pixelScale(frame) < kGreekBelowPixels) {
+        // Too small to read: a bar as wide as the run.
+        const QRectF bar(run.origin, QSizeF(run.width, f.height));
+        if (frame.type() <= QTransform::TxScale) { // upright: the pixels the outlined bar covers
+            const QRectF r = frame.mapRect(bar);
             const QRect pixels(QPoint(qRound(r.left()), qRound(r.top())),
                                QPoint(qRound(r.right()), qRound(r.bottom())));
             if (reachesBand(pixels))
                 m_painter.fillRect(pixels, color);
             return;
         }
-        const QPolygonF screen = toScreen.map(QPolygonF(bar));
+        const QPolygonF screen = frame.map(QPolygonF(bar));
         if (!reachesBand(screen.boundingRect()))
             return;
         m_painter.setPen(QPen(color, 0));
@@ -683,14 +675,18 @@ void EntityPainter::textLine(const QString &line, const QTransform &frame, doubl
         m_painter.setBrush(Qt::NoBrush);
         return;
     }
+    const TextGlyphs::Line &shaped = m_text.line(run.text, f.face);
+    // The layout measured the characters' advances; shaped, kerning may draw them a little closer.
+    const double sx = k * f.widthFactor;
+    const QTransform toScreen = QTransform(sx, 0, -lean * k, -k, run.origin.x(), run.origin.y()) * frame;
     // Accents, CJK ideographs and descenders reach beyond the cap height and the advance.
-    const QRectF reach(x0 - capHeight, y0 - 2 * capHeight, width + 2 * capHeight, 3 * capHeight);
+    const QRectF reach(-capHeight, -2 * capHeight, shaped.width + 2 * capHeight, 3 * capHeight);
     if (!reachesBand(toScreen.mapRect(reach)))
         return;
     m_painter.setTransform(toScreen);
     m_painter.setPen(color);
-    for (const QGlyphRun &run : shaped->runs)
-        m_painter.drawGlyphRun(QPointF(x0, y0), run);
+    for (const QGlyphRun &glyphs : shaped.runs)
+        m_painter.drawGlyphRun(QPointF(0, 0), glyphs);
     m_painter.resetTransform();
 }
 

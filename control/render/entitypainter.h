@@ -6,11 +6,13 @@
 // identity painter transform, so pens stay one pixel (cosmetic) whatever the zoom.
 
 #include "blockexpansion.h"
+#include "dimensionstyle.h"
 #include "document.h"
 #include "imagepainter.h"
 #include "lineraster.h"
 #include "renderer.h"
 #include "textglyphs.h"
+#include "textlayout.h"
 
 #include <QHash>
 #include <QPen>
@@ -68,14 +70,20 @@ class EntityPainter {
                const QTransform &toScreen, const QPen &pen);
     // A polyline's vertices and bulge arcs, tessellated on screen into m_screen.
     void screenPolyline(const QVector<PolylineVertex> &vertices, bool closed, const QTransform &toScreen);
+    // The dimension style of a dimension or leader, with the entity's own overrides.
+    DimensionStyle styleOf(const Entity &entity, const QString &name);
+    // A polyline with widths: its segments' areas, mitred, and its thin segments as lines.
+    void widePolyline(const PolylineGeom &polyline, const QTransform &toScreen, const QPen &pen);
     // A point entity at a screen position, in the figure and size of PDMODE and PDSIZE.
     void point(const QPointF &at, double scale, const QPen &pen);
     void polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color);
     void text(const TextGeom &text, const QTransform &toScreen, const QColor &color);
-    void mtext(const MTextGeom &text, const QTransform &toScreen, const QColor &color);
-    // `fitWidth` > 0 stretches the line to that width; `maxWidth` > 0 squeezes it to at most that width.
-    void textLine(const QString &line, const QTransform &frame, double height, double widthFactor,
-                  double fitWidth, double maxWidth, int hAlign, int vAlign, const QColor &color);
+    void mtext(const MTextGeom &text, const QTransform &toScreen, const QColor &color, const Layer *layer,
+               const Context &context);
+    // A laid out text in `color`; runs with a colour of their own resolve it on `layer` in `context`.
+    void layout(const TextLayout &text, const QTransform &toScreen, const QColor &color, const Layer *layer,
+                const Context &context);
+    void textRun(const PlacedRun &run, const QTransform &frameToScreen, const QColor &color);
     // False when a screen rectangle lies wholly outside the band this painter fills.
     bool reachesBand(const QRectF &screen) const;
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
@@ -105,6 +113,7 @@ class EntityPainter {
     const Layer *m_lastLayer = nullptr;
     bool m_lastLayerKnown = false;
     QHash<QString, const Linetype *> m_linetypes;
+    QHash<QString, DimensionStyle> m_dimensionStyles; // by name, as the drawing holds them
     ImagePainter m_images{m_painter, m_doc, m_options};
     LineRaster m_raster;
     QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity

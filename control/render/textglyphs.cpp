@@ -1,56 +1,17 @@
 #include "textglyphs.h"
 
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QTextLayout>
 
 namespace cad {
 
 namespace {
-constexpr double kFontPixels = 100;
+
 constexpr int kMaxCachedLines = 20000; // distinct lines kept per painter; more starts afresh
-} // namespace
 
-TextGlyphs::TextGlyphs() {
-    m_font.setFamily(QStringLiteral("Sans Serif"));
-    m_font.setPixelSize(int(kFontPixels));
-    const QFontMetricsF metrics(m_font);
-    m_capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : 70;
-    m_descent = metrics.descent();
-}
-
-double TextGlyphs::advanceOf(uint codePoint) {
-    const auto it = m_advances.constFind(codePoint);
-    if (it != m_advances.constEnd())
-        return it.value();
-    const QString single = QString::fromUcs4(&codePoint, 1);
-    const double advance = QFontMetricsF(m_font).horizontalAdvance(single);
-    m_advances.insert(codePoint, advance);
-    return advance;
-}
-
-double TextGlyphs::roughWidth(const QString &line) {
-    double width = 0;
-    const int n = line.size();
-    for (int i = 0; i < n; ++i) {
-        uint c = line.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && line.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(line.at(i).unicode(), line.at(i + 1).unicode());
-            ++i;
-        }
-        width += advanceOf(c);
-    }
-    return width;
-}
-
-const TextGlyphs::Line &TextGlyphs::line(const QString &text) {
-    const auto found = m_lines.constFind(text);
-    if (found != m_lines.constEnd())
-        return found.value();
-    if (m_lines.size() >= kMaxCachedLines)
-        m_lines.clear();
-    Line shaped;
-    QTextLayout layout(text, m_font);
+TextGlyphs::Line shaped(const QString &text, const FontFace &face) {
+    TextGlyphs::Line shaped;
+    QTextLayout layout(text, textFont(face));
     layout.setCacheEnabled(false);
     layout.beginLayout();
     QTextLine textLine = layout.createLine();
@@ -66,7 +27,26 @@ const TextGlyphs::Line &TextGlyphs::line(const QString &text) {
             shaped.runs.append(run);
         }
     }
-    return m_lines.insert(text, shaped).value();
+    return shaped;
+}
+
+} // namespace
+
+const TextGlyphs::Line &TextGlyphs::line(const QString &text, const FontFace &face) {
+    const bool plain = face.isDefault();
+    QHash<QString, Line> &lines = plain ? m_lines : m_faceLines;
+    const QString key = plain ? text
+                              : QStringLiteral("%1|%2|%3\x1f%4")
+                                    .arg(face.family)
+                                    .arg(int(face.bold))
+                                    .arg(int(face.italic))
+                                    .arg(text);
+    const auto found = lines.constFind(key);
+    if (found != lines.constEnd())
+        return found.value();
+    if (lines.size() >= kMaxCachedLines)
+        lines.clear();
+    return lines.insert(key, shaped(text, face)).value();
 }
 
 } // namespace cad

@@ -7,6 +7,7 @@
 #include "entitygeometry.h"
 #include "entityoffset.h"
 #include "entitytransform.h"
+#include "textlayout.h"
 
 #include <QtMath>
 #include <QtTest>
@@ -667,9 +668,13 @@ void TestEntityOps::extentsFollowTheTransform_data() {
         {"mirror", Transform2D::mirror({2, 0}, {2, 1})},
     };
     for (const auto &t : transforms)
-        for (const auto &sample : samples(!t.second.isMirror()))
+        for (const auto &sample : samples(!t.second.isMirror())) {
+            // A scaled dimension is drawn anew: its text and arrowheads keep their style's size.
+            if (sample.first == QLatin1String("dimension") && t.first == QLatin1String("scale"))
+                continue;
             QTest::newRow(qPrintable(sample.first + QStringLiteral(", ") + t.first))
                 << sample.second << t.second;
+        }
 }
 
 void TestEntityOps::extentsFollowTheTransform() {
@@ -993,7 +998,16 @@ void TestEntityOps::mtextWrapsBetweenPieces() {
     g.text = text;
     g.height = 1;
     g.width = width;
-    QCOMPARE(mtextWrappedLines(g), lines);
+    // The runs of each line, joined (one line per baseline).
+    QStringList shown;
+    double baseline = 1;
+    for (const PlacedRun &run : layoutMText(g).runs) {
+        if (shown.isEmpty() || run.origin.y() != baseline)
+            shown << QString();
+        baseline = run.origin.y();
+        shown.last() += run.text;
+    }
+    QCOMPARE(shown, lines);
 }
 
 QTEST_GUILESS_MAIN(TestEntityOps)

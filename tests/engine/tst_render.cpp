@@ -4,6 +4,7 @@
 #include "documentfile.h"
 #include "dxffixtures.h"
 #include "renderer.h"
+#include "renderprobe.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,39 +38,6 @@ msp.add_circle((5450, 3030), 15, dxfattribs={"layer": "HIDDEN_OFF"})
 msp.add_line((5380, 3080), (5420, 3120), dxfattribs={"layer": "HIDDEN_FROZEN"})
 )";
 
-// The screen rectangle (in pixels) of a world rectangle.
-QRect toPixels(const ViewTransform &view, const QRectF &world) {
-    const QPointF a = view.toScreen(world.topLeft()), b = view.toScreen(world.bottomRight());
-    return QRectF(a, b).normalized().toAlignedRect();
-}
-
-// The smallest rectangle holding every pixel that differs from the background.
-QRect drawnExtent(const QImage &image, const QColor &background) {
-    const QRgb bg = background.rgb();
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] != bg) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-int drawnPixels(const QImage &image, const QRect &area, const QColor &background) {
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += image.pixel(x, y) != background.rgb();
-    return n;
-}
-
 // Entities that show more than their outline, each alone on its layer, far from each other.
 const char *kDisplaySnippet = R"(
 latin = "The quick brown fox jumps over the lazy dog again and again"
@@ -83,8 +51,8 @@ mtext("MT_CJK", "中文文字在参考矩形的宽度内换行显示测试", 200
 mtext("MT_BOTTOM_RIGHT", latin, 400, 40, 9)
 mtext("MT_MIDDLE_CENTRE", latin, 600, 40, 5)
 mtext("MT_PARAGRAPHS", "first\\Psecond\\Pthird", 800, 0, 1)
-msp.add_leader([(0, 500), (30, 500), (40, 510)], dxfattribs={"layer": "LEADER_ARROW", "has_arrowhead": 1})
-msp.add_leader([(200, 500), (230, 500), (240, 510)], dxfattribs={"layer": "LEADER_PLAIN", "has_arrowhead": 0})
+msp.add_leader([(0, 500), (30, 500), (40, 510)], dimstyle="Standard", dxfattribs={"layer": "LEADER_ARROW", "has_arrowhead": 1})
+msp.add_leader([(200, 500), (230, 500), (240, 510)], dimstyle="Standard", dxfattribs={"layer": "LEADER_PLAIN", "has_arrowhead": 0})
 def hatch(layer, x, dashes):
     h = msp.add_hatch(color=7, dxfattribs={"layer": layer})
     h.paths.add_polyline_path([(x, 1000), (x + 40, 1000), (x + 40, 1040), (x, 1040)], is_closed=True)
@@ -130,41 +98,6 @@ doc.layers.add("TOLERANCE", color=7)
 imgdef = doc.add_image_def(filename="pic.png", size_in_pixel=(64, 32))
 msp.add_image(imgdef, insert=(1100, 0), size_in_units=(20, 10), dxfattribs=on("IMAGE"))
 )";
-
-ObjectId entityOnLayer(const Document &doc, const QString &layer) {
-    ObjectId found = kNoObject;
-    doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
-        if (e.props.layer == layer)
-            found = id;
-    });
-    return found;
-}
-
-// One entity alone, the view showing `window` (world) in a square image. The image starts as `canvas`
-// (the background when invalid), so that what paints in the background colour shows.
-QImage renderAlone(const Document &doc, ObjectId id, const Extents &window, ViewTransform *view,
-                   const QColor &canvas = QColor()) {
-    view->setViewport(QSize(800, 800));
-    view->zoomToExtents(window, 0);
-    const RenderOptions options = RenderOptions::fromDocument(doc, QColor(33, 40, 48));
-    QImage image(view->viewport(), QImage::Format_RGB32);
-    image.fill(canvas.isValid() ? canvas : options.background);
-    QPainter painter(&image);
-    renderEntities(painter, doc, {id}, *view, options);
-    painter.end();
-    return image;
-}
-
-Extents around(const QPointF &centre, double half) {
-    Extents e;
-    e.add(centre - QPointF(half, half));
-    e.add(centre + QPointF(half, half));
-    return e;
-}
-
-QRect toPixels(const ViewTransform &view, const Extents &e) {
-    return toPixels(view, QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY)));
-}
 
 Status setLayerShown(Document &doc, const QString &name) {
     Layer layer = *doc.layerByName(name);
@@ -396,7 +329,8 @@ void TestRender::leaderArrowhead() {
     ViewTransform view;
     const QImage image = renderAlone(doc, id, around(tip + QPointF(5, 0), 10), &view);
     image.save(m_dir.filePath(layer + QStringLiteral(".png")));
-    // Beside the first segment near the tip only the arrowhead draws: above and below the line itself.
+    // Beside the first segment near the tip only the arrowhead (2.5 long in the "Standard" style) draws:
+    // above and below the line itself.
     const QPoint at = view.toScreen(tip).toPoint();
     const int length = int(2.5 * view.scale()), half = int(0.4 * view.scale());
     const QColor background(33, 40, 48);

@@ -188,9 +188,9 @@ void TestRenderBands::textShapesKeepEveryGlyph() {
     QFont font(QStringLiteral("Sans Serif"));
     font.setPixelSize(100);
     QVERIFY(qAbs(line.width - QFontMetricsF(font).horizontalAdvance(text)) < 0.5);
-    // The quick width bars use is the shaped one but for kerning.
-    QVERIFY2(qAbs(glyphs.roughWidth(text) - line.width) < 0.05 * line.width,
-             qPrintable(QStringLiteral("rough %1, shaped %2").arg(glyphs.roughWidth(text)).arg(line.width)));
+    // The width texts are measured with (boxes, wrapping, bars) is the shaped one but for kerning.
+    QVERIFY2(qAbs(TextMetrics::width(text) - line.width) < 0.05 * line.width,
+             qPrintable(QStringLiteral("measured %1, shaped %2").arg(TextMetrics::width(text)).arg(line.width)));
     // Cached: the same line is not shaped again.
     QCOMPARE(&glyphs.line(text), &line);
 }
