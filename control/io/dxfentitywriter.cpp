@@ -358,7 +358,8 @@ void DxfEntityWriter::dimension(const DimensionGeom &d) {
     if (!d.block.isEmpty())
         m_w.dxfText(2, d.block);
     m_w.point(10, d.definition.x(), d.definition.y());
-    m_w.point(11, d.textMiddle.x(), d.textMiddle.y());
+    if (d.hasTextMiddle)
+        m_w.point(11, d.textMiddle.x(), d.textMiddle.y());
     m_w.dxfInt(70, d.kind | d.flags);
     m_w.dxfInt(71, d.attachment);
     if (!d.text.isEmpty())

@@ -328,6 +328,7 @@ bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, Dimension
         out->style = style;
     out->definition = point(raw, 10);
     out->textMiddle = point(raw, 11);
+    out->hasTextMiddle = raw.has(11);
     out->point1 = point(raw, 13);
     out->point2 = point(raw, 14);
     out->point3 = point(raw, 15);

@@ -117,7 +117,7 @@ QString shownText(const DimensionGeom &g, const QString &measured) {
 
 // Where the text goes: its own point, or (when the file gave none) `fallback`.
 QPointF textPoint(const DimensionGeom &g, const QPointF &fallback) {
-    return g.textMiddle.isNull() ? fallback : g.textMiddle;
+    return g.hasTextMiddle ? g.textMiddle : fallback;
 }
 
 double textAngle(const DimensionGeom &g, double along) {

@@ -168,6 +168,7 @@ struct DimensionGeom {
     int flags = 0; // the upper bits of group 70 (32 block used only here, 64 ordinate X, 128 user text pos)
     QPointF definition;     // 10: dimension line location
     QPointF textMiddle;     // 11
+    bool hasTextMiddle = true; // false: the file gave no 11, the picture places the text itself
     QPointF point1, point2; // 13, 14: extension line origins / chord points
     QPointF point3, point4; // 15, 16: angular and diameter/radius points
     double angle = 0;       // 50: rotation of a linear dimension (degrees)

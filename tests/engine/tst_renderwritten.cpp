@@ -420,6 +420,7 @@ void TestRenderWritten::leaderArrowheadsFollowTheirStyle() {
 void TestRenderWritten::dimensionsWithoutTheirBlock() {
     const DimensionGeom &d = *entityOf(QStringLiteral("DIM_LINEAR")).as<DimensionGeom>();
     QVERIFY(d.block.isEmpty());
+    QVERIFY(!d.hasTextMiddle); // ezdxf gives none: the picture places the text
     ViewTransform view;
     QImage image = render(QStringLiteral("DIM_LINEAR"), around(QPointF(20, 1610), 25), &view);
     QVERIFY(drawnAt(image, view, QPointF(20, 1620)));                          // dimension line
@@ -435,6 +436,26 @@ void TestRenderWritten::dimensionsWithoutTheirBlock() {
     const QPointF onCircle = QPointF(100, 1600) + QPointF(std::cos(M_PI / 4), std::sin(M_PI / 4)) * 20;
     QVERIFY(drawnAt(image, view, (QPointF(100, 1600) + onCircle) / 2)); // the radius line
     QVERIFY(drawnAt(image, view, onCircle - QPointF(1, 1)));            // its arrowhead
+
+    // Moved, each draws the same picture in its new place.
+    for (const char *layer : {"DIM_LINEAR", "DIM_RADIUS"}) {
+        const Entity &dimension = entityOf(QLatin1String(layer));
+        const Extents box = m_doc->entityExtents(entityOnLayer(*m_doc, QLatin1String(layer)));
+        const QPointF shift(500, -300);
+        const auto alone = [&](const Entity &e, const QPointF &centre) {
+            view.setViewport(QSize(800, 800));
+            view.zoomToExtents(around(centre, 30), 0);
+            QImage out(view.viewport(), QImage::Format_RGB32);
+            out.fill(kProbeBackground);
+            QPainter painter(&out);
+            renderEntityValues(painter, *m_doc, {e}, view, RenderOptions::fromDocument(*m_doc, kProbeBackground));
+            return out;
+        };
+        const QImage before = alone(dimension, box.center());
+        const QImage after = alone(transformed(dimension, Transform2D::translation(shift)), box.center() + shift);
+        QVERIFY2(drawnPixels(before, before.rect()) > 100, layer);
+        QVERIFY2(before == after, layer);
+    }
 }
 
 // Through every fit point, smoothly: between the first two points it bulges above their chord.
