@@ -87,6 +87,8 @@ QVector<QPointF> fitSplinePoints(const SplineGeom &s, double tolerance) {
     std::vector<double> t(all.size(), 0);
     for (size_t i = 1; i < all.size(); ++i)
         t[i] = t[i - 1] + distance(all[i - 1], all[i]);
+    if (!std::isfinite(t.back())) // points near the limits of a double: their chords stand for the curve
+        return QVector<QPointF>(points.begin(), points.end());
     const QPointF startTangent = unitOrNull(s.startTangent), endTangent = unitOrNull(s.endTangent);
     const bool clampStart = !closed && !startTangent.isNull(), clampEnd = !closed && !endTangent.isNull();
     const std::vector<QPointF> m =
