@@ -127,7 +127,10 @@ QString scaledMTextCodes(const QString &text, double factor) {
             ++i;
             continue;
         }
-        const int end = text.indexOf(QLatin1Char(';'), i + 2);
+        // A height is a short number: a ';' far on ends no code (and a text of many open codes is
+        // still read in one pass).
+        const int found = text.midRef(i + 2, 64).indexOf(QLatin1Char(';'));
+        const int end = found < 0 ? -1 : i + 2 + found;
         const QString value = end < 0 ? QString() : text.mid(i + 2, end - i - 2);
         bool ok = false;
         const double h = value.toDouble(&ok);

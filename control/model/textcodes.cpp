@@ -110,11 +110,16 @@ int caretCode(const QString &text, int i, const TextFormat &format, PieceList &o
     return 2;
 }
 
-// The argument of a code at text[from..]: up to the next ';' (false when there is none).
+// The longest argument a code takes (a font's name and settings); a ';' further on ends no code, so
+// a text of many codes without one is read in one pass.
+constexpr int kMaxArgument = 256;
+
+// The argument of a code at text[from..]: up to the next ';' (false when there is none near).
 bool argumentOf(const QString &text, int from, QString *argument, int *end) {
-    const int semicolon = text.indexOf(QLatin1Char(';'), from);
-    if (semicolon < 0)
+    const int found = text.midRef(from, kMaxArgument + 1).indexOf(QLatin1Char(';'));
+    if (found < 0)
         return false;
+    const int semicolon = from + found;
     *argument = text.mid(from, semicolon - from);
     *end = semicolon;
     return true;

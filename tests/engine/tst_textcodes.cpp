@@ -66,6 +66,7 @@ class TestTextCodes : public QObject {
     void singleLine();
     void multiLine_data();
     void multiLine();
+    void manyOpenCodesReadInOnePass();
 };
 
 void TestTextCodes::singleLine_data() {
@@ -133,12 +134,23 @@ void TestTextCodes::multiLine_data() {
     QTest::newRow("a lone backslash at the end") << "x\\" << "[x\\]";
     QTest::newRow("an unmatched closing brace") << "a}b" << "[ab]";
     QTest::newRow("percent codes") << "%%d%%c%%p%%uU" << "[°⌀±][U]u";
+    QTest::newRow("a ';' far after a code ends none")
+        << "\\H" + QString(300, QLatin1Char('x')) + ";" << "[\\H" + QString(300, QLatin1Char('x')) + ";]";
 }
 
 void TestTextCodes::multiLine() {
     QFETCH(QString, text);
     QFETCH(QString, pieces);
     QCOMPARE(describe(parseMText(text, TextFormat())), pieces);
+}
+
+// A text of codes that each look for a ';' that never comes is read at once, not once per code.
+void TestTextCodes::manyOpenCodesReadInOnePass() {
+    const QString text = QStringLiteral("\\H").repeated(200000);
+    QElapsedTimer timer;
+    timer.start();
+    const QVector<TextPiece> pieces = parseMText(text, TextFormat());
+    QCOMPARE(plainText(pieces), text);
 }
 
 QTEST_APPLESS_MAIN(TestTextCodes)
