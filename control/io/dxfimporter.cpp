@@ -474,7 +474,8 @@ void DxfImporter::addLayer(const DL_LayerData &data) {
         repaired(QStringLiteral("无效的图层"));
         return;
     }
-    m_layers.emplace_back(layer, frozen);
+    if (frozen)
+        m_frozenLayers.push_back(layer.name);
 }
 
 // Linetypes are read from their whole record when it ends (handleTableExtras): dxflib reports a
@@ -972,10 +973,8 @@ void DxfImporter::finish() {
     const QString current = m_header.value(QStringLiteral("$CLAYER")).toString();
     if (!current.isEmpty() && !m_doc.setCurrentLayer(current))
         repaired(QStringLiteral("当前图层"));
-    for (const auto &entry : m_layers) {
-        if (!entry.second)
-            continue;
-        const ObjectId id = m_doc.layerId(entry.first.name);
+    for (const QString &name : m_frozenLayers) {
+        const ObjectId id = m_doc.layerId(name);
         if (!id)
             continue;
         Layer frozen = *m_doc.layer(id);

@@ -99,7 +99,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     RawObject m_finished; // the object dxflib is finishing (its callbacks come now)
 
     // Tables.
-    std::vector<std::pair<Layer, bool>> m_layers;                         // value, frozen in the file
+    std::vector<QString> m_frozenLayers; // frozen in the file: frozen once the current layer is known
     QHash<QString, QString> m_blockRecordNames;                           // handle -> block record name
     QHash<QString, std::shared_ptr<const RecordKeep>> m_blockRecordKeeps; // case-folded name -> extras
     struct LayoutInfo {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cad {
@@ -75,7 +76,7 @@ struct DrawingKeep {
     std::vector<RawRecord> objects;               // OBJECTS, less the layouts the engine writes itself
     // "LAYER\tname" (case-folded) -> handle; "TABLE\tLAYER"; "BLOCK\tname" and "ENDBLK\tname" for the
     // brackets of each block (a save without edits writes the same handles again)
-    std::map<std::string, std::string> handles;
+    std::unordered_map<std::string, std::string> handles;
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
     std::vector<unsigned long> fileHandles;       // every handle the file defined (as numbers)
     // The block records of layouts (by case-folded name): layouts are no blocks in the model.
