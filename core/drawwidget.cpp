@@ -315,6 +315,10 @@ void DrawWidget::on_axWidget_OpenFileComplete() {
 }
 
 void DrawWidget::on_axWidget_CommandEnded(QString sCmdName) {
-    if (sCmdName == QLatin1String("VxLayerManager"))
+    // The commands that change the layer table: the layer manager, and the markups, which make
+    // the markup layer or switch it on or off. The layer panel then shows the layers anew.
+    static const QStringList changeLayers{"VxLayerManager", "OpenOrCloseLayer", "_Revcloud",     "ET_Pencil",
+                                          "ET_Arrow",       "ET_CoorDinate",    "ET_CircleMark", "ET_MatrixMark"};
+    if (changeLayers.contains(sCmdName))
         emit updateLayerSig();
 }

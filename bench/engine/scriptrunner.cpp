@@ -19,9 +19,10 @@ namespace bench {
 namespace {
 
 struct Step {
-    enum Kind { Click, ShiftClick, RightClick, Enter, Esc, Set, Type };
+    enum Kind { Click, ShiftClick, RightClick, Drag, Enter, Esc, Set, Type };
     Kind kind = Type;
     QPointF world;
+    QVector<QPointF> track; // Drag: the pointer's way, from the press to the release
     QString name, text;
     int value = 0;
 };
@@ -45,6 +46,22 @@ bool parseStep(const QString &line, Step *step, QString *why) {
     if (clickKind(QStringLiteral("click"), Step::Click) || clickKind(QStringLiteral("shift-click"), Step::ShiftClick) ||
         clickKind(QStringLiteral("right-click"), Step::RightClick))
         return why->isEmpty();
+    if (lower == QLatin1String("drag") || lower.startsWith(QLatin1String("drag "))) {
+        for (const QString &word : line.mid(4).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const ParsedInput point = parseInput(word);
+            if (point.kind != ParsedInput::Point) {
+                *why = QStringLiteral("drag needs world points X,Y separated by blanks");
+                return false;
+            }
+            step->track.append(point.point);
+        }
+        if (step->track.size() < 2) {
+            *why = QStringLiteral("drag needs at least two points");
+            return false;
+        }
+        step->kind = Step::Drag;
+        return true;
+    }
     if (lower == QLatin1String("enter")) {
         step->kind = Step::Enter;
         return true;
@@ -85,6 +102,8 @@ class Player {
             return click(step.world, Qt::LeftButton, Qt::ShiftModifier);
         case Step::RightClick:
             return click(step.world, Qt::RightButton, Qt::NoModifier);
+        case Step::Drag:
+            return drag(step.track);
         case Step::Esc: {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(m_control.view(), &press);
@@ -126,6 +145,23 @@ class Player {
         QApplication::sendEvent(view, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, modifiers);
         QApplication::sendEvent(view, &release);
+        return true;
+    }
+
+    bool drag(const QVector<QPointF> &track) {
+        cad::DrawingView *view = m_control.view();
+        const QPointF origin = view->mapToGlobal(QPoint(0, 0));
+        const auto send = [&](QEvent::Type type, const QPointF &world, Qt::MouseButton button,
+                              Qt::MouseButtons held) {
+            const QPointF at = view->view().toScreen(world);
+            QMouseEvent event(type, at, origin + at, button, held, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseMove, track.first(), Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, track.first(), Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i < track.size(); ++i)
+            send(QEvent::MouseMove, track[i], Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, track.last(), Qt::LeftButton, Qt::NoButton);
         return true;
     }
 

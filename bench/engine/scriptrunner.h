@@ -8,6 +8,8 @@
 //   click X,Y         a left click at the world point X,Y (a point or a pick, whatever the prompt wants)
 //   shift-click X,Y   the same with Shift held
 //   right-click X,Y   a right click (Enter for a running command)
+//   drag X,Y X,Y ...  the left button pressed at the first point, the pointer moved through the
+//                     others with the button held, and released at the last (a free-hand stroke)
 //   enter             Enter on an empty command line: the program resends its last text, which the
 //                     control takes as Enter while a command runs (and as a repeat when none runs)
 //   esc               Esc in the drawing

@@ -4,6 +4,7 @@
 #include "drawcontrol.h"
 #include "layermanagerdialog.h"
 #include "modalcommand.h"
+#include "propertiesdialog.h"
 #include "propertychoosers.h"
 #include "writegroup.h"
 
@@ -168,6 +169,66 @@ void chooseCurrentLineweight(DrawControl &control, const ModalCommand::Show &sho
     propertyChanged(control, refused);
 }
 
+// ---- the properties palette: the selected objects' properties, the current ones with none selected
+
+void showProperties(DrawControl &control, const ModalCommand::Show &show) {
+    QVector<cad::ObjectId> ids;
+    cad::PropertySheet sheet;
+    QStringList layers;
+    QStringList linetypes;
+    {
+        std::lock_guard<QRecursiveMutex> lock(control.drawing()->mutex);
+        const cad::Document &doc = *control.drawing()->document;
+        for (cad::ObjectId id : qAsConst(control.drawing()->selection)) {
+            if (doc.entity(id))
+                ids.append(id);
+        }
+        sheet = cad::propertySheet(doc, ids);
+        for (cad::ObjectId id : doc.layers())
+            layers << doc.nameOf(id);
+        linetypes = loadedLinetypes(doc);
+    }
+    QVector<QPair<QString, QVariant>> edits;
+    if (!show(new PropertiesDialog(sheet, layers, linetypes, &control),
+              std::function<void(PropertiesDialog &)>([&edits](PropertiesDialog &d) { edits = d.edits(); })) ||
+        edits.isEmpty())
+        return;
+    QStringList problems;
+    int refused = 0;
+    {
+        UndoStep step(control.drawing(), QStringLiteral("Vx_Properties"));
+        cad::Document &doc = step.document();
+        const auto note = [&problems](const cad::Status &status) {
+            if (!status && !problems.contains(status.message))
+                problems << status.message;
+        };
+        if (ids.isEmpty()) {
+            for (const auto &[key, value] : qAsConst(edits))
+                note(cad::setCurrentProperty(doc, key, value));
+        }
+        for (cad::ObjectId id : qAsConst(ids)) {
+            const cad::Entity *entity = doc.entity(id);
+            const cad::Layer *layer = entity ? doc.layerByName(entity->props.layer) : nullptr;
+            if (!entity || (layer && layer->locked)) {
+                refused += entity ? 1 : 0;
+                continue;
+            }
+            cad::Entity value = *entity;
+            bool any = false;
+            for (const auto &[key, edit] : qAsConst(edits)) {
+                const cad::Status status = cad::setEntityProperty(value, key, edit);
+                note(status);
+                any = any || status.ok;
+            }
+            if (any)
+                note(doc.setEntity(id, value));
+        }
+    }
+    for (const QString &problem : qAsConst(problems))
+        control.reportMessage(problem);
+    propertyChanged(control, refused);
+}
+
 // ---- layer switches without a dialog
 
 void openAllLayers(DrawControl &control) {
@@ -242,6 +303,7 @@ const ModalEntry kModalCommands[] = {
     {"Vx_Color", chooseCurrentColor},
     {"Vx_Linetype", chooseCurrentLinetype},
     {"Vx_LWeight", chooseCurrentLineweight},
+    {"Vx_Properties", showProperties},
 };
 
 struct ImmediateEntry {

@@ -13,4 +13,5 @@ void registerInteractiveCommands(CommandDispatcher &dispatcher) {
     registerPointViewCommands(dispatcher);
     registerUndoCommands(dispatcher);
     registerModifyCommands(dispatcher);
+    registerMarkupCommands(dispatcher);
 }

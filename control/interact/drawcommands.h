@@ -20,3 +20,4 @@ void registerTextCommands(CommandDispatcher &dispatcher);
 void registerPointViewCommands(CommandDispatcher &dispatcher);
 void registerUndoCommands(CommandDispatcher &dispatcher);
 void registerModifyCommands(CommandDispatcher &dispatcher); // erase, move ... clipboard (modifycommands.cpp)
+void registerMarkupCommands(CommandDispatcher &dispatcher); // the review markups and showing them

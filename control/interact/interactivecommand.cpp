@@ -391,3 +391,14 @@ bool InteractiveCommand::eraseEntity(cad::ObjectId id) {
         fail(status.message);
     return status.ok;
 }
+
+bool InteractiveCommand::changeDrawing(const std::function<cad::Status(cad::Document &)> &work) {
+    auto lock = m_context.drawingLock();
+    cad::Document *doc = changing();
+    if (!doc)
+        return false;
+    const cad::Status status = work(*doc);
+    if (!status)
+        fail(status.message);
+    return status.ok;
+}

@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // What a command shows over the drawing with the cursor where it is.
@@ -113,6 +114,13 @@ class InteractiveCommand : public Command {
     cad::ObjectId addEntity(const cad::EntityGeom &geom) { return addEntity(makeEntity(geom)); }
     bool replaceEntity(cad::ObjectId id, const cad::Entity &value);
     bool eraseEntity(cad::ObjectId id);
+    // Any other change of the drawing in this command's undo step (tables, several objects at once),
+    // under the drawing's lock; a refused change reports its message. False when the drawing the
+    // command started on is gone or `work` failed.
+    bool changeDrawing(const std::function<cad::Status(cad::Document &)> &work);
+    // A pointer position after the drafting aids (object snap, else grid; ortho and polar from the
+    // step's base), as a click would give it.
+    QPointF aided(const QPointF &raw) const { return adjusted(raw, nullptr, nullptr); }
     void message(const QString &line) { m_context.message(line); }
     // What the command could not do (see CommandContext::failure).
     void fail(const QString &line) { m_context.failure(line); }

@@ -1,15 +1,45 @@
-// Every name of the command table: the engine runs it (or refuses it as one only the program's own
-// menus run), or it is one the README lists as not run, with the reason; and each listed name does
-// answer on the command line that this engine does not run it.
+// The command table against the engine and the program:
+// - every name of the table runs in the engine (or is refused as one only the program's own menus
+//   run), or it is one the README lists as not run, with the reason, and each listed name does answer
+//   on the command line that this engine does not run it;
+// - every command a button, drop-down page or menu of the assembled program sends runs. The list is
+//   not written down here: the main window is built as the program builds it and every button,
+//   split-button variant and menu entry it offers is pressed, with the command strings the engine
+//   receives read back from the container's record. A name still refused must be one the README
+//   lists as waiting to be built; a name the README says no button sends must not be sent.
+#include "axcallobserver.h"
 #include "commanddispatcher.h"
 #include "commandnames.h"
+#include "dialogseam.h"
 #include "drawcontrol.h"
+#include "drawwidget.h"
+#include "enginemodule.h"
+#include "horizontalmenubutton.h"
+#include "mainframe.h"
+#include "testprogramdir.h"
+#include "toolbasewidget.h"
+#include "veduduwindow.h"
+#include "verticalmenubutton.h"
+#include "viewfixture.h"
+#include "zodivozlib.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
+
+// What the README says of a name no button of the program sends.
+const char kNoButton[] = "no button of the program sends it";
 
 // The README's table of commands not run: rows "| `name` | reason |" of "## What it does not do".
 QMap<QString, QString> namesListedAsNotRun(QString *error) {
@@ -36,12 +66,162 @@ QMap<QString, QString> namesListedAsNotRun(QString *error) {
     return listed;
 }
 
+// One way the user starts something: where it is, as a user would name it, and the press.
+struct Press {
+    QString where;
+    std::function<void()> press;
+};
+
+// What the engine received for one press.
+struct Received {
+    QString where;
+    QString text; // a command string, or "toggle NAME" for a drawing aid
+    bool taken = false;
+};
+
+// Buttons of the title bar that act on the window, the account or a web page, never on a drawing:
+// pressing them in a test would close or hide the window, sign out or start a browser.
+const char *const kWindowButtons[] = {"toolButton_close", "toolButton_minimize", "toolButton_maximize",
+                                      "toolButton_login_register", "toolButton_userState", "pushButton_help"};
+
+bool isWindowButton(const QObject *button) {
+    for (const char *name : kWindowButtons) {
+        if (button->objectName() == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+QString caption(const QAbstractButton *button) {
+    if (!button->text().isEmpty())
+        return button->text();
+    if (!button->toolTip().isEmpty())
+        return button->toolTip().section(QLatin1Char('\n'), 0, 0);
+    return button->objectName();
+}
+
+QWidget *splitExecutePart(QWidget *split) {
+    for (QToolButton *part : split->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!part->menu())
+            return part;
+    }
+    return nullptr;
+}
+
+// Every entry of a menu and its sub-menus (pages shown in a menu are surfaces of their own).
+void addMenuEntries(QMenu *menu, const QString &where, QVector<Press> *presses) {
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+            continue;
+        if (action->menu()) {
+            addMenuEntries(action->menu(), where + QStringLiteral(" > ") + action->text(), presses);
+            continue;
+        }
+        presses->append({where + QStringLiteral(" > ") + action->text(), [action] { action->trigger(); }});
+    }
+}
+
+// A ribbon panel or drop-down page: every button shown in it, and every variant of its split buttons
+// (chosen, then the execute part clicked).
+void addSurface(ToolBaseWidget *surface, QVector<Press> *presses) {
+    const QString name = surface->metaObject()->className();
+    QSet<QWidget *> splitParts;
+    for (QWidget *split : surface->findChildren<QWidget *>()) {
+        if (!qobject_cast<HorizontalMenuButton *>(split) && !qobject_cast<VerticalMenuButton *>(split))
+            continue;
+        for (QToolButton *part : split->findChildren<QToolButton *>())
+            splitParts.insert(part);
+        if (!split->isVisibleTo(surface))
+            continue;
+        QWidget *execute = splitExecutePart(split);
+        QMenu *variants = split->findChild<QMenu *>();
+        if (!execute || !variants)
+            continue;
+        for (QAction *variant : variants->actions()) {
+            if (variant->isSeparator())
+                continue;
+            presses->append({QStringLiteral("%1 > %2").arg(name, variant->text()), [split, variant] {
+                                 variant->trigger();
+                                 if (auto *part = qobject_cast<QToolButton *>(splitExecutePart(split)))
+                                     part->click();
+                             }});
+        }
+    }
+    for (QAbstractButton *button : surface->findChildren<QAbstractButton *>()) {
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (splitParts.contains(button) || !button->isVisibleTo(surface) || (tool && tool->menu()))
+            continue;
+        presses->append({QStringLiteral("%1 > %2").arg(name, caption(button)), [button] { button->click(); }});
+    }
+}
+
+// Everything the assembled main window offers to press, but for the window's own buttons and its
+// context menu, which acts on tabs and files only.
+QVector<Press> everyPress(MainFrame &window) {
+    QVector<Press> presses;
+    auto *bar = window.findChild<VedUDUWindow *>();
+    for (ToolBaseWidget *surface : window.findChildren<ToolBaseWidget *>()) {
+        if (surface != bar)
+            addSurface(surface, &presses);
+    }
+    // The title bar: its menus, the hidden markup menu too, and its plain buttons.
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (isWindowButton(button))
+            continue;
+        auto *tool = qobject_cast<QToolButton *>(button);
+        if (tool && tool->menu())
+            addMenuEntries(tool->menu(), QStringLiteral("标题栏 > ") + caption(button), &presses);
+        else if (!button->isHidden())
+            presses.append({QStringLiteral("标题栏 > ") + caption(button), [button] { button->click(); }});
+    }
+    // The drawing aids under the current drawing.
+    if (DrawWidget *view = window.CurrentDrawWidget()) {
+        for (QToolButton *button : view->findChildren<QToolButton *>()) {
+            if (!button->isHidden() && !button->menu())
+                presses.append({QStringLiteral("状态栏 > ") + caption(button), [button] { button->click(); }});
+        }
+    }
+    return presses;
+}
+
+// Closes whatever a press opened and waits for: menus, dialogs, message boxes. It acts inside
+// their own event loops, so no press holds the test up.
+class Dismisser {
+  public:
+    Dismisser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+            else if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        m_timer.start(30);
+        DialogSeam::setMessageHandler([](const DialogSeam::MessageRequest &request) {
+            return request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+        });
+        const auto cancel = [](const QString &, const QString &, const QString &) { return QString(); };
+        DialogSeam::setOpenFileHandler(cancel);
+        DialogSeam::setSaveFileHandler(cancel);
+    }
+    ~Dismisser() {
+        DialogSeam::setMessageHandler({});
+        DialogSeam::setOpenFileHandler({});
+        DialogSeam::setSaveFileHandler({});
+    }
+
+  private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestCommandTable : public QObject {
     Q_OBJECT
   private slots:
     void everyNameRunsOrIsListed();
+    void everyButtonAndMenuEntryRuns();
 };
 
 void TestCommandTable::everyNameRunsOrIsListed() {
@@ -78,6 +258,75 @@ void TestCommandTable::everyNameRunsOrIsListed() {
     for (const QString &line : qAsConst(wrong))
         qWarning("%s", qPrintable(line));
     QVERIFY2(wrong.isEmpty(), "the table, the engine and the README disagree (the lines above)");
+}
+
+void TestCommandTable::everyButtonAndMenuEntryRuns() {
+    QString error;
+    const QMap<QString, QString> listed = namesListedAsNotRun(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    EngineModule module;
+    QVERIFY2(module.isValid(), qPrintable(module.error()));
+    TestProgramDir programDir;
+    MainFrame window;
+    window.setRunEnd([](int) {});
+    window.setWindowState(Qt::WindowNoState);
+    window.setGeometry(0, 0, 1600, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ViewFixture::waitUntilReady(window.CurrentDrawWidget()));
+
+    const QVector<Press> presses = everyPress(window);
+    QVector<Received> received;
+    {
+        Dismisser dismisser;
+        AxCallRecorder recorder;
+        for (const Press &press : presses) {
+            recorder.clear();
+            press.press();
+            QCoreApplication::processEvents();
+            for (const AxCall &call : recorder.calls()) {
+                if (call.kind != AxCall::Call)
+                    continue;
+                if (call.member == "SendStringToExecute(QString)")
+                    received.append({press.where, call.args.value(0).toString(), call.result.toBool()});
+                else if (call.member == "GetSysVarLong(QString,int&)" || call.member == "SetSysVarLong(QString,int)")
+                    received.append({press.where, QStringLiteral("toggle ") + call.args.value(0).toString(),
+                                      call.result.toBool()});
+            }
+        }
+        // Whatever the last press started ends here, before the window goes.
+        if (DrawWidget *view = window.CurrentDrawWidget())
+            ZoDivoZLib::ZoDivoZ(view->GetAxWidget()).StopAllCommand();
+    }
+
+    QStringList wrong;
+    QSet<QString> sent;
+    for (const Received &r : qAsConst(received)) {
+        sent.insert(r.text);
+        if (r.taken)
+            continue;
+        const QString reason = listed.value(r.text);
+        if (reason.isEmpty())
+            wrong << QStringLiteral("%1 sends %2, which the engine does not run").arg(r.where, r.text);
+        else if (reason.contains(QLatin1String(kNoButton)))
+            wrong << QStringLiteral("%1 sends %2, which the README says no button sends").arg(r.where, r.text);
+        else
+            qInfo("%s sends %s, not built yet: %s", qPrintable(r.where), qPrintable(r.text), qPrintable(reason));
+    }
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        if (it.value().contains(QLatin1String(kNoButton)) && sent.contains(it.key()))
+            wrong << QStringLiteral("the README says no button sends %1, but one does").arg(it.key());
+    }
+    // The walk reached every kind of place a command is sent from.
+    for (const char *anchor : {"Vx_Line", "Vx_Break", "Vx_Style", "_OpenAllLayer", "Vx_FeatureMatch", "Plot",
+                               "Vx_Properties", "_Revcloud", "ET_Pencil", "OpenOrCloseLayer", "toggle GRIDMODE"}) {
+        if (!sent.contains(QLatin1String(anchor)))
+            wrong << QStringLiteral("no press sent %1: the walk missed a place").arg(QLatin1String(anchor));
+    }
+    for (const QString &line : qAsConst(wrong))
+        qWarning("%s", qPrintable(line));
+    QVERIFY2(wrong.isEmpty(), "buttons or menu entries send commands the engine does not run (the lines above)");
 }
 
 QTEST_MAIN(TestCommandTable)

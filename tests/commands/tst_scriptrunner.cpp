@@ -54,6 +54,9 @@ void TestScriptRunner::stepsReachTheEngine_data() {
     QTest::newRow("an unsupported command fails, the rest still runs")
         << "Vx_Plan\n_Erase\nclick 2,20\nenter\n" << 1 << QStringList{"命令 Vx_Plan 不受此引擎支持。"}
         << "命令 Vx_Plan 不受此引擎支持。" << "assert len(kinds('LINE')) == 2";
+    QTest::newRow("a drag is the pointer's way with the button held: a window selection")
+        << "drag -1,-1 4,0 11,1\n_Erase\n" << 0 << QStringList{"命令: _Erase"} << ""
+        << "assert sorted((e.dxf.start.y, e.dxf.end.y) for e in kinds('LINE')) == [(-5, 5), (20, 20)]";
     QTest::newRow("an unknown command fails") << "NoSuchThing\n" << 1 << QStringList{"未知命令“NoSuchThing”。"}
                                               << "未知命令“NoSuchThing”。" << "assert len(kinds('LINE')) == 3";
     QTest::newRow("input the command refuses fails")
@@ -80,6 +83,8 @@ void TestScriptRunner::badScriptLinesAreRefused_data() {
     QTest::newRow("click without a point") << "click\n";
     QTest::newRow("click at no point") << "click here\n";
     QTest::newRow("set without a value") << "set OSMODE\n";
+    QTest::newRow("drag to nowhere") << "drag 1,1\n";
+    QTest::newRow("drag through no point") << "drag 1,1 there\n";
 }
 
 void TestScriptRunner::badScriptLinesAreRefused() {
