@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -108,6 +109,15 @@ QWidget *splitExecutePart(QWidget *split) {
     return nullptr;
 }
 
+// A click on a button that an earlier press may have taken away (a press that opens a drawing
+// rebuilds the widgets that show it): a button gone is skipped.
+std::function<void()> pressOf(QAbstractButton *button) {
+    return [button = QPointer<QAbstractButton>(button)] {
+        if (button)
+            button->click();
+    };
+}
+
 // Every entry of a menu and its sub-menus (pages shown in a menu are surfaces of their own).
 void addMenuEntries(QMenu *menu, const QString &where, QVector<Press> *presses) {
     for (QAction *action : menu->actions()) {
@@ -117,7 +127,10 @@ void addMenuEntries(QMenu *menu, const QString &where, QVector<Press> *presses) 
             addMenuEntries(action->menu(), where + QStringLiteral(" > ") + action->text(), presses);
             continue;
         }
-        presses->append({where + QStringLiteral(" > ") + action->text(), [action] { action->trigger(); }});
+        presses->append({where + QStringLiteral(" > ") + action->text(), [action = QPointer<QAction>(action)] {
+                             if (action)
+                                 action->trigger();
+                         }});
     }
 }
 
@@ -140,7 +153,10 @@ void addSurface(ToolBaseWidget *surface, QVector<Press> *presses) {
         for (QAction *variant : variants->actions()) {
             if (variant->isSeparator())
                 continue;
-            presses->append({QStringLiteral("%1 > %2").arg(name, variant->text()), [split, variant] {
+            presses->append({QStringLiteral("%1 > %2").arg(name, variant->text()),
+                             [split = QPointer<QWidget>(split), variant = QPointer<QAction>(variant)] {
+                                 if (!split || !variant)
+                                     return;
                                  variant->trigger();
                                  if (auto *part = qobject_cast<QToolButton *>(splitExecutePart(split)))
                                      part->click();
@@ -151,7 +167,7 @@ void addSurface(ToolBaseWidget *surface, QVector<Press> *presses) {
         auto *tool = qobject_cast<QToolButton *>(button);
         if (splitParts.contains(button) || !button->isVisibleTo(surface) || (tool && tool->menu()))
             continue;
-        presses->append({QStringLiteral("%1 > %2").arg(name, caption(button)), [button] { button->click(); }});
+        presses->append({QStringLiteral("%1 > %2").arg(name, caption(button)), pressOf(button)});
     }
 }
 
@@ -172,13 +188,13 @@ QVector<Press> everyPress(MainFrame &window) {
         if (tool && tool->menu())
             addMenuEntries(tool->menu(), QStringLiteral("标题栏 > ") + caption(button), &presses);
         else if (!button->isHidden())
-            presses.append({QStringLiteral("标题栏 > ") + caption(button), [button] { button->click(); }});
+            presses.append({QStringLiteral("标题栏 > ") + caption(button), pressOf(button)});
     }
     // The drawing aids under the current drawing.
     if (DrawWidget *view = window.CurrentDrawWidget()) {
         for (QToolButton *button : view->findChildren<QToolButton *>()) {
             if (!button->isHidden() && !button->menu())
-                presses.append({QStringLiteral("状态栏 > ") + caption(button), [button] { button->click(); }});
+                presses.append({QStringLiteral("状态栏 > ") + caption(button), pressOf(button)});
         }
     }
     return presses;

@@ -114,7 +114,7 @@ void TestExeCommand::codesSendTheirCommandLetterForLetter_data() {
     QTest::newRow("tangent circle") << 77 << "Vx_CircleTowTangentPoint" << true;
     QTest::newRow("layer manager as command") << 36 << "VxLayerManager" << true;
     QTest::newRow("after the toggles") << 125 << "_Revcloud" << true;
-    QTest::newRow("last") << 131 << "OpenOrCloseLayer" << false;
+    QTest::newRow("last") << 131 << "OpenOrCloseLayer" << true;
     QTest::newRow("window zoom") << 12 << "WindowZoom" << true;
 }
 
