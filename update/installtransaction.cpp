@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +74,21 @@ QString besideTarget(const QString &target, const QString &suffix) {
 
 bool removeIfThere(const QString &path) {
     return ::unlink(encoded(path).constData()) == 0 || errno == ENOENT;
+}
+
+// Updaters before the journal wrote each file through ".<name>.tmp-XXXXXX" beside it and left
+// that behind when they were cut short. Such a leftover beside a file about to be installed is
+// removed (the installation's programs are stopped by then, so none is being written).
+void removeEarlierTemporaries(const QString &target, QHash<QString, QStringList> &listings) {
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = target.left(slash);
+    auto listing = listings.find(folder);
+    if (listing == listings.end())
+        listing = listings.insert(folder, QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
+    const QString prefix = QLatin1Char('.') + target.mid(slash + 1) + QStringLiteral(".tmp-");
+    for (const QString &name : *listing)
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix))
+            removeIfThere(folder + QLatin1Char('/') + name);
 }
 
 bool syncFolder(const QString &folder) {
@@ -249,6 +265,7 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
 
     Journal journal;
     QSet<QString> planned;
+    QHash<QString, QStringList> listings; // folder -> its files, listed once
     for (const InstallItem &item : items) {
         const QString target = installFolder + QLatin1Char('/') + item.target;
         if (isFolder(target))
@@ -257,6 +274,7 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
         // never take one for the old file.
         removeIfThere(besideTarget(target, kNewSuffix));
         removeIfThere(besideTarget(target, kOldSuffix));
+        removeEarlierTemporaries(target, listings);
         journal.files.append({item.target, lexists(target)});
         // The folders to make, parents first, each once.
         QStringList missing;

@@ -277,6 +277,9 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QVERIFY(markRoot(install.path("dl")));
     QVERIFY(writeFile(install.path("dl/2.0/lib/plugins/x.so.bak"), "new plugin"));
     QVERIFY(writeFile(install.path("lib/plugins/x.so"), "old plugin"));
+    // What an earlier updater, cut short, left beside the files it was writing.
+    QVERIFY(writeFile(install.path("lib/plugins/.x.so.tmp-Ab12Cd"), "half a plugin"));
+    QVERIFY(writeFile(install.path(".updateconfig.json.tmp-Zx9Yw8"), "{\"VerSi"));
     QVERIFY(writeFile(install.path("dl/2.0/notes.bak.txt.bak"), "notes"));
     QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
     QVERIFY(writeFile(install.path("dl/2.0/fakecad.bak"), "#!/bin/sh\necho new > '" +
