@@ -43,6 +43,11 @@ void ListenThread::stop() {
     }
 }
 
+bool ListenThread::isListening() const {
+    std::lock_guard<std::mutex> hook(g_hookLock);
+    return g_hooked == this;
+}
+
 void ListenThread::InitCommunicate() {
     char name[kChannelBufferSize] = {};
     std::strncpy(name, channelName(), kChannelBufferSize - 1);

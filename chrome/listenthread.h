@@ -29,6 +29,11 @@ class ListenThread : public QThread {
     // Ends the loop (promptly: a sleep in progress is cut short) and unhooks the callback.
     void stop();
 
+    // True once this listener's callback is in the client, until stop(): from then on a message
+    // reaches it. (The client stays registered between listeners: being online says nothing
+    // about whose callback it holds.)
+    bool isListening() const;
+
     // The receive callback: `data` holds `len` bytes. Returns 1.
     int OnReceiveData(char *ignored, char *data, int len);
 

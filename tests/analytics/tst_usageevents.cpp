@@ -63,11 +63,12 @@ void TestUsageEvents::initTestCase() {
     QVERIFY2(m_testbed->isRunning(), qPrintable(m_testbed->error()));
     m_collector.reset(new CollectorClient(*m_testbed));
     m_mac = macAddressId();
-    if (m_mac.isEmpty())
-        QSKIP("no network interface is up: every event is dropped for want of a distinct id");
 }
 
 void TestUsageEvents::init() {
+    // Every test but the staging file's sends events, which need a distinct id.
+    if (m_mac.isEmpty() && QTest::currentTestFunction() != QByteArray("stagingFileFallsBackToTheDataFolder"))
+        QSKIP("no network interface is up: every event is dropped for want of a distinct id");
     QVERIFY(m_testbed->reset());
     m_programDir.reset(); // restore the variable before taking a new folder
     m_programDir.reset(new TestProgramDir);

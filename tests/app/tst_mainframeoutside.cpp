@@ -36,7 +36,11 @@ class TestMainFrameOutside : public QObject {
         return qobject_cast<DrawWidget *>(tabs(window)->widget(index))->GetFileParam().localFilePath;
     }
 
+    // The drawings dropped and handed over, written once: nothing here changes them.
+    QString drawing(const QString &name) const { return m_drawings.filePath(name); }
+
     std::unique_ptr<EngineModule> m_module;
+    QTemporaryDir m_drawings;
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<DialogSeam::MessageRecorder> m_messages;
 };
@@ -72,16 +76,17 @@ void sendDrop(QWidget *window, const QMimeData *data) {
 void TestMainFrameOutside::initTestCase() {
     m_module = std::make_unique<EngineModule>();
     QVERIFY2(m_module->isValid(), qPrintable(m_module->error()));
+    QVERIFY(m_drawings.isValid());
+    for (const QString name : {"a.dxf", "b.dxf", "c.dxf", "x.dwg/plan.dxf", "w/b.dxf.dwg"}) {
+        QDir().mkpath(QFileInfo(drawing(name)).path());
+        const QString error = ViewFixture::writeDrawing(drawing(name));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 void TestMainFrameOutside::init() {
     m_dir = std::make_unique<TestProgramDir>();
     m_messages = std::make_unique<DialogSeam::MessageRecorder>();
-    for (const QString name : {"a.dxf", "b.dxf", "c.dxf", "x.dwg/plan.dxf", "w/b.dxf.dwg"}) {
-        QDir().mkpath(QFileInfo(m_dir->filePath(name)).path());
-        const QString error = ViewFixture::writeDrawing(m_dir->filePath(name));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    }
 }
 
 void TestMainFrameOutside::cleanup() {
@@ -142,14 +147,14 @@ void TestMainFrameOutside::drops() {
     window.show();
     QList<QUrl> urls = otherUrls;
     for (const QString &file : files)
-        urls << QUrl::fromLocalFile(m_dir->filePath(file));
+        urls << QUrl::fromLocalFile(drawing(file));
     const auto data = mimeWith(urls, text);
     sendDrop(&window, data.get());
     QTRY_COMPARE(tabTexts(&window), expectedTabs);
     QTest::qWait(50); // nothing more arrives later
     QCOMPARE(tabTexts(&window), expectedTabs);
     if (!files.isEmpty()) {
-        QCOMPARE(boundPath(&window, 1), m_dir->filePath(files.first()));
+        QCOMPARE(boundPath(&window, 1), drawing(files.first()));
         QCOMPARE(window.CurrentDrawWidget(), tabs(&window)->widget(1));
     }
     QVERIFY(m_messages->messages.isEmpty());
@@ -187,7 +192,7 @@ void TestMainFrameOutside::handOver() {
     QFETCH(QStringList, expectedTabs);
     MainFrame window;
     window.show();
-    const QString path = file.isEmpty() ? QString() : m_dir->filePath(file);
+    const QString path = file.isEmpty() ? QString() : drawing(file);
     window.openHandedOverPath(QFile::encodeName(path));
     QCOMPARE(tabTexts(&window), expectedTabs);
     if (!path.isEmpty()) {
@@ -202,7 +207,7 @@ void TestMainFrameOutside::handOverRestoresAMinimisedWindow() {
     window.show();
     window.showMinimized();
     QTRY_VERIFY(window.isMinimized());
-    window.openHandedOverPath(QFile::encodeName(m_dir->filePath(QStringLiteral("a.dxf"))));
+    window.openHandedOverPath(QFile::encodeName(drawing(QStringLiteral("a.dxf"))));
     QVERIFY(!window.isMinimized());
     QVERIFY(window.isMaximized()); // as it was before it went to the task bar
     QCOMPARE(tabTexts(&window), QStringList({"Drawing1", "a"}));

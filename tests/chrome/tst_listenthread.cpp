@@ -25,7 +25,8 @@ class TestListenThread : public QObject {
 
   private:
     std::unique_ptr<ListenThread> startListener();
-    bool waitRegistered();
+    // Until the companion client knows the channel and `listener` holds the client's callback.
+    bool waitRegistered(const ListenThread &listener);
     int send(const QByteArray &bytes);
 
     ParleySocketDir m_socketDir;
@@ -53,11 +54,13 @@ std::unique_ptr<ListenThread> TestListenThread::startListener() {
     return listener;
 }
 
-bool TestListenThread::waitRegistered() {
+bool TestListenThread::waitRegistered(const ListenThread &listener) {
+    // An earlier test's listener leaves the process-wide client registered: the channel is known
+    // before this listener has hooked in, and a message sent then would find no callback.
     return QTest::qWaitFor(
-        [this] {
+        [this, &listener] {
             const QJsonArray clients = companionState(*m_testbed).value(QStringLiteral("clients")).toArray();
-            return g_listenClient.IsServerOnline() &&
+            return listener.isListening() && g_listenClient.IsServerOnline() &&
                    clients.contains(QString::fromLatin1(ListenThread::channelName()));
         },
         5000);
@@ -92,7 +95,7 @@ void TestListenThread::pathArrivesOnTheGuiThread() {
         paths << received;
         threads << QThread::currentThread();
     });
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     QCOMPARE(send(bytes), 1);
     QTRY_COMPARE(paths.size(), 1);
     QCOMPARE(paths.first(), path);
@@ -103,7 +106,7 @@ void TestListenThread::twoMessagesArriveInOrder() {
     auto listener = startListener();
     QStringList paths;
     connect(listener.get(), &ListenThread::sendOpenFielSig, this, [&](QString p) { paths << p; });
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     QCOMPARE(send(utf16Bytes(QStringLiteral("/a.dxf"))), 1);
     QCOMPARE(send(utf16Bytes(QStringLiteral("/b.dxf"))), 1);
     QTRY_COMPARE(paths, (QStringList{QStringLiteral("/a.dxf"), QStringLiteral("/b.dxf")}));
@@ -111,7 +114,7 @@ void TestListenThread::twoMessagesArriveInOrder() {
 
 void TestListenThread::stopEndsTheLoopWithoutWaitingOutItsSleep() {
     auto listener = startListener();
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     QElapsedTimer timer;
     timer.start();
     listener->stop();
@@ -144,7 +147,7 @@ void TestListenThread::destroyedWhileMessagesArriveRunsNoCallbackAfterwards() {
         },
         Qt::DirectConnection);
     listener->start(QThread::InheritPriority);
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     for (int i = 0; i < 6; ++i)
         QCOMPARE(send(utf16Bytes(QStringLiteral("/burst/%1.dxf").arg(i))), 1);
     QTRY_VERIFY(handled >= 1);
@@ -161,7 +164,7 @@ void TestListenThread::destroyedWhileMessagesArriveRunsNoCallbackAfterwards() {
     auto next = startListener();
     QStringList paths;
     connect(next.get(), &ListenThread::sendOpenFielSig, this, [&](QString p) { paths << p; });
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*next));
     QCOMPARE(send(utf16Bytes(QStringLiteral("/next.dxf"))), 1);
     QTRY_COMPARE(paths, QStringList{QStringLiteral("/next.dxf")});
 }
@@ -173,12 +176,12 @@ void TestListenThread::lostRegistrationIsRenewed() {
     listener->start(QThread::InheritPriority);
     QStringList paths;
     connect(listener.get(), &ListenThread::sendOpenFielSig, this, [&](QString p) { paths << p; });
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     // The layer closes the connection on the frame's head, so the companion may see the send fail.
     send(QByteArray(0x100000 + 2, 'x'));
     QTest::qWait(300); // the layer drops the connection, the loop registers again
     QVERIFY(paths.isEmpty());
-    QVERIFY(waitRegistered());
+    QVERIFY(waitRegistered(*listener));
     QTRY_COMPARE(companionState(*m_testbed).value(QStringLiteral("clients")).toArray().size(), 1);
     QCOMPARE(send(utf16Bytes(QStringLiteral("/again.dxf"))), 1);
     QTRY_COMPARE(paths, QStringList{QStringLiteral("/again.dxf")});

@@ -64,17 +64,27 @@ void TestDrawWidgetScreen::openedDrawingIsOnTheScreen() {
         return drawing->mapToGlobal(QPoint(qRound(sx), qRound(sy)));
     };
     QTest::mouseMove(drawing, QPoint(2, 2)); // the crosshair away from what is checked
-    QTest::qWait(300);
 
     const QRect area(drawing->mapToGlobal(QPoint(0, 0)), drawing->size());
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QImage shot = screen.copy(area);
+    const auto local = [&](QPoint global) { return global - area.topLeft(); };
+    const QList<QPointF> onTheDrawing{QPointF(25, 12.5), QPointF(75, 37.5), QPointF(70, 50), QPointF(50, 30)};
+    // The view paints when the system lets it: on a busy machine that takes a while.
+    QImage shot;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+            for (const QPointF world : onTheDrawing)
+                if (drawnNear(shot, local(toScreen(world.x(), world.y())), 2) == 0)
+                    return false;
+            return true;
+        },
+        10000);
+    Q_UNUSED(drawn); // which point is missing is said below
     QVERIFY(!shot.isNull());
     QString shotPath = m_module->tempPath(QStringLiteral("screen.png"));
     shot.save(shotPath);
-    const auto local = [&](QPoint global) { return global - area.topLeft(); };
     // On the line (0,0)-(100,50), on the circle around (50,50) with radius 20 ...
-    for (const QPointF world : {QPointF(25, 12.5), QPointF(75, 37.5), QPointF(70, 50), QPointF(50, 30)})
+    for (const QPointF world : onTheDrawing)
         QVERIFY2(
             drawnNear(shot, local(toScreen(world.x(), world.y())), 2) > 0,
             qPrintable(
