@@ -6,6 +6,7 @@
 #include "programdir.h"
 #include "qttranslations.h"
 #include "standarddialoglook.h"
+#include "startcommandline.h"
 #include "startupsteps.h"
 #include "testhooks.h"
 #include "userinfo.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[]) {
     TestHooks::installMessageAnswers();
 
     const QString drawingPath = StartUp::applyCommandLine(StartUp::argumentsAfterProgram(argc, argv));
+    hideSessionCookie(argc, argv);
     UserInfo::requestRoleInfo();
     const PackSettings pack = readPackSettings(programDir());
     if (StartUp::runUpdateStep(pack))

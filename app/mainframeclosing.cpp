@@ -216,5 +216,5 @@ void MainFrame::OpenFileLocation() {
     if (folder.isEmpty())
         return;
     qDebug() << "path" << folder;
-    UrlLauncher::open(QUrl::fromLocalFile(folder));
+    UrlLauncher::openFolder(folder);
 }

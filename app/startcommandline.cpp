@@ -57,3 +57,12 @@ QString absoluteDrawingPath(const QString &path, const QString &workingFolder) {
         return QString();
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }
+
+void hideSessionCookie(int argc, char *argv[]) {
+    constexpr int kCookieArgument = 5; // after the program's own name
+    if (argc <= kCookieArgument || !argv[kCookieArgument])
+        return;
+    // In place, keeping the length: the system's copy of the arguments is this very memory.
+    for (char *c = argv[kCookieArgument]; *c; ++c)
+        *c = '*';
+}

@@ -34,6 +34,11 @@ inline constexpr char kLaunchMarker[] = "ZorIvOrI:";
 
 StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments);
 
+// Overwrites the launcher's session cookie (argument five of a start with five or more) in the
+// process's own argument vector, once it has been read: the system shows a process's arguments
+// to every local user (/proc/<pid>/cmdline) for as long as it runs. Other starts are left alone.
+void hideSessionCookie(int argc, char *argv[]);
+
 // A drawing path as another process can open it: a relative path is taken from `workingFolder`
 // (the folder of the start that named it). "" stays "".
 QString absoluteDrawingPath(const QString &path, const QString &workingFolder);

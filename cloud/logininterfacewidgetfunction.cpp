@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTextStream>
 
 namespace {
 // Which section of the portal's address file applies: 0 formal, 1 preformal, 2 test.
@@ -72,18 +71,17 @@ bool LoginInterfaceWidgetFunction::SetUserInfo(const QString &cookie) {
 }
 
 void LoginInterfaceWidgetFunction::initLoginState() {
-    QFile file(QString::fromLatin1(kSavedSignInFile));
-    if (!file.exists()) {
+    const SavedSignInFile saved = readSavedSignInFile(QString::fromLatin1(kSavedSignInFile));
+    if (saved.status == SavedSignInFile::Missing) {
         isLogin = false;
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << Q_FUNC_INFO << "TestConfigFile open failed";
+    if (saved.status == SavedSignInFile::Refused) {
+        qDebug().noquote() << Q_FUNC_INFO << "TestConfigFile ignored:" << saved.reason;
         isLogin = false;
         return;
     }
-    const QString stored = QTextStream(&file).readAll();
-    file.close();
+    const QString stored = QString::fromUtf8(saved.bytes);
     if (stored.contains(QLatin1String("cookie:"))) { // plain text: not written by the program
         isLogin = false;
         return;

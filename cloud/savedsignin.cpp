@@ -4,6 +4,13 @@
 #include "credentialtext.h"
 
 #include <QDebug>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <iterator>
 
@@ -11,6 +18,7 @@ const char *const kSavedSignInFile = "./testConfig.js";
 
 namespace {
 constexpr int kMaxCookieLength = 4096;
+constexpr qint64 kMaxSavedSignInBytes = 64 * 1024; // five short lines, scrambled
 
 struct Tag {
     QLatin1String text;
@@ -67,4 +75,52 @@ bool writeOwnerOnlyFile(const QString &path, const QString &text) {
     if (!written)
         qWarning().noquote() << written.error;
     return written.ok;
+}
+
+SavedSignInFile readSavedSignInFile(const QString &path) {
+    SavedSignInFile saved;
+    const auto refuse = [&saved](const QString &reason) {
+        saved.status = SavedSignInFile::Refused;
+        saved.reason = reason;
+        return saved;
+    };
+    // No link is followed and a FIFO does not block: what is opened is what is checked.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return saved;
+        return refuse(err == ELOOP ? QStringLiteral("it is a link") : QString::fromLocal8Bit(std::strerror(err)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("it is not a regular file"));
+    if (info.st_uid != ::geteuid())
+        return refuse(QStringLiteral("it belongs to user %1, not to this one (%2)").arg(info.st_uid).arg(::geteuid()));
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse(QStringLiteral("others may write it (mode %1)").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    if (info.st_size > kMaxSavedSignInBytes)
+        return refuse(QStringLiteral("it is too large (%1 bytes)").arg(info.st_size));
+    QByteArray bytes(int(info.st_size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(int(got));
+    saved.status = SavedSignInFile::Read;
+    saved.bytes = bytes;
+    return saved;
 }

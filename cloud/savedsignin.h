@@ -2,6 +2,7 @@
 
 #include "loginrecord.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The saved sign-in: "./testConfig.js" in the current working directory, five lines
@@ -22,6 +23,18 @@ bool applySavedSignInLines(const QString &plain, LoginRecord &record);
 // A cookie the program accepts from the page or a file: non-empty, at most 4096 characters,
 // printable ASCII only (no CR, LF or NUL that could end a header early).
 bool isAcceptableCookie(const QString &cookie);
+
+// The saved sign-in file as read, when it may be trusted: a regular file (no link) owned by the
+// effective user that neither its group nor others may write. A file planted by another user in
+// a shared working folder would otherwise sign the program into the planter's account, and every
+// cloud save would go there.
+struct SavedSignInFile {
+    enum Status { Missing, Refused, Read };
+    Status status = Missing;
+    QByteArray bytes;
+    QString reason; // why it was refused
+};
+SavedSignInFile readSavedSignInFile(const QString &path);
 
 // Replaces `path` with `text` (UTF-8) through the checked writer, readable and writable by the
 // owner only. On failure (logged) the previous file stays as it was.

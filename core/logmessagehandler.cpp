@@ -6,11 +6,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +51,32 @@ const char *levelText(QtMsgType type) {
         return "";
     }
     return "";
+}
+
+// The log holds user ids, names, drawing paths and reply prefixes: its folder and files are the
+// user's alone (0700, 0600), whatever the umask.
+void makePrivateFolder(const QString &folder) {
+    const QFileInfo info(folder);
+    QDir().mkpath(info.absolutePath());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+void appendPrivately(const QString &path, const QByteArray &bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    ::close(fd);
 }
 
 void writeToStderr(const QString &message) {
@@ -84,19 +115,14 @@ void LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
     LogTarget &target = logTarget();
     if (!QDir(target.folder).exists()) {
         qDebug("dir exist not");
-        QDir().mkpath(target.folder);
+        makePrivateFolder(target.folder);
     }
 
     {
         QMutexLocker locker(&target.mutex);
         const QString line = formatLogLine(type, context.file, context.line, QDateTime::currentDateTime(), message);
-        QFile file(target.filePath);
         // A folder or file that cannot be written loses the line; the next message tries again.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            file.write(toLocal8Bit(line + QStringLiteral("\r\n")));
-            file.flush();
-            file.close();
-        }
+        appendPrivately(target.filePath, toLocal8Bit(line + QStringLiteral("\r\n")));
     }
 
     t_inHandler = false;

@@ -43,6 +43,29 @@ bool CheckedFileWriter::fail(const QString &what, int err) {
 }
 
 bool CheckedFileWriter::open(int mode) {
+    struct stat existing {};
+    if (mode >= 0)
+        return create(unsigned(mode), nullptr);
+    if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0)
+        return create(existing.st_mode & 07777, &existing);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return create(0666 & ~mask, nullptr);
+}
+
+bool CheckedFileWriter::openLike(const QString &model) {
+    struct stat original {};
+    if (::stat(QFile::encodeName(model).constData(), &original) != 0) {
+        const int err = errno;
+        cancel();
+        m_failed = true;
+        m_error = QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(model), reason(err));
+        return false;
+    }
+    return create(original.st_mode & 07777, &original);
+}
+
+bool CheckedFileWriter::create(unsigned mode, const struct ::stat *owner) {
     cancel();
     m_failed = false;
     m_error.clear();
@@ -55,18 +78,13 @@ bool CheckedFileWriter::open(int mode) {
         return fail(QStringLiteral("无法写入文件"), errno);
     m_fd = fd;
     m_tempPath = QFile::decodeName(pattern);
-    struct stat existing {};
-    mode_t wanted;
-    if (mode >= 0) {
-        wanted = mode_t(mode);
-    } else if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0) {
-        wanted = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        wanted = 0666 & ~mask;
+    // The owner first: changing it clears set-id bits, which the mode then puts back. A process
+    // that may not give the file away (most are not root) keeps it as its own, which is no failure.
+    if (owner && ::fchown(m_fd, owner->st_uid, owner->st_gid) != 0) {
+        const int groupOnly = ::fchown(m_fd, uid_t(-1), owner->st_gid);
+        Q_UNUSED(groupOnly);
     }
-    if (::fchmod(m_fd, wanted) != 0) {
+    if (::fchmod(m_fd, mode_t(mode)) != 0) {
         const int err = errno;
         cancel();
         return fail(QStringLiteral("无法写入文件"), err);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 namespace tw {
 
 // Writes a file so that it is either wholly new or untouched: the bytes go to a temporary file
@@ -16,9 +18,14 @@ class CheckedFileWriter {
     CheckedFileWriter(const CheckedFileWriter &) = delete;
     CheckedFileWriter &operator=(const CheckedFileWriter &) = delete;
 
-    // Creates the temporary file. `mode` < 0 keeps the target's permission bits when it exists
-    // (0644 filtered by the umask for a new file); otherwise the file gets exactly `mode`.
+    // Creates the temporary file. `mode` < 0 keeps the target's permission bits and, where the
+    // process may, its owner and group when it exists (0666 filtered by the umask for a new
+    // file); otherwise the file gets exactly `mode`.
     bool open(int mode = -1);
+    // Creates the temporary file with the permission bits of `model` and, where the process may,
+    // its owner and group: a copy is as private as its original (a drawing's backup). A missing
+    // model fails.
+    bool openLike(const QString &model);
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
     // Syncs, closes and renames over the target. False when any step (or any earlier write) failed.
@@ -32,6 +39,8 @@ class CheckedFileWriter {
 
   private:
     bool fail(const QString &what, int err);
+    // `owner`: the file whose owner and group the new file takes, or none.
+    bool create(unsigned mode, const struct ::stat *owner);
 
     QString m_target;
     QString m_tempPath;

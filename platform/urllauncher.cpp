@@ -1,6 +1,7 @@
 #include "urllauncher.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace UrlLauncher {
@@ -11,20 +12,38 @@ Launcher &installed() {
 }
 
 bool startDesktopHandler(const QUrl &url) {
-    // The URL travels as one argument: no shell sees it.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    // One argument, no shell; a folder goes as its absolute path, which no handler takes for an
+    // option.
+    const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
 }
-} // namespace
 
-bool open(const QUrl &url) {
-    if (!url.isValid() || url.isEmpty()) {
-        qWarning() << "UrlLauncher: not a URL:" << url.toString();
-        return false;
-    }
+bool launch(const QUrl &url) {
     const bool started = installed() ? installed()(url) : startDesktopHandler(url);
     if (!started)
         qWarning() << "UrlLauncher: could not open" << url.toString();
     return started;
+}
+} // namespace
+
+bool open(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    const bool webPage = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
+                         !url.host().isEmpty();
+    if (!webPage) {
+        qWarning() << "UrlLauncher: not a web page, not opened:" << url.toString();
+        return false;
+    }
+    return launch(url);
+}
+
+bool openFolder(const QString &path) {
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir()) {
+        qWarning() << "UrlLauncher: not a folder, not opened:" << path;
+        return false;
+    }
+    return launch(QUrl::fromLocalFile(folder.absoluteFilePath()));
 }
 
 Launcher setLauncher(Launcher launcher) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -10,9 +11,15 @@ namespace UrlLauncher {
 
 using Launcher = std::function<bool(const QUrl &)>;
 
-// True when the handler was started; an invalid or empty URL is refused.
+// Opens a web page: an http or https URL with a host. Any other URL (file:, javascript:, a
+// handler's own scheme) is refused: pages come from the configuration and the backend, and the
+// desktop's handler would open or run whatever such a URL names. True when the handler started.
 bool open(const QUrl &url);
-// Installs a launcher until it is replaced or reset with an empty function; returns the previous one.
+// Opens an existing local folder in the file manager, by its absolute path. False for anything
+// else (a file, a missing folder).
+bool openFolder(const QString &path);
+// Installs a launcher until it is replaced or reset with an empty function; returns the previous
+// one. It receives web pages, and folders as local file URLs.
 Launcher setLauncher(Launcher launcher);
 
 } // namespace UrlLauncher

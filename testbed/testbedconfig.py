@@ -42,11 +42,25 @@ def config_sections(base_url):
 
 
 def write_config(path, base_url, extra=None):
+    """Replaces `path` whole, readable by its owner only: it holds the storage key."""
     sections = config_sections(base_url)
     sections.update(extra or {})
     text = json.dumps(sections, ensure_ascii=False)
-    with open(path, "w", encoding="utf-8", newline="") as f:
-        f.write(encode_state_text(text))
+    tmp = "%s.tmp-%d" % (path, os.getpid())
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW, 0o600)
+    try:
+        os.fchmod(fd, 0o600)  # also when an older temporary file was there
+        with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
+            f.write(encode_state_text(text))
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, path)
+    except BaseException:
+        try:
+            os.unlink(tmp)
+        except OSError:
+            pass
+        raise
 
 
 if __name__ == "__main__":

@@ -53,10 +53,11 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
         if (original.error() != QFileDevice::NoError)
             return Status::failure(
                 QStringLiteral("无法读取文件“%1”：%2，图纸没有保存。").arg(path, original.errorString()));
-        const tw::WriteResult copied = tw::writeFileChecked(backup, content);
-        if (!copied)
+        // As private as the drawing: its mode and, where the process may, its owner.
+        tw::CheckedFileWriter copy(backup);
+        if (!copy.openLike(path) || !copy.write(content) || !copy.commit())
             return Status::failure(
-                QStringLiteral("无法创建备份文件“%1”，图纸没有保存。%2").arg(backup, copied.error));
+                QStringLiteral("无法创建备份文件“%1”，图纸没有保存。%2").arg(backup, copy.errorString()));
         file.backedUp.insert(key);
     }
     const Status written = writeDxf(doc, path);

@@ -14,6 +14,8 @@ class TestStartUp : public QObject {
     void commandLine_data();
     void commandLine();
     void launcherUser();
+    void sessionCookieLeavesTheArgumentVector_data();
+    void sessionCookieLeavesTheArgumentVector();
     void absoluteDrawingPath_data();
     void absoluteDrawingPath();
     void usageTime_data();
@@ -97,6 +99,35 @@ void TestStartUp::launcherUser() {
     QVERIFY(!line.userParams.contains(QStringLiteral("demo-session")));
     QVERIFY(!line.userParams.contains(QStringLiteral("sixth")));
     QVERIFY(line.userParams.endsWith(QLatin1Char(';')));
+}
+
+void TestStartUp::sessionCookieLeavesTheArgumentVector_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program's name
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("launcher's user")
+        << QStringList{"x", "u-1001", "org-demo", "demo", "SESSION=abc", "sixth"}
+        << QStringList{"x", "u-1001", "org-demo", "demo", "***********", "sixth"};
+    QTest::newRow("five exactly") << QStringList{"x", "u", "o", "n", "c"} << QStringList{"x", "u", "o", "n", "*"};
+    QTest::newRow("four carry nothing") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("a drawing") << QStringList{"/plans/a.dwg"} << QStringList{"/plans/a.dwg"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestStartUp::sessionCookieLeavesTheArgumentVector() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, after);
+    std::vector<QByteArray> storage{QByteArray("TarnwickCAD")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &bytes : storage)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+    hideSessionCookie(int(storage.size()), argv.data());
+    QStringList left;
+    for (size_t i = 1; i < storage.size(); ++i)
+        left << QString::fromUtf8(argv[i]);
+    QCOMPARE(left, after);
 }
 
 void TestStartUp::absoluteDrawingPath_data() {

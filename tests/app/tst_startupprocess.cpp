@@ -71,8 +71,6 @@ void TestStartUpProcess::initTestCase() {
     m_testbed = std::make_unique<Testbed>();
     QVERIFY2(m_testbed->isRunning(), qPrintable(m_testbed->error()));
     m_collector = std::make_unique<CollectorClient>(*m_testbed);
-    if (macAddressId().isEmpty())
-        QSKIP("no network interface is up: the analytics client drops every event for want of an id");
 }
 
 void TestStartUpProcess::init() {
@@ -176,6 +174,13 @@ QString TestStartUpProcess::makeDrawing(const QString &name) {
 }
 
 namespace {
+// Without a network interface the analytics client drops every event for want of an id: a run's
+// events can only be checked where there is one. The rest of each test runs all the same.
+const char kNoAnalyticsId[] = "no network interface is up: the analytics client drops every event for want of an id";
+bool eventsAreSent() {
+    return !macAddressId().isEmpty();
+}
+
 // The message of each line of the log that holds `marker`, in order.
 QStringList messagesWith(const QStringList &lines, const QString &marker) {
     QStringList found;
@@ -231,6 +236,8 @@ void TestStartUpProcess::normalQuit() {
         QFile::encodeName(m_programDir->filePath(QStringLiteral("LumbraX.ocx")))));
 
     // The usage time first, then the successful start.
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     const QStringList events = collectedEvents();
     QVERIFY2(events.indexOf(QStringLiteral("tw_use_time")) >= 0 &&
                  events.indexOf(QStringLiteral("tw_use_time")) < events.indexOf(QStringLiteral("tw_start")),
@@ -259,6 +266,8 @@ void TestStartUpProcess::drawingFromTheLauncher() {
     QVERIFY(messagesWith(log, QStringLiteral("openfilepath")).first().contains(drawing));
     // A package installation skips the update step; its channel goes with the usage time.
     QVERIFY(messagesWith(log, QStringLiteral("检测是否有新的安装包更新")).isEmpty());
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     const QJsonObject used = lastRecordOf(m_collector->records(), QStringLiteral("tw_use_time"));
     QCOMPARE(used[QStringLiteral("properties")].toObject()[QStringLiteral("channel")].toString(),
              QStringLiteral("web"));
@@ -269,6 +278,12 @@ void TestStartUpProcess::userFromTheLauncher() {
     auto program = start({QStringLiteral("/a/plan.dwg"), QStringLiteral("u-1001"), QStringLiteral("org-demo"),
                           QStringLiteral("demo"), cookie});
     QVERIFY(waitForLine(*program, QStringLiteral("test-hook ready")));
+    // Every local user reads a process's arguments: the cookie is no longer among them.
+    QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(program->processId()));
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    const QList<QByteArray> shown = arguments.readAll().split('\0');
+    QVERIFY2(shown.size() >= 6 && shown.at(2) == "u-1001", shown.join(' ').constData());
+    QVERIFY2(!shown.join(' ').contains("demo-session"), shown.join(' ').constData());
     QVERIFY(quit(*program));
     QCOMPARE(program->exitCode(), 0);
     // No drawing is opened for a launcher's user, even when the first argument names one.
@@ -282,6 +297,8 @@ void TestStartUpProcess::userFromTheLauncher() {
         qPrintable(params.first()));
     // The session cookie never appears in the log in clear.
     QVERIFY(messagesWith(log, QStringLiteral("demo-session-0001")).isEmpty());
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     const QJsonObject started = lastRecordOf(m_collector->records(), QStringLiteral("tw_start"));
     QCOMPARE(started[QStringLiteral("properties")].toObject()[QStringLiteral("desingerid")].toString(),
              QStringLiteral("u-1001"));
@@ -330,6 +347,8 @@ void TestStartUpProcess::secondStartHandsItsDrawingOver() {
     QCOMPARE(messagesWith(log, QStringLiteral("other exe send massege:")),
              QStringList{QStringLiteral("other exe send massege:") + drawing});
     // Only the instance that ran sent usage events.
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     QCOMPARE(collectedEvents().count(QStringLiteral("tw_start")), 1);
 }
 
@@ -388,6 +407,9 @@ void TestStartUpProcess::handOverIsAnsweredBeforeAnErrorBox() {
 }
 
 void TestStartUpProcess::startDuringTheLastOnesExitOpensItself() {
+    // The first program's exit lingers over the posting of its usage events.
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     const QString drawing = makeDrawing(QStringLiteral("plan.dxf"));
     QVERIFY(!drawing.isEmpty());
     auto first = start({});
@@ -411,7 +433,9 @@ void TestStartUpProcess::startDuringTheLastOnesExitOpensItself() {
     QCOMPARE(outputLines(*second).filter(QStringLiteral("test-hook tab: ")),
              QStringList{QStringLiteral("test-hook tab: plan|") + drawing});
     QVERIFY(messagesWith(logLines(), QStringLiteral("did not confirm")).isEmpty());
-    QVERIFY(first->waitForFinished(60000));
+    // It may have ended while the second one ran: waitForFinished says false for a process
+    // whose end was already seen.
+    QVERIFY(first->state() == QProcess::NotRunning || first->waitForFinished(60000));
     QCOMPARE(first->exitCode(), 0);
     // The held posts end in the collector before the next test starts afresh.
     // The held posts reach the collector only after their hold: let them land before the next test
@@ -430,6 +454,8 @@ void TestStartUpProcess::missingEngineModule() {
              QStringList{QStringLiteral("test-hook message: 错误|请重新启动软件或者联系Corvel客服！")});
     QVERIFY(!out.contains(QStringLiteral("test-hook ready")));
     QCOMPARE(messagesWith(logLines(), QStringLiteral("控件注册失败！")).size(), 1);
+    if (!eventsAreSent())
+        QSKIP(kNoAnalyticsId);
     QCOMPARE(collectedEvents().count(QStringLiteral("tw_start")), 1);
     QVERIFY(!collectedEvents().contains(QStringLiteral("tw_use_time")));
     const QJsonObject started = lastRecordOf(m_collector->records(), QStringLiteral("tw_start"));

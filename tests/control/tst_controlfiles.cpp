@@ -12,6 +12,9 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ZoDivoZLib;
 
 // Opening and saving through the control, on a pool worker as the drawing view does it, and what
@@ -26,6 +29,8 @@ class TestControlFiles : public QObject {
     void unreadableFilesFailClearlyAndAreNeverOverwritten_data();
     void unreadableFilesFailClearlyAndAreNeverOverwritten();
     void firstOverwriteKeepsTheOriginalAsBak();
+    void backupIsAsPrivateAsTheDrawing_data();
+    void backupIsAsPrivateAsTheDrawing();
     void saveOnAFullDiskKeepsTheFileAndFails_data();
     void saveOnAFullDiskKeepsTheFileAndFails();
     void saveToAnotherSuffixIsRefused();
@@ -166,6 +171,52 @@ void TestControlFiles::firstOverwriteKeepsTheOriginalAsBak() {
     QAxWidget again(ZoDivoZ::classId());
     QVERIFY2(ZoDivoZ(&again).OpenDwgFile(path),
              qPrintable(again.dynamicCall("LastFileMessage()").toString()));
+}
+
+void TestControlFiles::backupIsAsPrivateAsTheDrawing_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("anotherUsers"); // the drawing belongs to another user (root saves it)
+    QTest::addColumn<bool>("oldBackup");    // a readable backup of an earlier session is there
+    QTest::newRow("owner only") << 0600 << false << false;
+    QTest::newRow("owner and group read") << 0640 << false << false;
+    QTest::newRow("everyone reads") << 0644 << false << false;
+    QTest::newRow("owner only, over an old readable backup") << 0600 << false << true;
+    QTest::newRow("another user's, owner only") << 0600 << true << false;
+}
+
+void TestControlFiles::backupIsAsPrivateAsTheDrawing() {
+    QFETCH(int, mode);
+    QFETCH(bool, anotherUsers);
+    QFETCH(bool, oldBackup);
+    if (anotherUsers && ::geteuid() != 0)
+        QSKIP("only root saves another user's drawing");
+    const QString path = m_module->tempPath(QStringLiteral("private.dxf"));
+    const QByteArray bak = QFile::encodeName(path + QStringLiteral(".bak"));
+    QFile::remove(path);
+    QFile::remove(QFile::decodeName(bak));
+    QVERIFY(QFile::copy(m_layered, path));
+    const QByteArray drawing = QFile::encodeName(path);
+    QCOMPARE(::chmod(drawing.constData(), mode_t(mode)), 0);
+    const uid_t owner = anotherUsers ? 65534 : ::geteuid();
+    if (anotherUsers)
+        QCOMPARE(::chown(drawing.constData(), owner, 65534), 0);
+    if (oldBackup) {
+        QFile old(QFile::decodeName(bak));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QCOMPARE(::chmod(bak.constData(), 0644), 0);
+    }
+    ZoDivoZ control(m_control.get());
+    QVERIFY(control.OpenDwgFile(path));
+    QVERIFY2(control.SaveDwgFile(path), qPrintable(message()));
+    struct stat info {};
+    QCOMPARE(::stat(bak.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_uid, owner);
+    // The drawing itself stays as it was: its mode and its owner.
+    QCOMPARE(::stat(drawing.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(info.st_uid, owner);
 }
 
 // Writes past half the drawing's size fail for real (as on a full disk). The save must say so, keep the file

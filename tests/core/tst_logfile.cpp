@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -67,17 +69,25 @@ void TestLogFile::lineLayout() {
 void TestLogFile::handlerWritesOneFileOfWholeLines() {
     QVERIFY(m_dir->isValid());
     QVERIFY(!QDir(m_dir->filePath(QStringLiteral("log"))).exists());
+    // However open the umask, the log (user ids, names, paths) is the user's alone.
+    const mode_t umaskBefore = ::umask(0);
     QtMessageHandler previous = qInstallMessageHandler(LogMessageHandler);
     qDebug() << "first" << QStringLiteral("text");
     qWarning("second %s", "2");
     qInfo() << "third";
     qCritical() << "fourth";
     qInstallMessageHandler(previous);
+    ::umask(umaskBefore);
 
     const QStringList files = logFiles(m_dir->path());
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d\d{9}\.txt$)")).match(files.first()).hasMatch());
     QFile file(m_dir->filePath(QStringLiteral("log/") + files.first()));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(m_dir->filePath(QStringLiteral("log"))).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0700);
+    QCOMPARE(::stat(QFile::encodeName(file.fileName()).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0600);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     QVERIFY(content.endsWith("\r\n"));

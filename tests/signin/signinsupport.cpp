@@ -30,7 +30,9 @@ QString savedSignInPlainText(const QString &folder) {
 
 bool writeSavedSignIn(const QString &folder, const QByteArray &bytes) {
     QFile file(QDir(folder).filePath(QStringLiteral("testConfig.js")));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    // The user's own file, as the program writes it: whatever the umask, only its owner writes it.
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QJsonObject freshStart(const QString &folder) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The sign-in bridge against the testbed's user-information and tenant services, without the
 // web page: what the page's calls and the saved sign-in do to the user record, the sign-in
@@ -83,6 +84,7 @@ void TestSignInBridge::init() {
     QVERIFY(m_testbed->reset());
     QFile::remove(savedPath());
     QDir(m_work.path()).rmdir(QStringLiteral("testConfig.js"));
+    QDir(m_work.filePath(QStringLiteral("elsewhere"))).removeRecursively();
     g_userInfo.clear();
     m_bridge->setLoginState(false);
     QVERIFY(!m_bridge->getIsLogin());
@@ -248,23 +250,49 @@ void TestSignInBridge::refusedCookieSendsNothing() {
 
 void TestSignInBridge::savedSignInThatDoesNotCount_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("planted"); // how the file came to be there, "" for the user's own
     const QString rest = QStringLiteral("userid:u-1001\norganid:org-demo\nusername:demo\ntenantid:t\n");
-    QTest::newRow("plain text") << QByteArray("cookie:SESSION=tarnwick-demo-session-0001\n") + rest.toUtf8();
-    QTest::newRow("no cookie line") << scrambled(rest);
-    QTest::newRow("empty cookie") << scrambled("cookie:\n" + rest);
-    QTest::newRow("cookie with a carriage return") << scrambled("cookie:SESSION=1\r\n" + rest);
+    const QByteArray good = scrambled("cookie:SESSION=tarnwick-demo-session-0001\n" + rest);
+    QTest::newRow("plain text") << QByteArray("cookie:SESSION=tarnwick-demo-session-0001\n") + rest.toUtf8()
+                                << "";
+    QTest::newRow("no cookie line") << scrambled(rest) << "";
+    QTest::newRow("empty cookie") << scrambled("cookie:\n" + rest) << "";
+    QTest::newRow("cookie with a carriage return") << scrambled("cookie:SESSION=1\r\n" + rest) << "";
     QTest::newRow("scrambled with another key")
-        << scrambled("cookie:SESSION=1\n" + rest, QStringLiteral("9"));
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("unreadable") << QByteArray("<folder>");
+        << scrambled("cookie:SESSION=1\n" + rest, QStringLiteral("9")) << "";
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("unreadable") << QByteArray("<folder>") << "";
+    // A sign-in that would hold if the user had written it, planted in a shared working folder.
+    QTest::newRow("others may write it") << good << "others may write";
+    QTest::newRow("its group may write it") << good << "group may write";
+    QTest::newRow("another user's file") << good << "another user's";
+    QTest::newRow("a link to a sign-in elsewhere") << good << "a link";
 }
 
 void TestSignInBridge::savedSignInThatDoesNotCount() {
     QFETCH(QByteArray, bytes);
-    if (bytes == "<folder>")
+    QFETCH(QString, planted);
+    const QByteArray path = QFile::encodeName(savedPath());
+    if (bytes == "<folder>") {
         QVERIFY(QDir(m_work.path()).mkdir(QStringLiteral("testConfig.js")));
-    else
+    } else if (planted == QLatin1String("a link")) {
+        QVERIFY(QDir(m_work.path()).mkdir(QStringLiteral("elsewhere")));
+        QVERIFY(writeSavedSignIn(m_work.filePath(QStringLiteral("elsewhere")), bytes));
+        QVERIFY(QFile::link(m_work.filePath(QStringLiteral("elsewhere/testConfig.js")), savedPath()));
+    } else {
         QVERIFY(writeSavedSignIn(m_work.path(), bytes));
+    }
+    if (planted == QLatin1String("others may write"))
+        QCOMPARE(::chmod(path.constData(), 0602), 0);
+    if (planted == QLatin1String("group may write"))
+        QCOMPARE(::chmod(path.constData(), 0620), 0);
+    if (planted == QLatin1String("another user's")) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    }
+    LogCapture log;
+    log.clear();
     // A user from the command line is signed in; the refused file must not change that record.
     g_userInfo.orgId = QStringLiteral("cli-org");
     g_userInfo.cookie = QStringLiteral("cli-cookie");
@@ -278,6 +306,8 @@ void TestSignInBridge::savedSignInThatDoesNotCount() {
     QCOMPARE(g_userInfo.getCookie(), QStringLiteral("cli-cookie"));
     QCOMPARE(requestsTo(*m_testbed, QStringLiteral("/getAllInfo/getTenantid")), 0);
     QVERIFY(QFileInfo::exists(savedPath())); // refused, not removed
+    if (!planted.isEmpty())
+        QCOMPARE(log.lines().filter(QStringLiteral("TestConfigFile ignored:")).size(), 1);
     const QJsonObject start = freshStart(m_work.path());
     QCOMPARE(start["isLogin"].toBool(), false);
     QCOMPARE(start["cookie"].toString(), QString());

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The testbed's own machinery, which every service test stands on.
 class TestTestbedCore : public QObject {
     Q_OBJECT
@@ -36,7 +38,18 @@ void TestTestbedCore::configReadsBackThroughTheProgramsReader() {
     TestProgramDir dir;
     Testbed testbed;
     QVERIFY2(testbed.isRunning(), qPrintable(testbed.error()));
+    // An older file readable by anyone is replaced by one only its owner reads: it holds the
+    // storage key.
+    QFile old(dir.filePath(QStringLiteral("config.txt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther));
     QVERIFY(testbed.writeConfig(dir.path()));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(old.fileName()).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0600);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.txt")});
     // Whatever sections the services contribute, the file must be a JSON object once descrambled.
     const QString text = ReadConfigFile();
     QVERIFY(QJsonDocument::fromJson(text.toUtf8()).isObject());
