@@ -113,6 +113,13 @@ void MainWindow::on_axWidget_CustomEvent(QString qscommand) {
 
 void MainWindow::SendCommandToCadSlot(QString qscommand) {
     qDebug() << "SendCommandToCadSlot :" << qscommand;
+    // As in the drawing view: while a command runs the line is its input (empty: Enter), and
+    // only a line sent while none runs is a command to remember.
+    QString running;
+    if (m_axWidget && ZoDivoZ(m_axWidget).IsRuningCommand(running)) {
+        m_exeCommand->SendInput(qscommand);
+        return;
+    }
     m_exeCommand->ExecuteCommandString(qscommand);
 }
 

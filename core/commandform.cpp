@@ -56,8 +56,15 @@ QString CommandForm::commandText() const {
 
 void CommandForm::BackspaceCommandText() {
     const QString text = ui->LE_command->text();
-    if (!text.isEmpty())
-        ui->LE_command->setText(text.left(text.size() - 1));
+    if (text.isEmpty())
+        return;
+    // A character outside the basic plane is two code units: it goes whole.
+    const bool pair = text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
+    ui->LE_command->setText(text.left(text.size() - (pair ? 2 : 1)));
+}
+
+void CommandForm::ClearCommandText() {
+    ui->LE_command->clear();
 }
 
 bool CommandForm::eventFilter(QObject *watched, QEvent *event) {

@@ -22,6 +22,8 @@ class CommandForm : public QWidget {
     QString commandText() const;
     // Removes the command line's last character; nothing when it is empty.
     void BackspaceCommandText();
+    // Empties the command line (Esc), without a step signal.
+    void ClearCommandText();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

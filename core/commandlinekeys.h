@@ -2,24 +2,20 @@
 
 #include <QString>
 
-#include <map>
-#include <string>
-
 // Keys pressed in the drawing are typed into the view's command line. The control reports each
-// as a Windows virtual-key code; this table says what the command line does with it.
-
-// Virtual-key code to the text it types where that is not the character of the code itself:
-// the keypad's digits and decimal point, the full stop and the comma.
-using CommandLineKeyMap = std::map<int, std::string>;
-CommandLineKeyMap commandLineKeyMap();
+// key as a Windows virtual-key code (VxKeyDown) and, for a key that types, its characters
+// (VxKeyText); these say what the command line does with them.
 
 struct KeyEffect {
-    enum Action { Nothing, Send, Backspace, Type };
+    enum Action { Nothing, Send, Backspace, Clear };
     Action action = Nothing;
-    QString text; // what Type appends
 };
 
-// Enter and space send the line, backspace removes its last character, digits, letters, the
-// keypad's digits and decimal point, comma and full stop type (letters in upper case, digits
-// whatever the shift key); every other key does nothing.
-KeyEffect keyEffect(int virtualKey, const CommandLineKeyMap &keyMap);
+// Enter and space send the line, Backspace removes its last character, Esc empties it (the
+// control cancels the running command itself); every other key does nothing here: what it types
+// arrives as its text.
+KeyEffect keyEffect(int virtualKey);
+
+// What a key's characters type into the command line: all of them, as the line's own text field
+// would take them, but blanks, which the space key's Send already stands for.
+QString commandLineText(const QString &keyText);

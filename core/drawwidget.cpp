@@ -3,6 +3,7 @@
 #include "drawwidget.h"
 
 #include "commandform.h"
+#include "commandlinekeys.h"
 #include "controlevents.h"
 #include "displaysettings.h"
 #include "drawingaids.h"
@@ -84,7 +85,6 @@ DrawWidget::DrawWidget(const FileParam &fileParam, QWidget *parent)
     connect(_commandForm, &CommandForm::sendCommandStepSig, this, &DrawWidget::SendCommandStepToCadSlot);
     connect(_commandForm, &CommandForm::CommandHeightChangedSig, this, &DrawWidget::CommandHeightChangedSlot);
     connect(ui->axWidget, &QAxWidget::ObjectModifyed, this, &DrawWidget::on_axWidget_ObjModified);
-    _keyMap = commandLineKeyMap();
     applyDisplaySettings();
 }
 
@@ -213,6 +213,14 @@ void DrawWidget::switchLayout(QToolButton *button) {
 // ---- command line
 
 void DrawWidget::SendCommandToCadSlot(QString qscommand) {
+    // While a command runs the line is its input, and an empty line is Enter for it. Only a line
+    // sent while none runs is a command: the program's last one, which an empty line starts
+    // again (it may have been typed in another drawing, and must never become input here).
+    QString running;
+    if (ZoDivoZ(ui->axWidget).IsRuningCommand(running)) {
+        _exeCommand->SendInput(qscommand);
+        return;
+    }
     _exeCommand->ExecuteCommandString(qscommand);
 }
 
@@ -276,29 +284,36 @@ void DrawWidget::on_axWidget_CustomEvent(QString qscommand) {
 
 void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
     Q_UNUSED(pRet); // left as it is: the control goes on handling the key itself
-    const KeyEffect effect = keyEffect(lVk, _keyMap);
-    switch (effect.action) {
+    switch (keyEffect(lVk).action) {
     case KeyEffect::Send:
         _commandForm->SendCommandText();
         break;
     case KeyEffect::Backspace:
         _commandForm->BackspaceCommandText();
         break;
-    case KeyEffect::Type:
-        if (completesDrawingSettingsKeys(effect.text))
-            break;
-        _commandForm->AppendCommandText(effect.text);
+    case KeyEffect::Clear:
+        // Esc cancels the running command (the control does that) and what was typed for it:
+        // left on the line, it would join whatever is typed next.
+        _commandForm->ClearCommandText();
         break;
     case KeyEffect::Nothing:
         break;
     }
 }
 
+void DrawWidget::on_axWidget_VxKeyText(QString text) {
+    const QString typed = commandLineText(text);
+    if (typed.isEmpty() || completesDrawingSettingsKeys(typed))
+        return;
+    _commandForm->AppendCommandText(typed);
+}
+
 // "O, S" typed in the drawing opens the drawing settings, as the settings button's shortcut
 // says. Letters typed in the drawing reach the command line and no window shortcut, so the
 // sequence is read here: an S that follows a lone O on the command line.
 bool DrawWidget::completesDrawingSettingsKeys(const QString &typed) {
-    if (typed != QLatin1String("S") || _commandForm->commandText() != QLatin1String("O"))
+    if (typed.compare(QLatin1String("S"), Qt::CaseInsensitive) != 0 ||
+        _commandForm->commandText().compare(QLatin1String("O"), Qt::CaseInsensitive) != 0)
         return false;
     _commandForm->BackspaceCommandText();
     // After the key has been handled: the dialog is modal.

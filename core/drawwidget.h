@@ -1,6 +1,5 @@
 #pragma once
 
-#include "commandlinekeys.h"
 #include "fileparam.h"
 
 #include <QList>
@@ -81,6 +80,7 @@ class DrawWidget : public QWidget {
     void on_axWidget_InitComplete();
     void on_axWidget_CustomEvent(QString qscommand);
     void on_axWidget_VxKeyDown(int lVk, int &pRet);
+    void on_axWidget_VxKeyText(QString text);
     void on_axWidget_OpenFileComplete();
     void on_axWidget_CommandEnded(QString sCmdName);
 
@@ -112,6 +112,5 @@ class DrawWidget : public QWidget {
     bool _polarOn = false;
     bool _lineWeightOn = false;
     bool _dynamicInputOn = true;
-    CommandLineKeyMap _keyMap;
     bool _taskRunning = false;
 };

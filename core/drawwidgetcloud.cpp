@@ -107,9 +107,11 @@ bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
     }
     record.fileSource = 2;
     _fileParam = record;
-    // The drawing is stored in the cloud now: closing it has nothing left to save.
-    _modified = false;
-    ZoDivoZ(control).MarkSaved();
+    // The uploaded copy is stored for good: the drawing is saved, unless it changed since the
+    // copy was written (filing the record waits for the backend, and input goes on meanwhile):
+    // such an edit is in no saved file, and closing must still ask about it.
+    if (ZoDivoZ(control).MarkSaved())
+        _modified = false;
     qDebug().noquote() << QStringLiteral("文件上传成功！");
     DialogSeam::information(nullptr, tr("提示"), tr("文件上传成功！"));
     return true;

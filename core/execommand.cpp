@@ -42,6 +42,11 @@ bool ExeCommand::SendStringToExecute(const QString &command) {
     return dynamicCall("SendStringToExecute(const QString&)", args).toBool();
 }
 
+bool ExeCommand::SendInput(const QString &text) {
+    QList<QVariant> args{text};
+    return dynamicCall("SendStringToExecute(const QString&)", args).toBool();
+}
+
 void ExeCommand::SetCmdString(const QString &text) {
     QList<QVariant> args{QStringLiteral("Vx_SetCmdString"), text};
     dynamicCall("Call(QString, QString)", args);

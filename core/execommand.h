@@ -25,6 +25,9 @@ class ExeCommand : public QObject {
     bool ExecuteCommandString(const QString &command);
     // Sends one command; "U" is refused and an empty command repeats the last one sent.
     bool SendStringToExecute(const QString &command);
+    // Text for the command running in the control, an empty text being Enter. The last command
+    // stays as it is: a point typed for one command is no command to repeat. The control's answer.
+    bool SendInput(const QString &text);
     // Hands text to the command that is running in the control.
     void SetCmdString(const QString &text);
     bool GetSysVarLong(const QString &name, int &value);

@@ -73,9 +73,11 @@ class DrawControl : public QWidget, public CommandContext {
     // modified state, also when it has no file yet.
     Q_INVOKABLE bool SaveDwgCopy(const QString &path);
     Q_INVOKABLE bool IsModifyed();
-    // The drawing counts as saved, without a file of its own changing: its content was stored
-    // elsewhere (a cloud upload of a SaveDwgCopy).
-    Q_INVOKABLE void MarkSaved();
+    // The drawing counts as saved, without a file of its own changing: the copy the last save
+    // wrote (a cloud upload of a SaveDwgCopy) was stored for good. Only when the drawing has not
+    // changed since that copy was written: false, and the drawing stays modified, when it has
+    // (an edit made while the copy was uploaded is in no saved file) or when nothing was saved.
+    Q_INVOKABLE bool MarkSaved();
     // The last open's or save's message: why it failed, or what an open could not keep ("" when clean).
     Q_INVOKABLE QString LastFileMessage();
 
@@ -159,6 +161,8 @@ class DrawControl : public QWidget, public CommandContext {
     void CustomEvent(QString name);
     void ObjectModifyed(qlonglong id, bool erased);
     void VxKeyDown(int key, int &result);
+    // The characters a key typed in the view, after its VxKeyDown (see typedKeyText).
+    void VxKeyText(QString text);
     void OpenFileComplete();
     void CommandEnded(QString name);
     void SetTipCoord(QString text, double x, double y, double z);
@@ -197,6 +201,12 @@ class DrawControl : public QWidget, public CommandContext {
     cad::DocumentFile m_file;                       // guarded by the drawing's mutex
     QString m_failedOpenPath;                       // never overwritten until a later open succeeds
     QString m_lastFileMessage;
+    // The document and its revision as the last successful save wrote them (guarded by the mutex).
+    struct SavedState {
+        quint64 generation = 0;
+        quint64 revision = 0;
+        bool valid = false;
+    } m_lastSaved;
     int m_observer = -1;
     bool m_refreshPending = false;
     bool m_propertyReportPending = false;

@@ -23,17 +23,14 @@ bool DrawControl::SendStringToExecute(const QString &command) {
     closeWriteGroup(*m_drawing); // what a command does is a step of its own, not part of earlier writes
     QString wasRunning;
     m_commands->isRunning(&wasRunning);
-    // For an empty command line the host sends its last string again: while a command runs and
-    // nothing was typed since, that is Enter.
-    const bool resent = !wasRunning.isEmpty() && !command.isEmpty() && command == m_input->lastReceived &&
-                        m_liveInput.isEmpty();
-    m_input->lastReceived = command;
-    const QString text = resent ? QString() : command;
+    // Text is taken as it comes, and the host sends Enter as an empty string: guessing Enter from
+    // a repeated string would take the same point typed twice, or a last string the host kept
+    // from another drawing, for Enter.
     const QString promptBefore = m_commands->prompt();
     m_liveInput.clear();
 
     m_input->executing = true;
-    const CommandDispatcher::Result result = m_commands->execute(text);
+    const CommandDispatcher::Result result = m_commands->execute(command);
     m_input->executing = false;
     const QString name = m_commands->lastName();
     QString line;
@@ -46,8 +43,8 @@ bool DrawControl::SendStringToExecute(const QString &command) {
         accepted = true;
         break;
     case CommandDispatcher::Result::Input:
-        line = text.trimmed().isEmpty() ? promptBefore
-                                        : QStringLiteral("%1 %2").arg(promptBefore, text.trimmed());
+        line = command.trimmed().isEmpty() ? promptBefore
+                                           : QStringLiteral("%1 %2").arg(promptBefore, command.trimmed());
         accepted = true;
         break;
     case CommandDispatcher::Result::UnknownCommand:

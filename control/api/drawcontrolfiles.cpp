@@ -76,8 +76,11 @@ bool DrawControl::saveDrawing(const QString &path, bool copyOnly) {
     // A save elsewhere is a copy (as a cloud save makes): the drawing keeps its file and stays
     // modified, until the caller has stored the copy for good and calls MarkSaved.
     const bool ownFile = !copyOnly && (m_file.path.isEmpty() || sameFile(path, m_file.path));
+    const quint64 revision = m_drawing->document->revision();
     const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile);
     m_lastFileMessage = status.message;
+    if (status.ok)
+        m_lastSaved = {m_drawing->generation, revision, true};
     return status.ok;
 }
 
@@ -87,10 +90,14 @@ bool DrawControl::IsModifyed() {
     return m_drawing->document->isModified();
 }
 
-void DrawControl::MarkSaved() {
+bool DrawControl::MarkSaved() {
     EventGate::WorkerCall call(*m_gate);
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
-    m_drawing->document->setModified(false);
+    const bool unchanged = m_lastSaved.valid && m_lastSaved.generation == m_drawing->generation &&
+                           m_lastSaved.revision == m_drawing->document->revision();
+    if (unchanged)
+        m_drawing->document->setModified(false);
+    return unchanged;
 }
 
 QString DrawControl::LastFileMessage() {

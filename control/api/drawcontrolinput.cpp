@@ -336,10 +336,15 @@ void DrawControl::onMouseReleased(const QPointF &world, Qt::MouseButton button,
 
 void DrawControl::onKeyPressed(QKeyEvent *event) {
     const int key = virtualKeyCode(event->key(), event->modifiers());
-    if (!key)
+    const QString typed = typedKeyText(event->text(), event->modifiers());
+    if (!key && typed.isEmpty())
         return;
     int result = 0;
-    emit VxKeyDown(key, result);
+    if (key)
+        emit VxKeyDown(key, result);
+    // A virtual-key code cannot tell "@" from "2" or "<" from ",": the characters go on their own.
+    if (!typed.isEmpty())
+        emit VxKeyText(typed);
     // The host has handled a key it was told about (it types it into its command line); the key
     // must not travel on to the window, or the host would see it twice.
     event->accept();

@@ -6,7 +6,6 @@
 
 // The control's pointer and command-line state between events.
 struct DrawControl::InputState {
-    QString lastReceived;     // the last string the host sent to SendStringToExecute
     bool executing = false;   // a command-line text is being handled: messages wait for its echo
     QStringList messages;     // lines the commands have said since the last report
     QStringList failures;     // what commands could not do, until takeFailures

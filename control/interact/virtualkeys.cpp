@@ -1,5 +1,7 @@
 #include "virtualkeys.h"
 
+#include <QVector>
+
 namespace {
 struct KeyCode {
     int qtKey;
@@ -50,4 +52,14 @@ int virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
             return key.virtualKey;
     }
     return 0;
+}
+
+QString typedKeyText(const QString &text, Qt::KeyboardModifiers modifiers) {
+    if (text.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return QString();
+    for (const uint c : text.toUcs4()) { // whole characters, those beyond 0xFFFF included
+        if (!QChar::isPrint(c))
+            return QString();
+    }
+    return text;
 }

@@ -27,6 +27,7 @@ class QAxWidget : public QWidget, public QAxBase {
     void CustomEvent(QString name);
     void ObjectModifyed(qlonglong id, bool erased);
     void VxKeyDown(int key, int &result);
+    void VxKeyText(QString text);
     void OpenFileComplete();
     void CommandEnded(QString name);
     void SetTipCoord(QString text, double x, double y, double z);

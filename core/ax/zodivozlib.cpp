@@ -80,8 +80,8 @@ bool ZoDivoZ::SaveDwgCopy(const QString &path) {
 bool ZoDivoZ::IsModifyed() {
     return TW_CONTROL_CALL("IsModifyed()").toBool();
 }
-void ZoDivoZ::MarkSaved() {
-    TW_CONTROL_CALL("MarkSaved()");
+bool ZoDivoZ::MarkSaved() {
+    return TW_CONTROL_CALL("MarkSaved()").toBool();
 }
 
 bool ZoDivoZ::IsRuningCommand(QString &name) {

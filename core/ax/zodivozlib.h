@@ -68,7 +68,7 @@ class ZoDivoZ {
     bool SaveDwgFile(const QString &path);
     bool SaveDwgCopy(const QString &path);
     bool IsModifyed();
-    void MarkSaved();
+    bool MarkSaved();
     bool IsRuningCommand(QString &name);
     void StopAllCommand();
     void UpdateDisplay();

@@ -108,11 +108,11 @@ void TestMainFrameKeys::typedCommandsRun_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("engine"); // what the engine is sent
     QTest::addColumn<QString>("running");    // "" when no command runs afterwards
-    QTest::newRow("L I N E Enter starts the line") << "line\n" << QStringList{"LINE"} << "Vx_Line";
+    QTest::newRow("L I N E Enter starts the line") << "line\n" << QStringList{"line"} << "Vx_Line";
     QTest::newRow("C I R C L E Enter starts the circle") << "circle\n"
-                                                         << QStringList{"CIRCLE"} << "Vx_Circle";
-    QTest::newRow("O Enter starts the offset") << "o\n" << QStringList{"O"} << "Vx_Offset";
-    QTest::newRow("Z Enter E Enter zooms to the extents") << "z\ne\n" << QStringList{"Z", "E"} << "";
+                                                         << QStringList{"circle"} << "Vx_Circle";
+    QTest::newRow("O Enter starts the offset") << "o\n" << QStringList{"o"} << "Vx_Offset";
+    QTest::newRow("Z Enter E Enter zooms to the extents") << "z\ne\n" << QStringList{"z", "e"} << "";
 }
 
 void TestMainFrameKeys::typedCommandsRun() {
@@ -153,7 +153,7 @@ void TestMainFrameKeys::oThenSOpensTheDrawingSettings() {
 
     // O followed by another letter is typed as it is.
     typeInDrawing(QStringLiteral("op"));
-    QCOMPARE(commandLine()->text(), QStringLiteral("OP"));
+    QCOMPARE(commandLine()->text(), QStringLiteral("op"));
 }
 
 void TestMainFrameKeys::escInTheCommandLineCancels() {

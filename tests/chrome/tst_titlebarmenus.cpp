@@ -376,15 +376,15 @@ void TestTitleBarMenus::letterShortcutsGiveWayToTheCommandLine_data() {
     QTest::newRow("idle, bar: S, C runs the scale")
         << true << false << false << "sc" << QStringList{"_Scale"} << "";
     QTest::newRow("idle, drawing: L, I, N, E are typed")
-        << true << true << false << "line" << QStringList() << "LINE";
+        << true << true << false << "line" << QStringList() << "line";
     QTest::newRow("idle, drawing: C, I, R, C, L, E are typed")
-        << true << true << false << "circle" << QStringList() << "CIRCLE";
+        << true << true << false << "circle" << QStringList() << "circle";
     QTest::newRow("idle, drawing: O, F are typed, no offset")
-        << true << true << false << "of" << QStringList() << "OF";
+        << true << true << false << "of" << QStringList() << "of";
     QTest::newRow("line waits, bar: C starts the circle")
         << true << false << true << "c" << QStringList{"Vx_Circle"} << "";
     QTest::newRow("line waits, drawing: letters are typed")
-        << true << true << true << "rec" << QStringList() << "REC";
+        << true << true << true << "rec" << QStringList() << "rec";
     QTest::newRow("no drawing: letters do nothing") << false << false << false << "l" << QStringList() << "";
 }
 

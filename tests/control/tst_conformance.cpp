@@ -58,6 +58,7 @@ class EventSink : public QWidget {
         ++byName["VxKeyDown(int,int&)"];
         result = 0;
     }
+    void on_axWidget_VxKeyText(QString) { ++byName["VxKeyText(QString)"]; }
     void on_axWidget_OpenFileComplete() { ++byName["OpenFileComplete()"]; }
     void on_axWidget_CommandEnded(QString) { ++byName["CommandEnded(QString)"]; }
     void on_axWidget_SetTipCoord(QString, double, double, double) {
@@ -67,6 +68,7 @@ class EventSink : public QWidget {
     void customEvent(QString) { ++bySignature["CustomEvent(QString)"]; }
     void objectModifyed(qlonglong, bool) { ++bySignature["ObjectModifyed(qlonglong,bool)"]; }
     void vxKeyDown(int, int &) { ++bySignature["VxKeyDown(int,int&)"]; }
+    void vxKeyText(QString) { ++bySignature["VxKeyText(QString)"]; }
     void openFileComplete() { ++bySignature["OpenFileComplete()"]; }
     void commandEnded(QString) { ++bySignature["CommandEnded(QString)"]; }
     void setTipCoord(QString, double, double, double) {
@@ -94,6 +96,7 @@ void TestConformance::init() {
     QVERIFY(connect(m_control, SIGNAL(ObjectModifyed(qlonglong, bool)), sink,
                     SLOT(objectModifyed(qlonglong, bool))));
     QVERIFY(connect(m_control, SIGNAL(VxKeyDown(int, int &)), sink, SLOT(vxKeyDown(int, int &))));
+    QVERIFY(connect(m_control, SIGNAL(VxKeyText(QString)), sink, SLOT(vxKeyText(QString))));
     QVERIFY(connect(m_control, SIGNAL(OpenFileComplete()), sink, SLOT(openFileComplete())));
     QVERIFY(connect(m_control, SIGNAL(CommandEnded(QString)), sink, SLOT(commandEnded(QString))));
     QVERIFY(connect(m_control, SIGNAL(SetTipCoord(QString, double, double, double)), sink,
@@ -225,6 +228,7 @@ void TestConformance::programUseResolves_data() {
     row("CustomEvent", "control", "event", "CustomEvent(QString)");
     row("ObjectModifyed", "control", "event", "ObjectModifyed(qlonglong,bool)");
     row("VxKeyDown", "control", "event", "VxKeyDown(int,int&)");
+    row("VxKeyText", "control", "event", "VxKeyText(QString)");
     row("OpenFileComplete", "control", "event", "OpenFileComplete()");
     row("CommandEnded", "control", "event", "CommandEnded(QString)");
     row("SetTipCoord", "control", "event", "SetTipCoord(QString,double,double,double)");
@@ -347,7 +351,7 @@ void TestConformance::checkEvent(const QByteArray &signature) {
         control.SetIniset(QStringLiteral("ObjectModifyEvent=Y"));
         VxDrawApplication app;
         app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
-    } else if (signature == "VxKeyDown(int,int&)") {
+    } else if (signature == "VxKeyDown(int,int&)" || signature == "VxKeyText(QString)") {
         QTest::keyClick(view, Qt::Key_L);
     } else if (signature == "OpenFileComplete()") {
         QVERIFY(control.OpenDwgFile(m_layered));

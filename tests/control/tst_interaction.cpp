@@ -28,7 +28,7 @@ class TestInteraction : public QObject {
     void commandLineAnswers_data();
     void commandLineAnswers();
     void echoOfTheLiveTextTerminates();
-    void hostResendingItsLastStringIsEnter();
+    void textIsTakenAsItComesAndEmptyIsEnter();
     void pickThenDeleteErasesAndUndoRedoFollow();
     void windowAndCrossingSelection_data();
     void windowAndCrossingSelection();
@@ -395,16 +395,18 @@ void TestInteraction::echoOfTheLiveTextTerminates() {
     QCOMPARE(echoes, 1);
 }
 
-void TestInteraction::hostResendingItsLastStringIsEnter() {
+void TestInteraction::textIsTakenAsItComesAndEmptyIsEnter() {
     sendAll({"Vx_Line", "0,0", "10,0"});
-    // The user typed the same point again: the program echoed it while it was typed.
-    control().Call(QStringLiteral("Vx_SetCmdString"), QStringLiteral("10,0"));
-    QVERIFY(send(QStringLiteral("10,0"))); // a zero-length segment: nothing, the command goes on
-    QVERIFY(m_ended.isEmpty());
-    // An empty command line: the program sends its last string once more.
+    // The same point sent again, typed or not, is that point again: a zero-length segment draws
+    // nothing and the command goes on. Only an empty string is Enter.
     QVERIFY(send(QStringLiteral("10,0")));
+    QVERIFY(m_ended.isEmpty());
+    QVERIFY(send(QStringLiteral("20,0")));
+    QVERIFY(send(QStringLiteral("20,0")));
+    QVERIFY(m_ended.isEmpty());
+    QVERIFY(send(QString()));
     QCOMPARE(m_ended, QStringList{"Vx_Line"});
-    QCOMPARE(savedEntities(), QStringList{"LINE 0.0 0.0 10.0 0.0"});
+    QCOMPARE(savedEntities(), (QStringList{"LINE 0.0 0.0 10.0 0.0", "LINE 10.0 0.0 20.0 0.0"}));
 }
 
 // ---------------------------------------------------------------- selection and undo

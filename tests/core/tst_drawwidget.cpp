@@ -6,6 +6,7 @@
 #include "drawwidget.h"
 #include "enginemodule.h"
 #include "execommand.h"
+#include "ezdxf.h"
 #include "logcapture.h"
 #include "modaldriver.h"
 #include "qaxwidget.h"
@@ -52,7 +53,14 @@ class TestDrawWidget : public QObject {
 
     void keyTable_data();
     void keyTable();
+    void keysTypeTheirCharacters_data();
+    void keysTypeTheirCharacters();
     void keysPressedInTheDrawingTypeIntoTheCommandLine();
+    void typedCoordinatesDrawWhatTheySay_data();
+    void typedCoordinatesDrawWhatTheySay();
+    void escEmptiesTheCommandLine_data();
+    void escEmptiesTheCommandLine();
+    void enterInOneDrawingNeverReplaysAnothersInput();
     void enterAndSpaceOnTheViewSendTheCommandLine();
 
     void commandLineReports_data();
@@ -73,6 +81,11 @@ class TestDrawWidget : public QObject {
     QList<QToolButton *> layoutButtons(DrawWidget *view);
     bool openAndWait(DrawWidget *view, const QString &path);
     int sysVar(DrawWidget *view, const QString &name);
+    // Types `text` into the drawing as a draftsman's keyboard sends it (Shift where it needs it),
+    // "\n" as Enter.
+    void typeInDrawing(DrawWidget *view, const QString &text);
+    // The drawing's lines as ezdxf reads them from a copy: "x1,y1 x2,y2" each.
+    QStringList savedLines(DrawWidget *view);
 
     std::unique_ptr<EngineModule> m_module;
     std::unique_ptr<TestProgramDir> m_programDir;
@@ -426,38 +439,115 @@ void TestDrawWidget::snapSettingsButtonAndShortcutOpenTheControlsDialog() {
 void TestDrawWidget::keyTable_data() {
     QTest::addColumn<int>("virtualKey");
     QTest::addColumn<int>("action");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("enter") << 13 << int(KeyEffect::Send) << "";
-    QTest::newRow("space") << 32 << int(KeyEffect::Send) << "";
-    QTest::newRow("backspace") << 8 << int(KeyEffect::Backspace) << "";
-    QTest::newRow("digit 0") << 48 << int(KeyEffect::Type) << "0";
-    QTest::newRow("digit 9") << 57 << int(KeyEffect::Type) << "9";
-    QTest::newRow("letter A") << 65 << int(KeyEffect::Type) << "A";
-    QTest::newRow("letter Z") << 90 << int(KeyEffect::Type) << "Z";
-    QTest::newRow("keypad 0") << 96 << int(KeyEffect::Type) << "0";
-    QTest::newRow("keypad 5") << 101 << int(KeyEffect::Type) << "5";
-    QTest::newRow("keypad 9") << 105 << int(KeyEffect::Type) << "9";
-    QTest::newRow("keypad point") << 110 << int(KeyEffect::Type) << ".";
-    QTest::newRow("comma") << 188 << int(KeyEffect::Type) << ",";
-    QTest::newRow("full stop") << 190 << int(KeyEffect::Type) << ".";
-    QTest::newRow("escape") << 27 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("delete") << 46 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("keypad multiply") << 106 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("F1") << 112 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("minus") << 189 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("below digits") << 47 << int(KeyEffect::Nothing) << "";
-    QTest::newRow("between digits and letters") << 64 << int(KeyEffect::Nothing) << "";
+    QTest::newRow("enter") << 13 << int(KeyEffect::Send);
+    QTest::newRow("space") << 32 << int(KeyEffect::Send);
+    QTest::newRow("backspace") << 8 << int(KeyEffect::Backspace);
+    QTest::newRow("escape") << 27 << int(KeyEffect::Clear);
+    // Keys that type arrive with their characters; their codes do nothing more.
+    QTest::newRow("digit 2") << 50 << int(KeyEffect::Nothing);
+    QTest::newRow("letter A") << 65 << int(KeyEffect::Nothing);
+    QTest::newRow("minus") << 189 << int(KeyEffect::Nothing);
+    QTest::newRow("delete") << 46 << int(KeyEffect::Nothing);
+    QTest::newRow("F1") << 112 << int(KeyEffect::Nothing);
 }
 
 void TestDrawWidget::keyTable() {
     QFETCH(int, virtualKey);
     QFETCH(int, action);
+    QCOMPARE(int(keyEffect(virtualKey).action), action);
+}
+
+void TestDrawWidget::keysTypeTheirCharacters_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text"); // what the keyboard reports the key typed
+    QTest::addColumn<QString>("typed"); // what the command line gets
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    QTest::newRow("letter") << int(Qt::Key_L) << none << "l"
+                            << "l";
+    QTest::newRow("capital") << int(Qt::Key_L) << shift << "L"
+                             << "L";
+    QTest::newRow("digit") << int(Qt::Key_2) << none << "2"
+                           << "2";
+    QTest::newRow("at sign") << int(Qt::Key_At) << shift << "@"
+                             << "@";
+    QTest::newRow("less than") << int(Qt::Key_Less) << shift << "<"
+                               << "<";
+    QTest::newRow("minus") << int(Qt::Key_Minus) << none << "-"
+                           << "-";
+    QTest::newRow("plus") << int(Qt::Key_Plus) << shift << "+"
+                          << "+";
+    QTest::newRow("asterisk") << int(Qt::Key_Asterisk) << shift << "*"
+                              << "*";
+    QTest::newRow("slash") << int(Qt::Key_Slash) << none << "/"
+                           << "/";
+    QTest::newRow("backslash") << int(Qt::Key_Backslash) << none << "\\"
+                               << "\\";
+    QTest::newRow("apostrophe") << int(Qt::Key_Apostrophe) << none << "'"
+                                << "'";
+    QTest::newRow("double quote") << int(Qt::Key_QuoteDbl) << shift << "\""
+                                  << "\"";
+    QTest::newRow("underscore") << int(Qt::Key_Underscore) << shift << "_"
+                                << "_";
+    QTest::newRow("opening parenthesis") << int(Qt::Key_ParenLeft) << shift << "("
+                                         << "(";
+    QTest::newRow("closing parenthesis") << int(Qt::Key_ParenRight) << shift << ")"
+                                         << ")";
+    QTest::newRow("opening bracket") << int(Qt::Key_BracketLeft) << none << "["
+                                     << "[";
+    QTest::newRow("closing bracket") << int(Qt::Key_BracketRight) << none << "]"
+                                     << "]";
+    QTest::newRow("percent") << int(Qt::Key_Percent) << shift << "%"
+                             << "%";
+    QTest::newRow("number sign") << int(Qt::Key_NumberSign) << shift << "#"
+                                 << "#";
+    QTest::newRow("tilde") << int(Qt::Key_AsciiTilde) << shift << "~"
+                           << "~";
+    QTest::newRow("caret") << int(Qt::Key_AsciiCircum) << shift << "^"
+                           << "^";
+    QTest::newRow("comma") << int(Qt::Key_Comma) << none << ","
+                           << ",";
+    QTest::newRow("full stop") << int(Qt::Key_Period) << none << "."
+                               << ".";
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << keypad << "5"
+                                  << "5";
+    QTest::newRow("keypad point") << int(Qt::Key_Period) << keypad << "."
+                                  << ".";
+    QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << "-"
+                                  << "-";
+    QTest::newRow("accented letter") << int(Qt::Key_Eacute) << none << "é"
+                                     << "é";
+    QTest::newRow("letter of another script") << int(Qt::Key_unknown) << none << "图"
+                                              << "图";
+    QTest::newRow("outside the basic plane") << int(Qt::Key_unknown) << none << "𝑥"
+                                             << "𝑥";
+    QTest::newRow("Ctrl types nothing") << int(Qt::Key_A) << int(Qt::ControlModifier) << "\x01"
+                                        << "";
+    QTest::newRow("Alt types nothing") << int(Qt::Key_F) << int(Qt::AltModifier) << "f"
+                                       << "";
+    QTest::newRow("tab types nothing") << int(Qt::Key_Tab) << none << "\t"
+                                       << "";
+    QTest::newRow("space sends, it types nothing") << int(Qt::Key_Space) << none << " "
+                                                   << "";
+}
+
+void TestDrawWidget::keysTypeTheirCharacters() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, text);
-    const CommandLineKeyMap map = commandLineKeyMap();
-    QCOMPARE(map.size(), size_t(13));
-    const KeyEffect effect = keyEffect(virtualKey, map);
-    QCOMPARE(int(effect.action), action);
-    QCOMPARE(effect.text, text);
+    QFETCH(QString, typed);
+    auto view = newView();
+    QVERIFY(ViewFixture::waitUntilReady(view.get()));
+    auto *line = view->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    QSignalSpy sent(view->commandForm(), &CommandForm::SendCommandCadSig);
+    QWidget *drawing = ViewFixture::keyTarget(view.get());
+    QTest::sendKeyEvent(QTest::Click, drawing, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(line->text(), typed);
+    // Typed twice, then Backspace: the second character goes whole.
+    QTest::sendKeyEvent(QTest::Click, drawing, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(drawing, Qt::Key_Backspace);
+    QCOMPARE(line->text(), typed);
+    QCOMPARE(sent.count(), key == Qt::Key_Space ? 2 : 0);
 }
 
 void TestDrawWidget::keysPressedInTheDrawingTypeIntoTheCommandLine() {
@@ -470,20 +560,160 @@ void TestDrawWidget::keysPressedInTheDrawingTypeIntoTheCommandLine() {
     QTest::keyClick(drawing, Qt::Key_5, Qt::KeypadModifier);
     QTest::keyClick(drawing, Qt::Key_Comma);
     QTest::keyClick(drawing, Qt::Key_Period, Qt::KeypadModifier);
-    QCOMPARE(line->text(), QStringLiteral("LI5,."));
+    QCOMPARE(line->text(), QStringLiteral("li5,."));
     QTest::keyClick(drawing, Qt::Key_Backspace);
-    QCOMPARE(line->text(), QStringLiteral("LI5,"));
+    QCOMPARE(line->text(), QStringLiteral("li5,"));
     line->clear();
     QTest::keyClick(drawing, Qt::Key_Backspace);
     QCOMPARE(line->text(), QString());
 
     // Enter sends the typed line to the engine.
     QSignalSpy sent(view->commandForm(), &CommandForm::SendCommandCadSig);
-    QTest::keyClicks(drawing, QStringLiteral("line"));
+    QTest::keyClicks(drawing, QStringLiteral("LINE"));
     QTest::keyClick(drawing, Qt::Key_Return);
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.first().at(0).toString(), QStringLiteral("LINE"));
     QCOMPARE(g_lastCommand, QStringLiteral("LINE"));
+    // What is typed for the running command is its input, never the command to repeat.
+    QTest::keyClicks(drawing, QStringLiteral("0,0"));
+    QTest::keyClick(drawing, Qt::Key_Return);
+    QCOMPARE(g_lastCommand, QStringLiteral("LINE"));
+    ZoDivoZ(view->GetAxWidget()).StopAllCommand();
+}
+
+void TestDrawWidget::typeInDrawing(DrawWidget *view, const QString &text) {
+    // Where a US keyboard needs Shift for a character, and the key it reports.
+    struct Shifted {
+        QChar c;
+        Qt::Key key;
+    };
+    static const Shifted shifted[] = {{'@', Qt::Key_At}, {'<', Qt::Key_Less}, {'_', Qt::Key_Underscore}};
+    QWidget *drawing = ViewFixture::keyTarget(view);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(drawing, Qt::Key_Return);
+            continue;
+        }
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        Qt::Key key = Qt::Key(c.toUpper().unicode());
+        for (const Shifted &s : shifted) {
+            if (s.c == c) {
+                modifiers = Qt::ShiftModifier;
+                key = s.key;
+            }
+        }
+        if (c.isUpper())
+            modifiers = Qt::ShiftModifier;
+        QTest::sendKeyEvent(QTest::Click, drawing, key, QString(c), modifiers);
+    }
+}
+
+QStringList TestDrawWidget::savedLines(DrawWidget *view) {
+    const QString path = m_module->tempPath(QStringLiteral("typed.dxf"));
+    QFile::remove(path);
+    if (!ZoDivoZ(view->GetAxWidget()).SaveDwgCopy(path))
+        return {QStringLiteral("not saved")};
+    QString error;
+    const QString summary = ViewFixture::ezdxfSummary(path, &error);
+    QStringList lines;
+    for (const QString &entity : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (entity.startsWith(QLatin1String("LINE ")))
+            lines << entity.section(QLatin1Char(' '), 2);
+    }
+    return error.isEmpty() ? lines : QStringList{error};
+}
+
+void TestDrawWidget::typedCoordinatesDrawWhatTheySay_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("relative") << "line\n10,10\n@100,50\n\n" << QStringList{"10,10 110,60"};
+    QTest::newRow("polar") << "line\n10,10\n@50<30\n\n" << QStringList{"10,10 53.3013,35"};
+    QTest::newRow("negative") << "line\n10,10\n-20,-30\n\n" << QStringList{"10,10 -20,-30"};
+    QTest::newRow("one after the other") << "LINE\n10,10\n@100,50\n-20,-30\n\n"
+                                         << QStringList{"10,10 110,60", "110,60 -20,-30"};
+}
+
+void TestDrawWidget::typedCoordinatesDrawWhatTheySay() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    auto view = newView();
+    QVERIFY(ViewFixture::waitUntilReady(view.get()));
+    typeInDrawing(view.get(), typed);
+    QString running;
+    QVERIFY(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+    QCOMPARE(savedLines(view.get()), lines);
+}
+
+void TestDrawWidget::escEmptiesTheCommandLine_data() {
+    QTest::addColumn<bool>("inTheField"); // Esc pressed in the command line's field, else in the drawing
+    QTest::addColumn<QString>("command"); // started before the typing ("" for none)
+    QTest::newRow("drawing, no command") << false << "";
+    QTest::newRow("drawing, a command runs") << false << "line";
+    QTest::newRow("field, no command") << true << "";
+    QTest::newRow("field, a command runs") << true << "line";
+}
+
+void TestDrawWidget::escEmptiesTheCommandLine() {
+    QFETCH(bool, inTheField);
+    QFETCH(QString, command);
+    auto view = newView();
+    QVERIFY(ViewFixture::waitUntilReady(view.get()));
+    auto *line = view->commandForm()->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    auto *history = view->commandForm()->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_command"));
+    if (!command.isEmpty())
+        typeInDrawing(view.get(), command + QLatin1Char('\n'));
+    if (inTheField) {
+        QTest::keyClicks(line, QStringLiteral("-50,-20"));
+        QTest::keyClick(line, Qt::Key_Escape);
+    } else {
+        typeInDrawing(view.get(), QStringLiteral("-50,-20"));
+        QTest::keyClick(ViewFixture::keyTarget(view.get()), Qt::Key_Escape);
+    }
+    QCOMPARE(line->text(), QString());
+    QString running;
+    QVERIFY(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+    // What is typed next is a command of its own.
+    typeInDrawing(view.get(), QStringLiteral("c\n"));
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+    QCOMPARE(running, QStringLiteral("Vx_Circle"));
+    QVERIFY2(!history->toPlainText().contains(QStringLiteral("未知命令")), qPrintable(history->toPlainText()));
+    ZoDivoZ(view->GetAxWidget()).StopAllCommand();
+}
+
+void TestDrawWidget::enterInOneDrawingNeverReplaysAnothersInput() {
+    auto b = newView();
+    auto a = newView();
+    QVERIFY(ViewFixture::waitUntilReady(b.get()));
+    QVERIFY(ViewFixture::waitUntilReady(a.get()));
+    typeInDrawing(b.get(), QStringLiteral("pline\n0,0\n10,0\n"));
+    QString running;
+    QVERIFY(ZoDivoZ(b->GetAxWidget()).IsRuningCommand(running));
+    typeInDrawing(a.get(), QStringLiteral("line\n5,5\n"));
+    QVERIFY(ZoDivoZ(a->GetAxWidget()).IsRuningCommand(running));
+
+    // Back in B, Enter on the empty line ends its polyline where it was: two vertices, no 5,5.
+    typeInDrawing(b.get(), QStringLiteral("\n"));
+    QVERIFY(!ZoDivoZ(b->GetAxWidget()).IsRuningCommand(running));
+    const QString copy = m_module->tempPath(QStringLiteral("b.dxf"));
+    QFile::remove(copy);
+    QVERIFY(ZoDivoZ(b->GetAxWidget()).SaveDwgCopy(copy));
+    bool ok = false;
+    const QString vertices = runPython(QStringLiteral("import ezdxf, sys\n"
+                                                      "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+                                                      "    print(e.dxftype(), [tuple(p)[:2] for p in e.get_points('xy')])\n"),
+                                       {copy}, &ok)
+                                 .trimmed();
+    QVERIFY(ok);
+    QCOMPARE(vertices, QStringLiteral("LWPOLYLINE [(0.0, 0.0), (10.0, 0.0)]"));
+    // A still draws its own line from 5,5; with nothing running in B, Enter there starts B's
+    // last command again (the program's last command, whichever drawing started it).
+    typeInDrawing(a.get(), QStringLiteral("20,5\n\n"));
+    QVERIFY(!ZoDivoZ(a->GetAxWidget()).IsRuningCommand(running));
+    QCOMPARE(savedLines(a.get()), QStringList{"5,5 20,5"});
+    typeInDrawing(b.get(), QStringLiteral("\n"));
+    QVERIFY(ZoDivoZ(b->GetAxWidget()).IsRuningCommand(running));
+    QCOMPARE(running, QStringLiteral("Vx_Line"));
+    ZoDivoZ(b->GetAxWidget()).StopAllCommand();
 }
 
 void TestDrawWidget::enterAndSpaceOnTheViewSendTheCommandLine() {
