@@ -14,6 +14,7 @@
 #include "toolbarsbase.h"
 #include "ui_mainframe.h"
 #include "veduduwindow.h"
+#include "workertask.h"
 
 #include <QDebug>
 #include <QFile>
@@ -78,7 +79,12 @@ void MainFrame::openOSSFileSlot(FileParam fparam, QString localpath) {
                 qWarning() << "could not remove the downloaded copy" << path;
         }
     } copy{localpath};
-    if (!OssFileManager::instance()->DownloadFile(fparam.filePath, localpath)) {
+    // On a worker behind the busy ring: a slow storage keeps the window painting, and the
+    // transfer's deadline ends it.
+    const QString key = fparam.filePath;
+    const bool downloaded =
+        runWithBusyRing(this, [key, localpath] { return OssFileManager::instance()->DownloadFile(key, localpath) ? 1 : 0; }) == 1;
+    if (!downloaded) {
         DialogSeam::critical(nullptr, tr("错误提示"), tr("文件下载失败！"));
         return;
     }

@@ -10,6 +10,7 @@
 #include "toolbarsbase.h"
 #include "ui_openfromclouddialog.h"
 #include "userinfo.h"
+#include "workertask.h"
 
 #include <QCompleter>
 #include <QDebug>
@@ -175,7 +176,11 @@ void openFromCloudDialog::downloadRow(int recordId) {
     bool downloaded = false;
     {
         DialogBusy busy(this, m_busy);
-        downloaded = OssFileManager::instance()->DownloadFile(record.filePath, target);
+        // On a worker behind the busy ring: a slow storage keeps the window painting, and the
+        // transfer's deadline ends it.
+        const QString key = record.filePath;
+        downloaded = runWithBusyRing(
+            this, [key, target] { return OssFileManager::instance()->DownloadFile(key, target) ? 1 : 0; }) == 1;
     }
     if (downloaded)
         DialogSeam::information(nullptr, tr("提示"), tr("文件下载成功！"));

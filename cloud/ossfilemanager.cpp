@@ -8,13 +8,17 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <atomic>
 
 namespace {
 
 const QString kUserSaveRoot = QStringLiteral("TarnwickCadUserSave");
 constexpr int kUploadAttempts = 3;
+std::atomic<int> g_transferDeadline{StorageClientOptions().deadlineSeconds};
 
 QString failureItems(const StorageOutcome &outcome) {
     return QStringLiteral(",code:") + outcome.code + QStringLiteral(",message:") + outcome.message +
@@ -47,16 +51,32 @@ void OssFileManager::loadConfig() {
     bucketName = GetJsonValue(configText, "Oss", "BucketName").toStdString();
 }
 
+void OssFileManager::setTransferDeadline(int seconds) {
+    g_transferDeadline = seconds;
+}
+
+int OssFileManager::transferDeadline() {
+    return g_transferDeadline;
+}
+
 StorageClient OssFileManager::makeClient() const {
+    StorageClientOptions options;
+    options.deadlineSeconds = transferDeadline();
     return StorageClient(QString::fromStdString(endpoint), QString::fromStdString(accessKeyId),
-                         QString::fromStdString(accessKeySecret));
+                         QString::fromStdString(accessKeySecret), options);
 }
 
 bool OssFileManager::putWithRetries(const QString &key, const QString &localPath) {
     const StorageClient client = makeClient();
     const QString bucket = QString::fromStdString(bucketName);
     bool success = false;
+    // The attempts share one deadline: a storage too slow for one would hold the caller as long
+    // again for each retry.
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0; attempt < kUploadAttempts && !success; ++attempt) {
+        if (attempt > 0 && transferDeadline() > 0 && clock.elapsed() >= qint64(transferDeadline()) * 1000)
+            break;
         const StorageOutcome outcome = client.putObject(bucket, key, localPath);
         success = outcome.success;
         if (!success)

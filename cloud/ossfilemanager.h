@@ -39,6 +39,12 @@ class OssFileManager {
     // A new random UUID: 36 lower-case characters, 8-4-4-4-12, no braces.
     static QString newObjectName();
 
+    // Seconds a transfer may take in all however its bytes trickle in, plus a second for every
+    // 32 KiB it moves (see StorageClientOptions); 120 unless changed. The operations block their
+    // thread that long at most: callers run them on a pool worker, never on the GUI thread.
+    static void setTransferDeadline(int seconds);
+    static int transferDeadline();
+
   private:
     OssFileManager();
     ~OssFileManager() = default;

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -63,6 +64,26 @@ struct StorageClient::Exchange {
     QByteArray replyMd5; // Base64 of the reply body's MD5, when the service sent one
     QCryptographicHash sinkDigest{QCryptographicHash::Md5};
     bool sinkFailed = false;
+
+    const StorageClientOptions *options = nullptr;
+    QElapsedTimer clock;
+    bool pastDeadline = false;
+
+    // libcurl asks about once a second, also while nothing moves.
+    static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+        auto *exchange = static_cast<Exchange *>(self);
+        const StorageClientOptions &options = *exchange->options;
+        if (options.deadlineSeconds <= 0)
+            return 0;
+        const qint64 moved = qint64(received) + qint64(sent);
+        const qint64 allowedMs =
+            qint64(options.deadlineSeconds) * 1000 +
+            (options.deadlineBytesPerSecond > 0 ? moved * 1000 / options.deadlineBytesPerSecond : 0);
+        if (exchange->clock.elapsed() <= allowedMs)
+            return 0;
+        exchange->pastDeadline = true;
+        return 1; // stops the transfer
+    }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self) {
         auto *exchange = static_cast<Exchange *>(self);
@@ -161,6 +182,11 @@ StorageOutcome StorageClient::perform(Exchange &exchange) const {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    exchange.options = &m_options;
+    exchange.clock.start();
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
     if (exchange.source) {
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &Exchange::onRead);
@@ -182,6 +208,10 @@ StorageOutcome StorageClient::perform(Exchange &exchange) const {
         if (exchange.sinkFailed) {
             outcome.code = QStringLiteral("LocalFileError");
             outcome.message = exchange.sink->errorString();
+        } else if (exchange.pastDeadline) {
+            outcome.code = QStringLiteral("NetworkError");
+            outcome.message = QStringLiteral("The transfer did not end within its deadline (%1 s).")
+                                  .arg(exchange.clock.elapsed() / 1000);
         } else {
             outcome.code = QStringLiteral("NetworkError");
             outcome.message = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));

@@ -10,11 +10,17 @@ struct StorageClientOptions {
     int connectTimeoutSeconds = 15;
     // A transfer that moves less than one byte per second for this long fails.
     int stallTimeoutSeconds = 30;
+    // However its bytes trickle in, a transfer fails once it has taken deadlineSeconds plus one
+    // second for every deadlineBytesPerSecond bytes it has moved: a transfer that keeps that
+    // rate is never cut, a trickle ends after about deadlineSeconds (0: no overall deadline).
+    int deadlineSeconds = 120;
+    qint64 deadlineBytesPerSecond = 32 * 1024;
 };
 
 // A client of the object storage service over its REST protocol: every request signed with the
 // account's key pair (header signature V1), TLS verified, bounded by the time-outs above.
-// Blocking and free of any event loop: it serves any thread, pool workers included. Each call is
+// Blocking and free of any event loop: it serves any thread, pool workers included (a caller on
+// the GUI thread would freeze the window for as long as the deadline allows). Each call is
 // independent; one client may be used from several threads at once. The secret is never logged
 // and never put into an outcome.
 class StorageClient {

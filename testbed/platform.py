@@ -14,12 +14,13 @@ The core here gives every service the same request log, fault injection and life
                             huge (a 200 JSON reply of "bytes" bytes, 64 MiB unless given, made as
                             it is sent), drip (a 200 reply announcing "bytes" bytes (1000) and
                             sending one every "interval" seconds (20)); both stop when the client
-                            goes away
+                            goes away; delay (the service answers as usual after "seconds" (2))
   GET  /__testbed/requests  every request so far: method, path, query, headers, body (base64)
   POST /__testbed/reset     forget requests, faults and every service's state
 
 Usage: platform.py [--port N] [--port-file F] [--time-limit S] [--data-file F] [--config-out F]
-                   [--release VERSION]  (services/release.py: a release the update check finds)
+                   [--release VERSION | --no-release]  (services/release.py: a release the update
+                   check finds, or none, also when the data file kept one)
 Port 0 takes any free port; the chosen port is printed on the first line of stdout.
 The server stops by itself when its parent process goes away or after the time limit.
 """
@@ -46,16 +47,18 @@ class Reply:
 
     cut_after: announce the whole body's length but send only this many bytes, then close.
     unsized: announce no length at all; the body ends where the connection closes.
+    drip: send the body this many bytes a second, then close (it stops when the client goes away).
     Reply.drop(): send nothing at all and close the connection.
     """
 
     def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None,
-                 cut_after=None, unsized=False):
+                 cut_after=None, unsized=False, drip=None):
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode("utf-8")
         self.headers = dict(headers or {})
         self.cut_after = cut_after
         self.unsized = unsized
+        self.drip = drip
         if content_type:
             self.headers.setdefault("Content-Type", content_type)
 
@@ -207,12 +210,25 @@ def make_handler(app):
                 self.send_header("Content-Length", str(len(reply.body)))
             self.end_headers()
             if self.command != "HEAD":
-                if reply.cut_after is None:
+                if reply.drip:
+                    self.close_connection = True
+                    self._drip(reply.body, int(reply.drip))
+                elif reply.cut_after is None:
                     self.wfile.write(reply.body)
                 else:
                     self.wfile.write(reply.body[:reply.cut_after])
                     self.wfile.flush()
                     self.close_connection = True
+
+        def _drip(self, body, per_second):
+            try:
+                for at in range(0, len(body), per_second):
+                    if at:
+                        time.sleep(1.0)
+                    self.wfile.write(body[at:at + per_second])
+                    self.wfile.flush()
+            except OSError:  # the client went away
+                pass
 
         def _stream(self, size, chunk, interval):
             """A body of `size` blanks, `chunk` bytes at a time with `interval` seconds between."""
@@ -243,6 +259,9 @@ def make_handler(app):
                         "body": base64.b64encode(request.body).decode("ascii"),
                     })
             fault, spec = app.take_fault(request.path)
+            if fault == "delay":
+                time.sleep(float(spec.get("seconds", 2.0)))
+                fault = None
             if fault == "hang":
                 time.sleep(app.args.hang_seconds)
                 self.close_connection = True
@@ -329,6 +348,7 @@ def main(argv=None):
     parser.add_argument("--data-file", default="", help="keep the services' records here across restarts")
     parser.add_argument("--config-out", default="", help="write a scrambled config.txt pointing here")
     parser.add_argument("--release", default="", help="publish a demo release of this version at start")
+    parser.add_argument("--no-release", action="store_true", help="withdraw a release the data file kept")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args(argv)
 
@@ -337,6 +357,8 @@ def main(argv=None):
     load_services(app)
     if args.release:
         importlib.import_module("services.release").publish(args.release)
+    elif args.no_release:
+        importlib.import_module("services.release").withdraw()
 
     server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(app))
     server.daemon_threads = True

@@ -9,7 +9,8 @@ Control (not logged):
 
 platform.py --release VERSION publishes the demo release at start: an updateconfig.json that
 records VERSION as installed (so the updated program stops asking), release notes in a
-sub-folder and an empty folder marker, which the download passes over.
+sub-folder and an empty folder marker, which the download passes over. --no-release withdraws a
+release that the data file kept from an earlier run.
 """
 
 import base64
@@ -37,6 +38,13 @@ def publish(version, root=DEMO_ROOT, updater=DEMO_UPDATER, files=None):
             storage._service.write_object(storage.BUCKET, key, data)
     with backend._lock:
         backend._state["release"] = {"VerSion": version, "x64OssRoot": root, "UpdateExeName": updater}
+        backend._save()
+
+
+def withdraw():
+    backend = sys.modules["services.backend"]
+    with backend._lock:
+        backend._state["release"] = {}
         backend._save()
 
 

@@ -26,8 +26,12 @@ Control routes (not in the request log):
                                       "corruptGets": 1,  the next get sends the object with one byte
                                                          changed, under the stored object's digests
                                       "missingGets": 1,  the next get answers NoSuchKey
-                                      "hang": 1}         the next storage request gets no answer for
+                                      "hang": 1,         the next storage request gets no answer for
                                                          --hang-seconds, then the connection closes
+                                      "dripGets": 1,     the next get sends the object "dripRate"
+                                                         bytes a second (2 unless set)
+                                      "dripPuts": 1}     the next put stores nothing and answers 200
+                                                         with a body of 1000 bytes, as slowly
   POST /__testbed/storage/object?key=K   store the body as object K of the configured bucket
   GET  /__testbed/storage/object?key=K   the bytes of object K (404 when there is none)
   GET  /__testbed/storage/objects        [{"key": K, "size": N}, ...] of the configured bucket
@@ -112,7 +116,8 @@ class Storage:
     def clear_controls(self):
         with self.lock:
             self.controls = {"maxKeys": 0, "refusePuts": 0, "cutGets": 0, "unsizedCutGets": 0,
-                             "corruptGets": 0, "missingGets": 0, "hang": 0}
+                             "corruptGets": 0, "missingGets": 0, "hang": 0,
+                             "dripGets": 0, "dripPuts": 0, "dripRate": 2}
 
     def take(self, name):
         """Counts down a control fault; true when this request gets it."""
@@ -123,6 +128,10 @@ class Storage:
             if remaining > 0:
                 self.controls[name] = remaining - 1
             return True
+
+    def drip_rate(self):
+        with self.lock:
+            return max(1, self.controls["dripRate"])
 
     def reset(self):
         self.clear_controls()
@@ -246,6 +255,9 @@ class Storage:
                 raise StorageError(400, "InvalidDigest", "The Content-MD5 you specified was invalid.")
         if self.take("refusePuts"):
             raise StorageError(500, "InternalError", "We encountered an internal error. Please try again.")
+        if self.take("dripPuts"):
+            return Reply(200, b" " * 1000, "application/xml", {"x-oss-request-id": request_id},
+                         drip=self.drip_rate())
         with self.lock:
             self.write_object(bucket, key, request.body)
             if given:
@@ -274,6 +286,8 @@ class Storage:
             return Reply(200, data, "application/octet-stream", headers, cut_after=len(data) // 2, unsized=True)
         if self.take("corruptGets") and data:
             data = bytes([data[0] ^ 0x55]) + data[1:]
+        if self.take("dripGets"):
+            return Reply(200, data, "application/octet-stream", headers, drip=self.drip_rate())
         return Reply(200, data, "application/octet-stream", headers)
 
     def list_bucket(self, bucket, request, request_id):

@@ -1,4 +1,5 @@
 #include "arraybuttongroupwidget.h"
+#include "cringwait.h"
 #include "dbutils.h"
 #include "dialogseam.h"
 #include "drawwidget.h"
@@ -7,6 +8,7 @@
 #include "logininterfacewidgetfunction.h"
 #include "mainframe.h"
 #include "modaldriver.h"
+#include "ossfilemanager.h"
 #include "save2clouddialog.h"
 #include "settingdialog.h"
 #include "storagetestbed.h"
@@ -41,8 +43,10 @@ class TestMainFrameCloud : public QObject {
     void failedUploadKeepsTheDrawingUnsaved();
     void closingAfterACloudSave_data();
     void closingAfterACloudSave();
+    void editDuringACloudSaveBackStaysUnsaved();
     void openFromTheCloud();
     void failedDownloadTellsTheUser();
+    void tricklingStorageEndsTheOpenByItsDeadline();
     void settingsButtonOpensTheSettings();
     void uploadSizeLimit();
 
@@ -226,6 +230,7 @@ void TestMainFrameCloud::closingAfterACloudSave_data() {
     QTest::addColumn<bool>("asks");
     QTest::newRow("saved") << QString() << false;
     QTest::newRow("upload refused") << QStringLiteral("storage") << true;
+    QTest::newRow("upload trickles") << QStringLiteral("trickling storage") << true;
     QTest::newRow("record refused") << QStringLiteral("/FileService/Create") << true;
 }
 
@@ -239,16 +244,26 @@ void TestMainFrameCloud::closingAfterACloudSave() {
         QTest::keyClick(line, Qt::Key_Return);
     }
     QTRY_VERIFY(view->isModified());
-    if (failingPath == QLatin1String("storage"))
+    const int deadline = OssFileManager::transferDeadline();
+    if (failingPath == QLatin1String("storage")) {
         QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
-    else if (!failingPath.isEmpty())
+    } else if (failingPath == QLatin1String("trickling storage")) {
+        QVERIFY(storageControl(*m_testbed, QJsonObject{{"dripPuts", -1}}));
+        OssFileManager::setTransferDeadline(2);
+    } else if (!failingPath.isEmpty()) {
         QVERIFY(m_testbed->fault(failingPath, QStringLiteral("success_false")));
+    }
     answerSaveDialog(QStringLiteral("plan"), 0);
+    QElapsedTimer clock;
+    clock.start();
     {
         DialogSeam::MessageRecorder saveBoxes;
         m_window->ShowSave2CloudSlot();
     }
-    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
+    // A trickling upload ends by its deadline, its retries included.
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    OssFileManager::setTransferDeadline(deadline);
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}, {"dripPuts", 0}}));
     QCOMPARE(view->isModified(), asks);
     QCOMPARE(ZoDivoZ(view->GetAxWidget()).IsModifyed(), asks);
 
@@ -258,6 +273,61 @@ void TestMainFrameCloud::closingAfterACloudSave() {
     QCOMPARE(boxes(questions),
              asks ? QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?") : QString());
     QCOMPARE(tabTexts().size(), asks ? 1 : 0);
+}
+
+void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
+    DrawWidget *view = m_window->CurrentDrawWidget();
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    const auto type = [line](std::initializer_list<const char *> inputs) {
+        for (const char *input : inputs) {
+            QTest::keyClicks(line, QString::fromLatin1(input));
+            QTest::keyClick(line, Qt::Key_Return);
+        }
+    };
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    {
+        DialogSeam::MessageRecorder firstSave;
+        m_window->ShowSave2CloudSlot();
+        QCOMPARE(boxes(firstSave), QStringLiteral("提示/文件上传成功！"));
+    }
+    QCOMPARE(view->GetFileParam().fileSource, 2);
+    type({"Vx_Line", "10,20", "30,40", ""});
+    QTRY_VERIFY(view->isModified());
+
+    // The backend takes its time over the record; the user draws a circle meanwhile (the upload
+    // itself holds input back; filing the record does not).
+    bool delayed = false;
+    m_testbed->call("POST", QStringLiteral("/__testbed/fault"),
+                    R"({"path": "/FileService/Update", "mode": "delay", "seconds": 1.5, "count": 1})", &delayed);
+    QVERIFY(delayed);
+    bool sawUpload = false;
+    bool drew = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (view->findChild<CRingWait *>()) {
+            sawUpload = true;
+        } else if (sawUpload && !drew) {
+            drew = true;
+            type({"Vx_Circle", "50,50", "5"});
+        }
+    });
+    user.start(20);
+    {
+        DialogSeam::MessageRecorder saveBack;
+        m_window->ShowSave2CloudSlot();
+        QCOMPARE(boxes(saveBack), QStringLiteral("提示/文件上传成功！"));
+    }
+    user.stop();
+    QVERIFY(drew);
+    const QJsonObject record = files().begin()->toObject();
+    QCOMPARE(entityTypes(storedObject(*m_testbed, record["filePath"].toString())), QStringLiteral("LINE"));
+    // The circle is in no saved copy: the drawing still counts as unsaved, and closing asks.
+    QVERIFY(view->isModified());
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
+    DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
+    m_window->onCloseCurrentFile();
+    QCOMPARE(boxes(questions), QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?"));
+    QCOMPARE(tabTexts().size(), 1);
 }
 
 void TestMainFrameCloud::openFromTheCloud() {
@@ -300,6 +370,36 @@ void TestMainFrameCloud::failedDownloadTellsTheUser() {
     DialogSeam::MessageRecorder recorder;
     m_window->openOSSFileSlot(record, QDir(m_dir.filePath("cloudFile")).filePath("gone.dwg"));
     QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件下载失败！"));
+    QCOMPARE(tabTexts(), QStringList{"Drawing1"});
+    QCOMPARE(tempFiles(), QStringList());
+}
+
+void TestMainFrameCloud::tricklingStorageEndsTheOpenByItsDeadline() {
+    QFile source(m_drawing);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString key = QStringLiteral("TarnwickCadUserSave/org-demo/demo/slow.dwg");
+    QVERIFY(seedStorageObject(*m_testbed, key, source.readAll()));
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"dripGets", 1}}));
+    FileParam record;
+    record.fileName = QStringLiteral("slow.dwg");
+    record.filePath = key;
+    record.fileSource = 2;
+    QDir().mkpath(m_dir.filePath("cloudFile"));
+    const int deadline = OssFileManager::transferDeadline();
+    OssFileManager::setTransferDeadline(2);
+    int ticks = 0;
+    QTimer gui;
+    connect(&gui, &QTimer::timeout, [&ticks] { ++ticks; });
+    gui.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    DialogSeam::MessageRecorder recorder;
+    m_window->openOSSFileSlot(record, QDir(m_dir.filePath("cloudFile")).filePath("slow.dwg"));
+    OssFileManager::setTransferDeadline(deadline);
+    QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件下载失败！"));
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // The window went on meanwhile (its timers, and so its paints, ran).
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QCOMPARE(tabTexts(), QStringList{"Drawing1"});
     QCOMPARE(tempFiles(), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "dbutils.h"
 #include "dialogseam.h"
 #include "modaldriver.h"
+#include "ossfilemanager.h"
 #include "openfromclouddialog.h"
 #include "save2clouddialog.h"
 #include "storagetestbed.h"
@@ -52,6 +53,7 @@ class TestCloudDialogs : public QObject {
     void deleteRow_data();
     void deleteRow();
     void downloadToAChosenFile();
+    void tricklingDownloadEndsByItsDeadline();
     void openHandsOverTheRecord_data();
     void openHandsOverTheRecord();
 
@@ -489,6 +491,36 @@ void TestCloudDialogs::downloadToAChosenFile() {
     DialogSeam::MessageRecorder recorder;
     rowButton(dialog.get(), 1, 4)->click();
     QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件下载失败！"));
+}
+
+void TestCloudDialogs::tricklingDownloadEndsByItsDeadline() {
+    const int work = addLabel("工作");
+    const QString key = QStringLiteral("TarnwickCadUserSave/org-demo/demo/slow.dwg");
+    QVERIFY(seedStorageObject(*m_testbed, key, QByteArray(4096, 'x')));
+    addRecord("slow.dwg", work, key);
+    auto dialog = openDialogAt("工作");
+    QTemporaryDir target;
+    DialogSeam::setSaveFileHandler(
+        [&](const QString &, const QString &, const QString &) { return target.filePath(QStringLiteral("copy.dwg")); });
+    // Two bytes a second: never a stall, never an end.
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"dripGets", 1}}));
+    const int deadline = OssFileManager::transferDeadline();
+    OssFileManager::setTransferDeadline(2);
+    int ticks = 0;
+    QTimer gui;
+    connect(&gui, &QTimer::timeout, [&ticks] { ++ticks; });
+    gui.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    DialogSeam::MessageRecorder recorder;
+    rowButton(dialog.get(), 0, 4)->click();
+    OssFileManager::setTransferDeadline(deadline);
+    QCOMPARE(boxes(recorder), QStringLiteral("错误提示/文件下载失败！"));
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // The GUI thread went on meanwhile (its timers, and so its paints, ran).
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("copy.dwg"))));
+    QVERIFY(dialog->isEnabled());
 }
 
 void TestCloudDialogs::openHandsOverTheRecord_data() {

@@ -27,6 +27,8 @@ class TestStorageClient : public QObject {
     void failedGetKeepsExistingFile();
     void getChecksTheDigestTheObjectWasPutWith_data();
     void getChecksTheDigestTheObjectWasPutWith();
+    void tricklingTransfersEndByTheirDeadline_data();
+    void tricklingTransfersEndByTheirDeadline();
     void unreadableSourceSendsNothing();
     void deleteRemovesTheObject();
     void listingAcrossPages();
@@ -190,6 +192,8 @@ void TestStorageClient::failedGetKeepsExistingFile_data() {
     QTest::newRow("cut short") << QJsonObject{{QStringLiteral("cutGets"), 1}}
                                << QStringLiteral("NetworkError");
     QTest::newRow("no answer") << QJsonObject{{QStringLiteral("hang"), 1}} << QStringLiteral("NetworkError");
+    QTest::newRow("two bytes a second") << QJsonObject{{QStringLiteral("dripGets"), 1}}
+                                        << QStringLiteral("NetworkError");
     QTest::newRow("disk full") << QJsonObject{{QStringLiteral("diskFull"), true}}
                                << QStringLiteral("LocalFileError");
 }
@@ -210,13 +214,14 @@ void TestStorageClient::failedGetKeepsExistingFile() {
 
     StorageClientOptions quick;
     quick.stallTimeoutSeconds = 1;
+    quick.deadlineSeconds = 2;
     QElapsedTimer timer;
     timer.start();
     const StorageOutcome outcome =
         client(quick).getObject(m_account.bucket, QStringLiteral("drawing.dwg"), target);
     QVERIFY(!outcome.success);
     QCOMPARE(outcome.code, code);
-    QVERIFY2(timer.elapsed() < 4500, "a stalled transfer must end by the client's own time-out");
+    QVERIFY2(timer.elapsed() < 4500, "a stalled or trickling transfer must end by the client's own time-outs");
     diskFull.reset();
     QCOMPARE(readFile(target), local);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -260,6 +265,47 @@ void TestStorageClient::getChecksTheDigestTheObjectWasPutWith() {
         QVERIFY(client().getObject(m_account.bucket, QStringLiteral("plan.dwg"), target).success);
         QCOMPARE(readFile(target), remote);
     }
+}
+
+void TestStorageClient::tricklingTransfersEndByTheirDeadline_data() {
+    QTest::addColumn<bool>("put");
+    QTest::addColumn<int>("bytesPerSecond"); // how fast the storage answers
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("get, two bytes a second") << false << 2 << false;
+    QTest::newRow("put answered two bytes a second") << true << 2 << false;
+    // Slow but steady: it moves more than the deadline's own rate, so it is never cut.
+    QTest::newRow("get, 100 KiB a second") << false << 100 * 1024 << true;
+}
+
+void TestStorageClient::tricklingTransfersEndByTheirDeadline() {
+    QFETCH(bool, put);
+    QFETCH(int, bytesPerSecond);
+    QFETCH(bool, succeeds);
+    const QByteArray bytes = randomBytes(300 * 1024);
+    const QString source = writeFile(QStringLiteral("source.dwg"), bytes);
+    QVERIFY(seedStorageObject(*m_testbed, QStringLiteral("slow.dwg"), bytes));
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{put ? "dripPuts" : "dripGets", 1},
+                                                    {"dripRate", bytesPerSecond}}));
+    StorageClientOptions options;
+    options.deadlineSeconds = 1;
+    options.deadlineBytesPerSecond = 64 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    const QString target = m_dir.filePath(QStringLiteral("target.dwg"));
+    const StorageOutcome outcome = put ? client(options).putObject(m_account.bucket, QStringLiteral("up.dwg"), source)
+                                       : client(options).getObject(m_account.bucket, QStringLiteral("slow.dwg"), target);
+    QCOMPARE(outcome.success, succeeds);
+    if (succeeds) {
+        QCOMPARE(readFile(target), bytes);
+        QVERIFY2(timer.elapsed() > 1500, "the transfer was not slower than the deadline");
+        return;
+    }
+    QCOMPARE(outcome.code, QStringLiteral("NetworkError"));
+    QVERIFY2(outcome.message.contains(QLatin1String("deadline")), qPrintable(outcome.message));
+    // The deadline, plus the time the bytes that did move earned (the put's own 300 KiB).
+    const qint64 earnedMs = put ? qint64(bytes.size()) * 1000 / options.deadlineBytesPerSecond : 0;
+    QVERIFY2(timer.elapsed() < 1000 + earnedMs + 2500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestStorageClient::unreadableSourceSendsNothing() {
