@@ -113,18 +113,25 @@ class Player {
         }
         case Step::Set:
             return m_control.SetSysVarLong(step.name, step.value);
-        case Step::Enter:
-            // The command line is empty: the program sends its last text again.
-            return send(m_lastSent) || m_lastSent.isEmpty();
+        case Step::Enter: {
+            // The command line is empty, and the program sends what it sends then: Enter (an
+            // empty string) to a running command, else its last command again.
+            QString running;
+            if (m_control.IsRuningCommand(running))
+                return send(QString());
+            return send(m_lastCommand) || m_lastCommand.isEmpty();
+        }
         case Step::Type: {
             // Each keystroke shows the text so far to a running command (dynamic input), as the
-            // program's command line does; Enter then sends it.
+            // program's command line does; Enter then sends it. Text typed while none runs is a
+            // command, the one an empty line starts again.
             QString running;
             if (m_control.IsRuningCommand(running)) {
                 for (int typed = 1; typed <= step.text.size(); ++typed)
                     m_control.Call(QStringLiteral("Vx_SetCmdString"), step.text.left(typed));
+            } else {
+                m_lastCommand = step.text;
             }
-            m_lastSent = step.text;
             return send(step.text);
         }
         }
@@ -166,7 +173,7 @@ class Player {
     }
 
     DrawControl &m_control;
-    QString m_lastSent;
+    QString m_lastCommand;
 };
 
 void printLines(const QStringList &lines) {
