@@ -19,8 +19,11 @@ function(tw_add_test)
   else()
     set(display "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox")
   endif()
+  # Qt Test stops a single test function after 300 s of its own: a test given longer gets it for
+  # its functions too.
+  math(EXPR function_timeout_ms "${T_TIMEOUT} * 1000")
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "${display};TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_PYTHON=/usr/bin/python3;LC_ALL=C.UTF-8;TARNWICK_QWEBCHANNEL_JS=${CMAKE_BINARY_DIR}/testbed/qwebchannel.js")
+    ENVIRONMENT "${display};QTEST_FUNCTION_TIMEOUT=${function_timeout_ms};TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_PYTHON=/usr/bin/python3;LC_ALL=C.UTF-8;TARNWICK_QWEBCHANNEL_JS=${CMAKE_BINARY_DIR}/testbed/qwebchannel.js")
 endfunction()

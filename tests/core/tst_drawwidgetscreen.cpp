@@ -4,6 +4,7 @@
 #include "testprogramdir.h"
 #include "viewfixture.h"
 
+#include <QCursor>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -50,20 +51,33 @@ void TestDrawWidgetScreen::openedDrawingIsOnTheScreen() {
     QVERIFY(view.openFileByPath(path));
 
     // The world-to-screen mapping, from the coordinates the control reports under the cursor.
+    // The pointer is moved for real (the view reports what is under it). On a busy machine its
+    // motion reaches the view late, merged with others or after a stale one from where the
+    // pointer was: the pointer must have arrived, and the last report of a quiet spell is its own.
     QWidget *drawing = ViewFixture::keyTarget(&view);
     QSignalSpy coords(view.GetAxWidget(), &QAxWidget::SetTipCoord);
+    const auto moveTo = [&](QPoint pixel) {
+        const QPoint global = drawing->mapToGlobal(pixel);
+        const int before = coords.count();
+        QCursor::setPos(global);
+        if (!QTest::qWaitFor([&] { return QCursor::pos() == global && coords.count() > before; }, 10000))
+            return false;
+        int seen = coords.count();
+        while (coords.wait(1500)) // events the control held back come within a second
+            seen = coords.count();
+        return seen > before;
+    };
     const QPoint a(100, 100), b(500, 300);
-    QTest::mouseMove(drawing, a);
-    QTest::mouseMove(drawing, b);
-    QTRY_COMPARE(coords.count(), 2);
-    const double ax = coords.at(0).at(1).toDouble(), ay = coords.at(0).at(2).toDouble();
-    const double bx = coords.at(1).at(1).toDouble(), by = coords.at(1).at(2).toDouble();
+    QVERIFY(moveTo(a));
+    const double ax = coords.last().at(1).toDouble(), ay = coords.last().at(2).toDouble();
+    QVERIFY(moveTo(b));
+    const double bx = coords.last().at(1).toDouble(), by = coords.last().at(2).toDouble();
     const auto toScreen = [&](double wx, double wy) {
         const double sx = a.x() + (wx - ax) * (b.x() - a.x()) / (bx - ax);
         const double sy = a.y() + (wy - ay) * (b.y() - a.y()) / (by - ay);
         return drawing->mapToGlobal(QPoint(qRound(sx), qRound(sy)));
     };
-    QTest::mouseMove(drawing, QPoint(2, 2)); // the crosshair away from what is checked
+    QVERIFY(moveTo(QPoint(2, 2))); // the crosshair away from what is checked
 
     const QRect area(drawing->mapToGlobal(QPoint(0, 0)), drawing->size());
     const auto local = [&](QPoint global) { return global - area.topLeft(); };
