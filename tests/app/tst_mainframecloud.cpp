@@ -88,6 +88,22 @@ QString entityTypes(const QByteArray &dxf) {
                   {path}, &ok, &error);
     return ok ? out.trimmed() : QStringLiteral("error ") + error;
 }
+
+// Notes when a busy ring goes away: an upload over loopback can end between two timer ticks, so
+// looking for the ring from a timer may never see it.
+class RingWatch : public QObject {
+public:
+    RingWatch() { qApp->installEventFilter(this); }
+    ~RingWatch() override { qApp->removeEventFilter(this); }
+    bool ringClosed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Hide && dynamic_cast<CRingWait *>(watched))
+            ringClosed = true;
+        return false;
+    }
+};
 } // namespace
 
 void TestMainFrameCloud::initTestCase() {
@@ -300,13 +316,11 @@ void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
     m_testbed->call("POST", QStringLiteral("/__testbed/fault"),
                     R"({"path": "/FileService/Update", "mode": "delay", "seconds": 1.5, "count": 1})", &delayed);
     QVERIFY(delayed);
-    bool sawUpload = false;
+    RingWatch upload;
     bool drew = false;
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
-        if (view->findChild<CRingWait *>()) {
-            sawUpload = true;
-        } else if (sawUpload && !drew) {
+        if (upload.ringClosed && !view->findChild<CRingWait *>() && !drew) {
             drew = true;
             type({"Vx_Circle", "50,50", "5"});
         }
