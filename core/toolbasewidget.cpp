@@ -3,6 +3,18 @@
 #include "currentdrawwidget.h"
 #include "drawwidget.h"
 
+#include <QMenu>
+
+namespace {
+// A panel page dropped down from its panel's title sits in a menu: a button there that acts on
+// the drawing closes it first, so the next click in the drawing reaches the drawing.
+void closeDropDownHolding(QWidget *panel) {
+    for (QWidget *widget = panel; widget; widget = widget->parentWidget())
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            menu->close();
+}
+} // namespace
+
 ToolBaseWidget::ToolBaseWidget(QWidget *parent, DrawWidgetGetter getter)
     : QWidget(parent), m_getter(std::move(getter)) {}
 
@@ -13,6 +25,7 @@ ToolBaseWidget::~ToolBaseWidget() = default;
 void ToolBaseWidget::callCommand(std::function<void(ExeCommand *)> action) {
     if (!action)
         return;
+    closeDropDownHolding(this);
     if (m_command) {
         action(m_command);
         return;
@@ -27,6 +40,7 @@ void ToolBaseWidget::callCommand(std::function<void(ExeCommand *)> action) {
 void ToolBaseWidget::callDrawWidget(std::function<void(DrawWidget *)> action) {
     if (!action)
         return;
+    closeDropDownHolding(this);
     if (DrawWidget *view = currentDrawWidget(m_getter))
         action(view);
 }

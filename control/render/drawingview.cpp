@@ -19,6 +19,9 @@ constexpr int kPanSettleMs = 120;   // re-render after a pan pauses this long
 DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A right click belongs to the drawing (Enter for a running command): it must not also
+    // raise a context menu of the window around it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_settle.setSingleShot(true);
     m_settle.setInterval(kPanSettleMs);

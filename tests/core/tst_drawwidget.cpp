@@ -62,6 +62,7 @@ class TestDrawWidget : public QObject {
     void escEmptiesTheCommandLine();
     void enterInOneDrawingNeverReplaysAnothersInput();
     void enterAndSpaceOnTheViewSendTheCommandLine();
+    void rightClickInTheDrawingRaisesNoMenuAround();
 
     void commandLineReports_data();
     void commandLineReports();
@@ -726,6 +727,46 @@ void TestDrawWidget::enterAndSpaceOnTheViewSendTheCommandLine() {
     QCOMPARE(sent.count(), 2);
     QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("ZOOME"));
     QCOMPARE(sent.at(1).at(0).toString(), QString());
+}
+
+namespace {
+// A window around the drawing that counts the context menus it is asked for (the main window
+// pops its own menu up on such a request).
+class MenuAround : public QWidget {
+  public:
+    int asked = 0;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent *event) override {
+        ++asked;
+        event->accept();
+    }
+};
+} // namespace
+
+void TestDrawWidget::rightClickInTheDrawingRaisesNoMenuAround() {
+    MenuAround window;
+    window.resize(900, 600);
+    auto *view = new DrawWidget(FileParam(), &window);
+    view->resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ViewFixture::waitUntilReady(view));
+    QWidget *drawing = ViewFixture::keyTarget(view);
+    const QPoint at = drawing->mapTo(&window, drawing->rect().center());
+    // As a click arrives from the window system, so that the window may turn it into a menu request.
+    const auto rightClick = [&] { QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier, at); };
+
+    typeInDrawing(view, QStringLiteral("line\n10,10\n20,20\n"));
+    QString running;
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+    rightClick();
+    // The click was the command's Enter, and only that.
+    QTRY_VERIFY(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+    QCOMPARE(savedLines(view), QStringList{QStringLiteral("10,10 20,20")});
+    QCOMPARE(window.asked, 0);
+    rightClick(); // idle
+    QCOMPARE(window.asked, 0);
 }
 
 namespace {

@@ -62,6 +62,7 @@ class TestRibbonPanels : public QObject {
     NotesToolBar *m_notes = nullptr;
     PieceToolBar *m_piece = nullptr;
     std::unique_ptr<AxCallRecorder> m_recorder;
+    bool m_dropDownLeftOpen = false; // the last clickRow's page was still down after its click
 };
 
 namespace {
@@ -331,6 +332,7 @@ void TestRibbonPanels::clickRow(const QString &panelName, const QString &button,
         },
         200);
     QTest::mouseClick(target, Qt::LeftButton);
+    m_dropDownLeftOpen = dropDown && dropDown->isVisible();
     if (dropDown)
         dropDown->close();
 }
@@ -348,6 +350,9 @@ void TestRibbonPanels::clickSendsItsCommand() {
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(commandsSent(), command.isEmpty() ? QList<QString>() : QList<QString>{command});
+    // A page that started a command is gone, so the next click lands in the drawing.
+    if (!command.isEmpty())
+        QVERIFY(!m_dropDownLeftOpen);
 }
 
 void TestRibbonPanels::withNoDrawingNothingReachesTheEngine_data() {
