@@ -2,6 +2,7 @@
 
 #include "checkedfilewriter.h"
 #include "dxfwriter.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,10 +46,15 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
     if (QFileInfo::exists(path) && !file.backedUp.contains(key)) {
         // The backup is written like the drawing itself: a failed copy keeps the previous backup.
         const QString backup = path + QStringLiteral(".bak");
-        QFile original(path);
-        if (!original.open(QIODevice::ReadOnly))
-            return Status::failure(
-                QStringLiteral("无法读取文件“%1”：%2，图纸没有保存。").arg(path, original.errorString()));
+        // Only a regular file is copied: a device (a link to /dev/zero) would be read without end and a
+        // pipe would hold the save.
+        QFile original;
+        QString refused;
+        if (!tw::openRegularFile(original, path, &refused)) {
+            if (refused.endsWith(QChar(0x3002))) // "。"
+                refused.chop(1);
+            return Status::failure(QStringLiteral("%1，图纸没有保存。").arg(refused));
+        }
         const QByteArray content = original.readAll();
         if (original.error() != QFileDevice::NoError)
             return Status::failure(

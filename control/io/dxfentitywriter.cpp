@@ -117,8 +117,12 @@ void DxfEntityWriter::mtext(const MTextGeom &m) {
     m_w.dxfText(7, m.style);
     if (m.mirrored) // seen from below; the insertion point and direction stay world coordinates
         m_w.point(210, 0, 0, -1);
-    const double a = qDegreesToRadians(m.rotation);
-    m_w.point(11, std::cos(a), std::sin(a));
+    if (!m.direction.isNull() && mtextRotation(m.direction) == m.rotation) {
+        m_w.point(11, m.direction.x(), m.direction.y());
+    } else {
+        const double a = qDegreesToRadians(m.rotation);
+        m_w.point(11, std::cos(a), std::sin(a));
+    }
     m_w.dxfInt(73, 1);
     m_w.dxfReal(44, m.lineSpacing);
 }

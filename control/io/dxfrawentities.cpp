@@ -431,7 +431,8 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
     out->mirrored = extrusionOf(whole) == Extrusion::Mirrored;
     if (raw.has(11)) {
         const QPointF dir = point(raw, 11);
-        out->rotation = qRadiansToDegrees(std::atan2(dir.y(), dir.x()));
+        out->rotation = mtextRotation(dir);
+        out->direction = dir;
     } else if (raw.has(50)) {
         const double rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
         out->rotation = out->mirrored ? 180 - rotation : rotation;

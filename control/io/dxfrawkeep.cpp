@@ -79,6 +79,8 @@ std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTe
         } else if (place == GroupPlacer::AppData) {
             keep.appData.push_back(decoded(g, codec));
         } else if (g.code == 330 && !ownerSeen) {
+            ownerSeen = true; // the owner (written anew); a 330 after the first subclass is data
+        } else if (g.code == 100) {
             ownerSeen = true;
         } else if (g.code == 70 && modelledFlags(type) != ~0) {
             keep.flags = int(RawObject::toInteger(g.value)) & ~modelledFlags(type);
@@ -151,6 +153,8 @@ RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool m
             ownerSeen = true;
             continue;
         }
+        if (g.code == 100)
+            ownerSeen = true; // the owner comes before the first subclass, if at all: a later 330 is data
         if (main && g.code == 100) {
             if (g.value == "AcDbEntity")
                 continue;

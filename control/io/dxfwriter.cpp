@@ -183,12 +183,16 @@ private:
         return std::string();
     }
 
-    // The owner of a kept object: its first 330 outside application data.
+    // The owner of a kept object: its first 330 outside application data and before its first subclass
+    // (a later 330 is data: a layout's block record, a draw-order table's block; some writers give no
+    // owner at all).
     static std::string ownerOf(const RawRecord &r) {
         bool inAppData = false;
         for (const RawGroup &g : r.groups) {
             if (g.code == 102)
                 inAppData = !g.value.empty() && g.value[0] == '{';
+            else if (g.code == 100 && !inAppData)
+                break;
             else if (g.code == 330 && !inAppData)
                 return g.value;
         }
@@ -260,10 +264,17 @@ private:
                     ++i;
                 continue;
             }
+            // The owner group comes before the first subclass: a record that gives none there gets one
+            // when the owner is known, and a 330 after it is the record's data, written as read.
+            if (g.code == 100 && !inAppData && !ownerDone) {
+                ownerDone = true;
+                if (owner)
+                    groups.push_back(RawGroup{330, hex(owner)});
+            }
             if (g.code == 330 && !inAppData && !ownerDone) {
                 ownerDone = true;
                 if (owner) {
-                    groups.push_back(RawGroup{330, QByteArray::number(qulonglong(owner), 16).toUpper().toStdString()});
+                    groups.push_back(RawGroup{330, hex(owner)});
                     continue;
                 }
             }

@@ -12,7 +12,9 @@
 #include <QPointF>
 #include <QString>
 #include <QVector>
+#include <QtMath>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -86,6 +88,9 @@ struct MTextGeom {
     double height = 2.5;
     double width = 0;    // reference rectangle width; 0 = no wrapping
     double rotation = 0; // degrees
+    // The direction the file gave (DXF 11), written back as it was while `rotation` is still its angle,
+    // so that a save without edits is stable (an angle and back may differ in the last digit).
+    QPointF direction;
     int attachment = 1;
     int drawingDirection = 1;
     double lineSpacing = 1;
@@ -98,6 +103,11 @@ struct MTextGeom {
     int columnType = 0;
     double columnWidth = 0, columnGutter = 0, columnHeight = 0;
 };
+
+// The rotation in degrees of a multi-line text that runs along `direction`.
+inline double mtextRotation(const QPointF &direction) {
+    return qRadiansToDegrees(std::atan2(direction.y(), direction.x()));
+}
 
 struct SplineGeom {
     int degree = 3;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cad {
 
@@ -139,7 +140,9 @@ WidePolyline widePolyline(const PolylineGeom &pl, double minWidth, double tolera
     WidePolyline out;
     const int n = pl.vertices.size();
     const int count = pl.closed ? n : n - 1;
-    QVector<Segment> segments;
+    // Moved, never copied, as it grows: a polyline may have hundreds of thousands of segments.
+    std::vector<Segment> segments;
+    segments.reserve(size_t(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         const PolylineVertex &v = pl.vertices[i];
         const QPointF &end = pl.vertices[(i + 1) % n].point;
@@ -147,12 +150,12 @@ WidePolyline widePolyline(const PolylineGeom &pl, double minWidth, double tolera
             continue; // no direction to give it a width
         double w0 = 0, w1 = 0;
         widthsOf(pl, v, &w0, &w1);
-        segments.append(makeSegment(v.point, end, v.bulge, w0, w1, minWidth, tolerance));
+        segments.push_back(makeSegment(v.point, end, v.bulge, w0, w1, minWidth, tolerance));
     }
-    for (int i = 1; i < segments.size(); ++i)
+    for (size_t i = 1; i < segments.size(); ++i)
         join(segments[i - 1], segments[i], out);
     if (pl.closed && segments.size() > 1)
-        join(segments.last(), segments.first(), out);
+        join(segments.back(), segments.front(), out);
     for (QPolygonF &corner : out.areas)
         if (signedArea(corner) < 0)
             std::reverse(corner.begin(), corner.end());

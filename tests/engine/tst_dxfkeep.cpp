@@ -395,6 +395,20 @@ problems += ["audit error: " + e.message for e in saved.audit().errors]
 print("\n".join(problems))
 )py";
 
+// A drawing as some writers make it: layouts without an owner group, their block record the only 330
+// (after the layout's subclass), and a multi-line text whose direction is no exact angle.
+const char *kOwnerlessSnippet = R"py(
+doc.layouts.new("Sheet")
+msp.add_mtext("along", dxfattribs={"text_direction": (0.9939931165725187, 0.10944260690631982, 0), "char_height": 2})
+import atexit, re
+def patch(path=sys.argv[1]):
+    text = open(path, encoding="latin1").read()
+    text, n = re.subn(r"(  0\nLAYOUT\n  5\n[0-9A-F]+\n).*?(100\nAcDbPlotSettings\n)", r"\1\2", text, flags=re.S)
+    assert n >= 3
+    open(path, "w", encoding="latin1").write(text)
+atexit.register(patch)
+)py";
+
 // A drawing in code page 1251 whose extended data holds a byte that code page has no character for
 // (0x98) between two Cyrillic letters, on a line on a Cyrillic layer.
 QByteArray cp1251Drawing() {
@@ -785,6 +799,33 @@ for path in sys.argv[1:]:
         QTest::newRow("kinds kept, not modelled, R2010") << "R2010" << QString::fromUtf8(kKindsSnippet);
         QTest::newRow("desktop CAD's objects, R2010") << "R2010" << QString::fromUtf8(kDesktopSnippet);
         QTest::newRow("table records' extras, R2000") << "R2000" << QString::fromUtf8(kRecordsSnippet);
+        QTest::newRow("layouts without owners, R2000") << "R2000" << QString::fromUtf8(kOwnerlessSnippet);
+    }
+
+    // A layout whose only 330 is its block record keeps it: ezdxf reads the saved file without
+    // recover, each layout on its own block, and with a clean audit.
+    void ownerlessLayoutsKeepTheirBlocks() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("ownerless.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, "R2000", QString::fromUtf8(kOwnerlessSnippet)), QString());
+        const ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY(writeDxf(*read.document, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+for path in sys.argv[1:]:
+    doc = ezdxf.readfile(path)
+    print(sorted((l.name, doc.entitydb[l.dxf_layout.dxf.block_record_handle].dxf.name.lower()) for l in doc.layouts),
+          len(doc.audit().errors))
+)"),
+                                      {original, saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], lines[0]);
+        QVERIFY2(lines[0].contains(QLatin1String("'Sheet'")), qPrintable(lines[0]));
     }
 
     // Open, save, open the saved file, save again: the two saved files are the same, byte for byte.

@@ -174,7 +174,8 @@ void TestHostileFiles::onlyRegularFilesAreRead_data() {
     QTest::newRow("a folder") << "folder";
 }
 
-// Refused at once: nothing is read from a device, and a pipe never holds the open.
+// Refused at once: nothing is read from a device, and a pipe never holds the open. Saving over one is
+// refused as well (its backup copy would read the device without end or wait for the pipe's writer).
 void TestHostileFiles::onlyRegularFilesAreRead() {
     QFETCH(QString, kind);
     const QString path = m_dir.filePath(kind + QStringLiteral(".dxf"));
@@ -189,6 +190,15 @@ void TestHostileFiles::onlyRegularFilesAreRead() {
     QVERIFY(!read.ok());
     QVERIFY2(read.error.contains(QStringLiteral("不是普通文件")), qPrintable(read.error));
     QVERIFY(file.openFailed);
+
+    const ReadResult drawing = readDxfData(entities("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"));
+    QVERIFY2(drawing.ok(), qPrintable(drawing.error));
+    DocumentFile other;
+    const Status saved = saveDocument(*drawing.document, path, other);
+    QVERIFY(!saved);
+    QVERIFY2(saved.message.contains(QStringLiteral("不是普通文件")), qPrintable(saved.message));
+    QVERIFY(!QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak")));
 }
 
 // 100 000 layers, each named by an entity on it, load and save with all of them.
