@@ -6,11 +6,16 @@
 #include "drawingview.h"
 #include "inputparser.h"
 #include "renderer.h"
+#include "scriptdialogs.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <functional>
 
 #include <cstdio>
 
@@ -19,7 +24,7 @@ namespace bench {
 namespace {
 
 struct Step {
-    enum Kind { Click, ShiftClick, RightClick, Drag, Enter, Esc, Set, Type };
+    enum Kind { Click, ShiftClick, RightClick, Drag, Enter, Esc, Set, Dialog, Type };
     Kind kind = Type;
     QPointF world;
     QVector<QPointF> track; // Drag: the pointer's way, from the press to the release
@@ -70,6 +75,14 @@ bool parseStep(const QString &line, Step *step, QString *why) {
         step->kind = Step::Esc;
         return true;
     }
+    if (lower == QLatin1String("dialog") || lower.startsWith(QLatin1String("dialog "))) {
+        DialogAnswer answer;
+        if (!parseDialogAnswer(line.mid(6).trimmed(), &answer, why))
+            return false;
+        step->kind = Step::Dialog;
+        step->text = line.mid(6).trimmed();
+        return true;
+    }
     if (lower == QLatin1String("set") || lower.startsWith(QLatin1String("set "))) {
         const QStringList words = line.mid(4).simplified().split(QLatin1Char(' '));
         bool ok = false;
@@ -113,6 +126,8 @@ class Player {
         }
         case Step::Set:
             return m_control.SetSysVarLong(step.name, step.value);
+        case Step::Dialog:
+            return false; // reached in turn: no dialog was waiting for it
         case Step::Enter: {
             // The command line is empty, and the program sends what it sends then: Enter (an
             // empty string) to a running command, else its last command again.
@@ -176,6 +191,74 @@ class Player {
     QString m_lastCommand;
 };
 
+struct ScriptLine {
+    int number = 0; // in the script file
+    QString text;
+    Step step;
+};
+
+// Answers the dialog that waits for the user, whenever one does, with the script's next line: a modal
+// dialog runs its own event loop inside the step that showed it, so its answer is the line after
+// that step (or after the line that answered the dialog before it).
+class DialogWatcher : public QObject {
+  public:
+    using NextAnswer = std::function<const ScriptLine *(QWidget *dialog)>; // null: none to give
+    using Fail = std::function<void(const ScriptLine &at, const QString &message)>;
+
+    DialogWatcher(NextAnswer next, Fail fail) : m_next(std::move(next)), m_fail(std::move(fail)) {
+        m_timer.setInterval(kPollMs);
+        connect(&m_timer, &QTimer::timeout, this, &DialogWatcher::look);
+        m_timer.start();
+    }
+
+  private:
+    static constexpr int kPollMs = 10;
+
+    void look() {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || m_pressing.contains(dialog))
+            return;
+        const ScriptLine *line = m_next(dialog);
+        if (!line) {
+            dismissDialog(dialog);
+            return;
+        }
+        std::printf("dialog \"%s\": %s\n", dialog->windowTitle().toUtf8().constData(),
+                    line->step.text.toUtf8().constData());
+        std::fflush(stdout);
+        DialogAnswer answer;
+        QString why;
+        parseDialogAnswer(line->step.text, &answer, &why); // checked before the script ran
+        why = setDialogValues(dialog, answer);
+        if (!why.isEmpty()) {
+            m_fail(*line, why);
+            dismissDialog(dialog);
+            return;
+        }
+        // Pressed from a timer of its own once the values' own handlers have run: a button that opens
+        // another dialog runs that dialog's loop, in which this watcher must go on looking.
+        QPointer<QWidget> target(dialog);
+        m_pressing.insert(dialog);
+        const ScriptLine at = *line;
+        QTimer::singleShot(0, this, [this, target, dialog, at, button = answer.button] {
+            if (target) {
+                const QString why = pressDialogButton(target, button);
+                if (!why.isEmpty()) {
+                    m_fail(at, why);
+                    if (target)
+                        dismissDialog(target);
+                }
+            }
+            m_pressing.remove(dialog);
+        });
+    }
+
+    NextAnswer m_next;
+    Fail m_fail;
+    QTimer m_timer;
+    QSet<QWidget *> m_pressing; // dialogs whose button is being pressed
+};
+
 void printLines(const QStringList &lines) {
     for (const QString &line : lines)
         std::printf("%s\n", line.toUtf8().constData());
@@ -191,7 +274,21 @@ int runScript(const ScriptOptions &options) {
                      qPrintable(scriptFile.errorString()));
         return 1;
     }
+    // The whole script is checked before anything runs.
+    std::vector<ScriptLine> script;
     const QStringList lines = QString::fromUtf8(scriptFile.readAll()).split(QLatin1Char('\n'));
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QString line = lines[number - 1].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ScriptLine parsed{number, line, Step()};
+        QString why;
+        if (!parseStep(line, &parsed.step, &why)) {
+            std::fprintf(stderr, "script line %d: %s: %s\n", number, qPrintable(why), qPrintable(line));
+            return 2;
+        }
+        script.push_back(parsed);
+    }
 
     DrawControl control;
     control.resize(options.size);
@@ -211,28 +308,39 @@ int runScript(const ScriptOptions &options) {
     Player player(control);
     quint64 shown = 0;
     int failures = 0;
-    for (int number = 1; number <= lines.size(); ++number) {
-        const QString line = lines[number - 1].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    size_t next = 0; // the next line to play; a dialog that waits takes its answer from here
+    const auto fail = [&failures](const ScriptLine &at, const QString &message) {
+        std::fprintf(stderr, "failed at script line %d (%s): %s\n", at.number, qPrintable(at.text),
+                     message.toUtf8().constData());
+        ++failures;
+    };
+    const ScriptLine *playing = nullptr;
+    DialogWatcher watcher(
+        [&](QWidget *dialog) -> const ScriptLine * {
+            if (next < script.size() && script[next].step.kind == Step::Dialog)
+                return &script[next++];
+            if (playing)
+                fail(*playing, QStringLiteral("the dialog \"%1\" waited with no dialog line to answer it")
+                                   .arg(dialog->windowTitle()));
+            return nullptr;
+        },
+        fail);
+    while (next < script.size()) {
+        const ScriptLine &line = script[next++];
+        playing = &line;
+        if (line.step.kind == Step::Dialog) {
+            fail(line, QStringLiteral("no dialog waits for this answer"));
             continue;
-        Step step;
-        QString why;
-        if (!parseStep(line, &step, &why)) {
-            std::fprintf(stderr, "script line %d: %s: %s\n", number, qPrintable(why), qPrintable(line));
-            return 2;
         }
-        const bool taken = player.play(step);
+        const bool taken = player.play(line.step);
         QApplication::processEvents();
         const QStringList fresh = control.historySince(&shown);
         printLines(fresh);
         QStringList failed = control.takeFailures();
         if (!taken && failed.isEmpty())
             failed << (fresh.isEmpty() ? QStringLiteral("not taken") : fresh.last());
-        for (const QString &message : qAsConst(failed)) {
-            std::fprintf(stderr, "failed at script line %d (%s): %s\n", number, qPrintable(line),
-                         message.toUtf8().constData());
-            ++failures;
-        }
+        for (const QString &message : qAsConst(failed))
+            fail(line, message);
     }
 
     {

@@ -14,6 +14,11 @@
 //                     control takes as Enter while a command runs (and as a repeat when none runs)
 //   esc               Esc in the drawing
 //   set NAME VALUE    a system variable, as the status bar's aids set them (OSMODE 0, ORTHOMODE 1, ...)
+//   dialog ...        the answer to the dialog waiting at that moment (scriptdialogs.h): the widgets
+//                     it sets and the button it presses. A dialog shows inside the step that opens it
+//                     (or a button of another dialog), so its answer is the line right after that step;
+//                     a dialog with no such line is closed and the run fails, as does a dialog line
+//                     with no dialog waiting for it
 //   anything else     typed on the command line and sent with Enter ("Vx_Trim", "10,5", "R", "@5<30")
 
 #include <QSize>
@@ -30,8 +35,8 @@ struct ScriptOptions {
     QString savePath;   // saved after the script when not empty
 };
 
-// The command history goes to standard output as it grows, one line each; failures go to standard
-// error. Returns the exit code: 0, or 1 when the drawing could not be opened, rendered or saved, or
+// The command history goes to standard output as it grows, one line each (a dialog answered: its
+// title and the answer); failures go to standard error. A script with a malformed line runs nothing. Returns the exit code: 0, or 1 when the drawing could not be opened, rendered or saved, or
 // when a step failed (an unknown or unsupported command, an input refused, a change the command could
 // not make). The script runs to its end and the drawing is saved even after a failed step, so a test
 // can see that the failure changed nothing.

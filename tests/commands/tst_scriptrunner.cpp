@@ -59,6 +59,17 @@ void TestScriptRunner::stepsReachTheEngine_data() {
         << "assert sorted((e.dxf.start.y, e.dxf.end.y) for e in kinds('LINE')) == [(-5, 5), (20, 20)]";
     QTest::newRow("an unknown command fails") << "NoSuchThing\n" << 1 << QStringList{"未知命令“NoSuchThing”。"}
                                               << "未知命令“NoSuchThing”。" << "assert len(kinds('LINE')) == 3";
+    QTest::newRow("a dialog takes the line after the step that showed it")
+        << "Vx_Color\ndialog toolButton_aci_1\ndialog ok\nVx_Line\n0,30\n@10,0\nenter\n" << 0
+        << QStringList{"dialog \"选择颜色\": toolButton_aci_1", "dialog \"选择颜色\": ok", "命令: Vx_Color"} << ""
+        << "assert kinds('LINE')[-1].dxf.color == 1";
+    QTest::newRow("a dialog nobody answers is closed and fails")
+        << "Vx_Color\nVx_Line\n0,30\n@10,0\nenter\n" << 1 << QStringList{"命令: Vx_Line"}
+        << "the dialog \"选择颜色\" waited with no dialog line to answer it"
+        << "assert kinds('LINE')[-1].dxf.color == 256";
+    QTest::newRow("a dialog line with no dialog fails")
+        << "dialog ok\n_Erase\nclick 2,20\nenter\n" << 1 << QStringList{"找到 1 个，总计 1 个"}
+        << "no dialog waits for this answer" << "assert len(kinds('LINE')) == 2";
     QTest::newRow("input the command refuses fails")
         << "Vx_Line\nsomewhere\nesc\n" << 1 << QStringList{"需要点或选项关键字。"} << "需要点或选项关键字。"
         << "assert len(kinds('LINE')) == 3";
@@ -85,6 +96,7 @@ void TestScriptRunner::badScriptLinesAreRefused_data() {
     QTest::newRow("set without a value") << "set OSMODE\n";
     QTest::newRow("drag to nowhere") << "drag 1,1\n";
     QTest::newRow("drag through no point") << "drag 1,1 there\n";
+    QTest::newRow("dialog without a button") << "dialog name=value\n";
 }
 
 void TestScriptRunner::badScriptLinesAreRefused() {
