@@ -309,6 +309,12 @@ void TestDocument::extentsAndQueries() {
     // Queries follow changes.
     QVERIFY(doc.eraseEntity(a));
     QCOMPARE(doc.entitiesNear(doc.modelSpace(), {5, 0}, 0.1), QVector<ObjectId>{});
+    // A block and its content changed after the boxes were known: every box is known again.
+    ObjectId block;
+    QVERIFY(doc.addBlock(Block{"door", {0, 0}, 0, {}, {}}, &block));
+    QVERIFY(doc.addEntity(block, line({0, 0}, {1, 0})));
+    QCOMPARE(doc.entitiesNear(doc.modelSpace(), {25, 20}, 0.1), QVector<ObjectId>{b});
+    QVERIFY(doc.entityExtents(b).valid);
     Layer zero = *doc.layerByName("0");
     QVERIFY(doc.addLayer(namedLayer("cold")));
     QVERIFY(doc.setCurrentLayer("cold"));
