@@ -1,11 +1,14 @@
 #include "drawcontrol.h"
 
+#include "blockcommands.h"
 #include "commanddispatcher.h"
 #include "dialogcommands.h"
 #include "drawingview.h"
 #include "enginestate.h"
 #include "eventgate.h"
+#include "imagecommand.h"
 #include "layercommands.h"
+#include "plotcommand.h"
 #include "viewcommands.h"
 #include "virtualkeys.h"
 
@@ -49,6 +52,9 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     registerViewCommands(*this);
     registerLayerCommands(*this);
     registerDialogCommands(*this);
+    registerBlockCommands(*this);
+    registerImageCommand(*this);
+    registerPlotCommand(*this);
 
     replaceDocument(std::make_unique<cad::Document>());
     // The host connects to the events after creating the control: tell it the control is ready

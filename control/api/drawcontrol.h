@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CommandDispatcher;
@@ -134,6 +135,9 @@ class DrawControl : public QWidget, public CommandContext {
     QStringList historySince(quint64 *mark) const;
     // The failures commands reported (CommandContext::failure) since the last call.
     QStringList takeFailures();
+    // Runs `work` for the running command as input would (a step it put off until the input that
+    // asked for it had ended): then ends the command if it finished and reports the command line.
+    void resumeCommand(const std::function<void()> &work);
 
     // ---- CommandContext: what the running command reaches (drawcontrolinput.cpp)
     std::unique_lock<QRecursiveMutex> drawingLock() override;

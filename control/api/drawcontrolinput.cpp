@@ -269,6 +269,14 @@ void DrawControl::afterInput(const QString &historyLine, bool report) {
         reportCommandLine(historyLine);
 }
 
+void DrawControl::resumeCommand(const std::function<void()> &work) {
+    if (!m_commands->isRunning())
+        return;
+    closeWriteGroup(*m_drawing);
+    m_commands->deliver([&work](Command &) { work(); });
+    afterInput(QString(), true);
+}
+
 // ---------------------------------------------------------------- mouse
 
 void DrawControl::onMouseMoved(const QPointF &world, Qt::MouseButtons buttons) {

@@ -78,8 +78,14 @@ std::shared_ptr<PictureCache> PictureCache::of(const Document &doc) {
 
 QString PictureCache::fileOfDefinition(const DrawingKeep *keep, const std::string &handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (keep != m_indexed) {
+    std::string key = handle;
+    std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+    // A drawing given a new definition (a picture attached) has a new object list: an unknown handle
+    // is looked for again once the list changed, even should it sit where the old one was.
+    const size_t objects = keep ? keep->objects.size() : 0;
+    if (keep != m_indexed || (objects != m_indexedObjects && !m_definitions.count(key))) {
         m_indexed = keep;
+        m_indexedObjects = objects;
         m_definitions.clear();
         if (keep) {
             for (const RawRecord &r : keep->objects) {
@@ -98,8 +104,6 @@ QString PictureCache::fileOfDefinition(const DrawingKeep *keep, const std::strin
             }
         }
     }
-    std::string key = handle;
-    std::transform(key.begin(), key.end(), key.begin(), ::toupper);
     const auto it = m_definitions.find(key);
     return it == m_definitions.end() ? QString() : it->second;
 }

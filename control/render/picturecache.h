@@ -67,6 +67,7 @@ class PictureCache {
 
     std::mutex m_mutex;
     const DrawingKeep *m_indexed = nullptr;
+    size_t m_indexedObjects = 0;
     std::unordered_map<std::string, QString> m_definitions; // upper-case handle -> file name
     QHash<QString, Found> m_found;                          // name + folder -> path ("" = missing)
     QHash<QString, Source> m_sources;                       // path -> what its header said
