@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -421,6 +422,34 @@ QString blockNameOfFile(const QString &path) {
     return name;
 }
 
+// Another drawing's entities as new ones of this drawing: they keep none of their file's handles
+// (those name other objects here), and kinds kept as raw groups that refer to other objects of their
+// file (a picture's definition, a table's block) stay out, counted in `dropped`.
+QVector<cad::Entity> asNewEntities(const QVector<cad::Entity> &entities, int *dropped) {
+    QVector<cad::Entity> out;
+    for (cad::Entity e : entities) {
+        if (const cad::RawGeom *raw = e.as<cad::RawGeom>(); raw && raw->records) {
+            const bool refers = std::any_of(raw->records->begin(), raw->records->end(), [](const cad::RawRecord &r) {
+                return std::any_of(r.groups.begin(), r.groups.end(), [](const cad::RawGroup &g) {
+                    return cad::isHandleGroupCode(g.code) && g.code != 5 && g.code != 105;
+                });
+            });
+            if (refers) {
+                ++*dropped;
+                continue;
+            }
+        }
+        if (e.keep && (!e.keep->handle.empty() || !e.keep->appData.empty())) {
+            auto keep = std::make_shared<cad::EntityKeep>(*e.keep);
+            keep->handle.clear();
+            keep->appData.clear();
+            e.keep = std::move(keep);
+        }
+        out.append(e);
+    }
+    return out;
+}
+
 class InsertFileCommand : public PlaceBlockCommand {
   public:
     explicit InsertFileCommand(DrawControl &control)
@@ -458,6 +487,12 @@ class InsertFileCommand : public PlaceBlockCommand {
         const QString name = blockNameOfFile(path);
         const cad::Document &source = *read.document;
         ClipboardContent content = engineclipboard::capture(source, source.entities(source.modelSpace()));
+        int dropped = 0;
+        content.entities = asNewEntities(content.entities, &dropped);
+        for (ClipboardBlock &block : content.blocks)
+            block.entities = asNewEntities(block.entities, &dropped);
+        if (dropped > 0)
+            message(QStringLiteral("图形文件中有 %1 个对象引用了该文件中的其他对象（如图像定义），未随块插入。").arg(dropped));
         if (content.isEmpty()) {
             fail(QStringLiteral("图形文件“%1”的模型空间中没有对象，未插入。").arg(QFileInfo(path).fileName()));
             return finish();

@@ -175,9 +175,10 @@ void TestBlockCommands::blockDialogRefusesWhatCannotBeABlock() {
 void TestBlockCommands::insertAsksAttributeValues() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // The first value typed, the second left at its default with Enter; the constant one is not asked.
+    // Typed as its alias. The first value typed, the second left at its default with Enter; the
+    // constant one is not asked.
     const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(kTitleBlock),
-                                                "set OSMODE 0\nVx_Insert\ndialog listWidget_blocks=TITLE; ok\n"
+                                                "set OSMODE 0\nI\ndialog listWidget_blocks=TITLE; ok\n"
                                                 "click 50,20\nA-01\nenter\n");
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors + run.history));
     QVERIFY2(run.history.contains(QStringLiteral("输入属性值 图号 <X-00>: A-01")), qPrintable(run.history));
@@ -232,7 +233,8 @@ void TestBlockCommands::cancelledInsertsChangeNothing() {
 void TestBlockCommands::drawingFileInsertedAsBlock() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // part.dxf: a circle, a line on its own layer and an insert of a block of its own.
+    // part.dxf: a circle, a line on its own layer, an insert of a block of its own, and a picture whose
+    // definition is an object of that file (left out, and said so).
     const QString snippet = QStringLiteral(R"(
 import os
 part = ezdxf.new('R2010')
@@ -243,12 +245,14 @@ pm = part.modelspace()
 pm.add_circle((0, 0), 5)
 pm.add_line((0, 0), (20, 0), dxfattribs={'layer': 'PART'})
 pm.add_blockref('BOLT', (20, 0))
+pm.add_image(part.add_image_def('pic.png', (10, 10)), (0, 0), (10, 10))
 part.saveas(os.path.join(os.path.dirname(sys.argv[1]), 'part.dxf'))
 )");
     const QString script = QStringLiteral("set OSMODE 0\nVx_InsertBlockFromDWG\ndialog file=%1; ok\nR\n90\nclick 50,50\n")
                                .arg(dir.filePath(QStringLiteral("part.dxf")));
     const EngineScriptRun run = runEngineScript(dir.path(), snippet, script);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors + run.history));
+    QVERIFY2(run.history.contains(QStringLiteral("有 1 个对象引用了该文件中的其他对象")), qPrintable(run.history));
     QCOMPARE(checkDrawing(run.saved, R"(
 blk = doc.blocks.get('part')
 assert blk is not None
