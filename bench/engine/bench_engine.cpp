@@ -15,6 +15,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
     if (!parsed.script.isEmpty())
         return bench::runScript({args[0], args[1], size, parsed.script, savePath});
     const double baseline = bench::peakMemoryMiB();
+    const double baselineResident = bench::residentMemoryMiB();
 
     cad::DocumentFile file;
     cad::ReadResult result;
@@ -86,6 +88,7 @@ int main(int argc, char **argv) {
     }
     cad::Document &doc = *result.document;
     const double loadedPeak = bench::peakMemoryMiB();
+    const double loadedResident = bench::residentMemoryMiB();
 
     QImage image;
     const cad::RenderOptions options = cad::RenderOptions::fromDocument(doc, cad::RenderOptions().background);
@@ -96,9 +99,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::printf("entities %d\nskipped %d\nload_ms %.1f\nrender_ms %.1f\nsize %dx%d\n"
-                "baseline_mib %.1f\nafter_load_peak_mib %.1f\npeak_mib %.1f\n",
+                "baseline_mib %.1f\nafter_load_peak_mib %.1f\nloaded_bytes_per_entity %.0f\npeak_mib %.1f\n",
                 doc.entityCount(doc.modelSpace()), result.report.skippedCount(), loadMs, renderMs,
-                size.width(), size.height(), baseline, loadedPeak, bench::peakMemoryMiB());
+                size.width(), size.height(), baseline, loadedPeak,
+                (loadedResident - baselineResident) * 1048576.0 / std::max(1, doc.entityCount(doc.modelSpace())),
+                bench::peakMemoryMiB());
     // The paper layout with the most entities (its viewports show the model), when there is one.
     cad::ObjectId sheet = cad::kNoObject;
     for (cad::ObjectId layout : doc.layouts())
@@ -112,13 +117,20 @@ int main(int argc, char **argv) {
     if (!result.report.isClean())
         std::printf("report %s\n", qPrintable(result.report.summary()));
     if (!savePath.isEmpty()) {
+        // What saving adds is its own peak over what was resident before it (the render's devices
+        // are gone by then).
+        const double beforeSave = bench::residentMemoryMiB();
+        const bool peakReset = bench::resetPeakMemory();
         cad::Status saved;
         const double saveMs = bench::millisOf([&] { saved = cad::saveDocument(doc, savePath, file, true); });
         if (!saved) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.message));
             return 1;
         }
-        std::printf("save_ms %.1f\n", saveMs);
+        std::printf("save_ms %.1f\nbefore_save_mib %.1f\n", saveMs, beforeSave);
+        if (peakReset)
+            std::printf("save_peak_mib %.1f\nsave_added_mib %.1f\n", bench::peakMemoryMiB(),
+                        bench::peakMemoryMiB() - beforeSave);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Interaction in the engine's view on one drawing: a mouse-move repaint (which must reuse the
-// cached image), a zoom step re-render, and a pick at a point on an entity.
+// cached image), a zoom step re-render, the re-render when a middle-button pan is released, the first
+// pick (which builds the spatial grid), later picks, and the pick after a one-entity edit (what a user
+// meets after every command).
 // Run: build/bin/bench_view <drawing.dxf> [WxH]   (1920x1080 by default)
 #include "benchutil.h"
 #include "benchwidgets.h"
@@ -13,12 +15,14 @@
 namespace {
 
 constexpr int kRuns = 41;
+constexpr int kPans = 7;
+constexpr int kEdits = 7;
 
-// A point on a visible line near the middle of the drawing, to pick.
-QPointF pointOnALine(const cad::Document &doc, const cad::Extents &all) {
+// A visible line near the middle of the drawing and a point on it, to pick.
+QPointF pointOnALine(const cad::Document &doc, const cad::Extents &all, cad::ObjectId *id = nullptr) {
     QPointF best;
     double bestDistance = -1;
-    doc.forEachEntity(doc.modelSpace(), [&](cad::ObjectId, const cad::Entity &e) {
+    doc.forEachEntity(doc.modelSpace(), [&](cad::ObjectId lineId, const cad::Entity &e) {
         if (const auto *line = e.as<cad::LineGeom>()) {
             const QPointF mid = (line->start + line->end) / 2;
             const QPointF d = mid - all.center();
@@ -26,6 +30,8 @@ QPointF pointOnALine(const cad::Document &doc, const cad::Extents &all) {
             if (bestDistance < 0 || distance < bestDistance) {
                 bestDistance = distance;
                 best = mid;
+                if (id)
+                    *id = lineId;
             }
         }
     });
@@ -40,6 +46,19 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+void sendButton(QWidget &view, QEvent::Type type, const QPoint &pos) {
+    QMouseEvent event(type, pos, view.mapToGlobal(pos), Qt::MiddleButton,
+                      type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void sendDrag(QWidget &view, const QPoint &pos) {
+    QMouseEvent event(QEvent::MouseMove, pos, view.mapToGlobal(pos), Qt::NoButton, Qt::MiddleButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    view.repaint();
+}
 
 } // namespace
 
@@ -64,7 +83,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
         return 1;
     }
-    const cad::Document &doc = *result.document;
+    cad::Document &doc = *result.document;
 
     cad::DrawingView view;
     view.resize(size);
@@ -100,11 +119,30 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "zoom step %d did not re-render\n", i);
     }
 
+    // Middle-button pans of 120 pixels in four drags: the drags shift the cached image; the release
+    // re-renders the view, which is what the user waits for.
+    std::vector<double> pans;
+    for (int i = 0; i < kPans; ++i) {
+        const QPoint start(size.width() / 2, size.height() / 2);
+        const QPoint step(i % 2 ? -30 : 30, i % 2 ? 20 : -20);
+        sendButton(view, QEvent::MouseButtonPress, start);
+        for (int k = 1; k <= 4; ++k)
+            sendDrag(view, start + step * k);
+        const int before = view.renderCount();
+        pans.push_back(bench::millisOf([&] {
+            sendButton(view, QEvent::MouseButtonRelease, start + step * 4);
+            view.repaint();
+        }));
+        if (view.renderCount() != before + 1)
+            std::fprintf(stderr, "pan release %d did not re-render\n", i);
+    }
+
     // Picks at a point on a line, with the pick box's tolerance at the extents view.
     view.zoomExtents();
     view.repaint();
     const cad::Extents all = doc.extents(doc.modelSpace());
-    const QPointF target = pointOnALine(doc, all);
+    cad::ObjectId edited = cad::kNoObject;
+    const QPointF target = pointOnALine(doc, all, &edited);
     const double tolerance = 4 / view.view().scale();
     QVector<cad::ObjectId> found;
     const double firstPick =
@@ -114,12 +152,43 @@ int main(int argc, char **argv) {
         picks.push_back(
             bench::millisOf([&] { found = doc.entitiesNear(doc.modelSpace(), target, tolerance); }));
 
+    // A one-entity edit (the picked line moved a little, as a grip edit would), then the pick at its
+    // new middle: the first query after the edit pays for bringing the grid up to date.
+    std::vector<double> editedPicks;
+    bool editedFound = true;
+    for (int i = 0; i < kEdits && edited != cad::kNoObject; ++i) {
+        cad::Entity line = *doc.entity(edited);
+        auto *geometry = line.as<cad::LineGeom>();
+        const QPointF shift(i % 2 ? -3 * tolerance : 3 * tolerance, 0);
+        geometry->start += shift;
+        geometry->end += shift;
+        const QPointF middle = (geometry->start + geometry->end) / 2;
+        if (!doc.setEntity(edited, line)) {
+            std::fprintf(stderr, "the edit failed\n");
+            return 1;
+        }
+        QVector<cad::ObjectId> near;
+        editedPicks.push_back(
+            bench::millisOf([&] { near = doc.entitiesNear(doc.modelSpace(), middle, tolerance); }));
+        editedFound = editedFound && near.contains(edited);
+    }
+
     std::printf("entities %d\nsize %dx%d\nfirst_render_ms %.1f\nmove_median_ms %.3f\nmove_max_ms %.3f\n"
-                "move_paints %d\nmove_renders %d\nzoom_median_ms %.1f\nzoom_max_ms %.1f\npick_first_ms %.3f\n"
-                "pick_median_ms %.4f\npick_found %d\npeak_mib %.1f\n",
+                "move_paints %d\nmove_renders %d\nzoom_median_ms %.1f\nzoom_max_ms %.1f\n"
+                "pan_release_median_ms %.1f\npan_release_max_ms %.1f\npick_first_ms %.3f\n"
+                "pick_median_ms %.4f\npick_found %d\npick_after_edit_median_ms %.3f\npick_after_edit_max_ms %.3f\n"
+                "peak_mib %.1f\n",
                 doc.entityCount(doc.modelSpace()), size.width(), size.height(), firstRender,
                 bench::median(moves), *std::max_element(moves.begin(), moves.end()), movePaints, moveRenders,
-                bench::median(zooms), *std::max_element(zooms.begin(), zooms.end()), firstPick,
-                bench::median(picks), found.size(), bench::peakMemoryMiB());
-    return moveRenders == 0 && movePaints == kRuns && !found.isEmpty() && view.renderCount() > 0 ? 0 : 1;
+                bench::median(zooms), *std::max_element(zooms.begin(), zooms.end()), bench::median(pans),
+                *std::max_element(pans.begin(), pans.end()), firstPick, bench::median(picks), found.size(),
+                bench::median(editedPicks),
+                editedPicks.empty() ? 0.0 : *std::max_element(editedPicks.begin(), editedPicks.end()),
+                bench::peakMemoryMiB());
+    if (!editedFound)
+        std::fprintf(stderr, "the pick after an edit missed the edited line\n");
+    return moveRenders == 0 && movePaints == kRuns && !found.isEmpty() && editedFound && !editedPicks.empty() &&
+                   view.renderCount() > 0
+               ? 0
+               : 1;
 }

@@ -14,16 +14,33 @@
 
 namespace bench {
 
-// Peak resident set size so far ("VmHWM" of /proc/self/status), in MiB; -1 when unreadable.
-inline double peakMemoryMiB() {
+// One "Vm...:" figure of /proc/self/status, in MiB; -1 when unreadable.
+inline double statusMiB(const QByteArray &field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Peak resident set size so far ("VmHWM"), in MiB; -1 when unreadable.
+inline double peakMemoryMiB() {
+    return statusMiB("VmHWM");
+}
+
+// Resident set size now ("VmRSS"), in MiB; -1 when unreadable.
+inline double residentMemoryMiB() {
+    return statusMiB("VmRSS");
+}
+
+// Starts the peak over from what is resident now, so that the next peak is one step's own; false
+// when the kernel does not allow it.
+inline bool resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
 }
 
 template <typename Fn> double millisOf(Fn &&fn) {

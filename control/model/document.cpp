@@ -132,25 +132,44 @@ void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
         notify(change);
 }
 
-void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
+void DocumentData::geometryChanged() {
     ++geometryRevision;
+    entityLog.clear();
+    entityLogStart = geometryRevision;
+}
+
+void DocumentData::invalidate(ObjectId id, const Record &before, const Record &after) {
+    // A log this long costs a grid more to catch up on than to build.
+    constexpr size_t kEntityLogLimit = 65536;
     extentsComplete.store(false, std::memory_order_relaxed);
     if (before.kind() == ObjectKind::Entity || after.kind() == ObjectKind::Entity) {
         const ObjectId owner = after.kind() == ObjectKind::Entity ? after.owner : before.owner;
         const Record *ownerRecord = any(owner);
         if (ownerRecord && ownerRecord->kind() == ObjectKind::Block) {
             forgetAllExtents(); // inserts of this block change with it
-        } else if (size_t(id) < extentsCache.size()) {
+            return;
+        }
+        if (size_t(id) < extentsCache.size()) {
             extentsCache[size_t(id)].valid = false;
             extentsKnown[size_t(id)] = 0;
         }
-    } else if (before.kind() == ObjectKind::Block || after.kind() == ObjectKind::Block) {
-        forgetAllExtents();
+        if (entityLog.size() >= kEntityLogLimit) {
+            geometryChanged();
+            return;
+        }
+        ++geometryRevision;
+        entityLog.emplace_back(geometryRevision, id);
+        return;
     }
+    if (before.kind() == ObjectKind::Block || after.kind() == ObjectKind::Block) {
+        forgetAllExtents();
+        return;
+    }
+    geometryChanged();
 }
 
 void DocumentData::forgetAllExtents() {
-    ++geometryRevision;
+    geometryChanged(); // every box may change: no grid catches up on that
     extentsComplete.store(false, std::memory_order_relaxed);
     extentsCache.clear();
     extentsKnown.clear(); // else slots made anew would count as known
@@ -188,7 +207,7 @@ void DocumentData::setOrder(ObjectId owner, const QVector<ObjectId> &order, bool
     QVector<ObjectId> &slot = orders[owner];
     const QVector<ObjectId> before = slot;
     slot = order;
-    ++geometryRevision;
+    geometryChanged();
     if (recordUndo)
         record(OrderStep{owner, before, order});
 }
@@ -208,7 +227,7 @@ void DocumentData::applyChange(const Change &change, bool forward) {
         put(o->id, forward ? o->after : o->before, false);
     } else if (const auto *o = std::get_if<OrderStep>(&change)) {
         orders[o->owner] = forward ? o->after : o->before;
-        ++geometryRevision;
+        geometryChanged();
     } else if (const auto *o = std::get_if<VariableStep>(&change)) {
         variables.insert(o->name, forward ? o->after : o->before);
         variableChanged(o->name);
@@ -961,24 +980,87 @@ bool DocumentData::visible(const Entity &e, const Document &doc) const {
     return !l || !l->frozen;
 }
 
+Extents DocumentData::gridBox(ObjectId id, ObjectId owner, const Document &doc, bool *unbounded) const {
+    *unbounded = false;
+    const Record *r = live(id);
+    if (!r || r->kind() != ObjectKind::Entity || r->owner != owner)
+        return Extents();
+    const Entity &e = std::get<Entity>(r->value);
+    if (!visible(e, doc))
+        return Extents();
+    const Extents box = doc.entityExtents(id);
+    const auto *raw = e.as<RawGeom>();
+    *unbounded = !box.valid || (raw && !raw->rays.isEmpty());
+    return box;
+}
+
+void DocumentData::buildGrid(GridCache &cache, ObjectId owner, const Document &doc) const {
+    std::vector<std::pair<ObjectId, Extents>> items;
+    cache.unbounded.clear();
+    cache.itemOf.assign(objects.size() + 1, -1);
+    const auto found = orders.find(owner);
+    if (found != orders.end()) {
+        const QVector<ObjectId> order = found->second; // a box may be worked out from the document
+        items.reserve(size_t(order.size()));
+        for (ObjectId id : order) {
+            bool unbounded = false;
+            const Extents box = gridBox(id, owner, doc, &unbounded);
+            if (unbounded)
+                cache.unbounded.emplace_back(int(items.size()), id);
+            if (id > 0 && size_t(id) < cache.itemOf.size())
+                cache.itemOf[size_t(id)] = int(items.size());
+            items.emplace_back(id, box);
+        }
+    }
+    cache.grid.build(std::move(items));
+}
+
+bool DocumentData::catchUpGrid(GridCache &cache, ObjectId owner, const Document &doc) const {
+    // Entities that may paint anywhere keep their place in a list of their own: a change to one (or
+    // a new one) is rare, and a build puts it right.
+    auto listedUnbounded = [&cache](ObjectId id) {
+        return std::any_of(cache.unbounded.begin(), cache.unbounded.end(),
+                           [id](const auto &u) { return u.second == id; });
+    };
+    const auto found = orders.find(owner);
+    const int orderSize = found == orders.end() ? 0 : found->second.size();
+    if (orderSize < cache.grid.size())
+        return false;
+    // Entities added since: the draw order grew at its end.
+    const int builtItems = cache.grid.size();
+    for (int at = builtItems; at < orderSize; ++at) {
+        const ObjectId id = found->second[at];
+        bool unbounded = false;
+        const Extents box = gridBox(id, owner, doc, &unbounded);
+        if (unbounded || id <= 0)
+            return false;
+        if (size_t(id) >= cache.itemOf.size())
+            cache.itemOf.resize(size_t(id) + 1, -1);
+        cache.itemOf[size_t(id)] = cache.grid.append(id, box);
+    }
+    // Entities changed since: the log is in revision order.
+    const auto first = std::upper_bound(entityLog.begin(), entityLog.end(), cache.revision,
+                                        [](quint64 revision, const auto &entry) { return revision < entry.first; });
+    for (auto it = first; it != entityLog.end(); ++it) {
+        const ObjectId id = it->second;
+        const int item = id > 0 && size_t(id) < cache.itemOf.size() ? cache.itemOf[size_t(id)] : -1;
+        if (item < 0 || item >= builtItems)
+            continue; // another owner's, or added above as it is now
+        bool unbounded = false;
+        const Extents box = gridBox(id, owner, doc, &unbounded);
+        if (unbounded || listedUnbounded(id))
+            return false;
+        cache.grid.update(item, box);
+    }
+    return !cache.grid.wantsBuild();
+}
+
 const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const {
     GridCache &cache = grids[owner];
-    if (cache.revision != geometryRevision || !cache.built) {
-        std::vector<std::pair<ObjectId, Extents>> items;
-        const auto order = orders.find(owner);
-        items.reserve(order == orders.end() ? 0 : size_t(order->second.size()));
-        cache.unbounded.clear();
-        doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
-            if (!visible(e, doc))
-                return;
-            const Extents box = doc.entityExtents(id);
-            const auto *raw = e.as<RawGeom>();
-            if (!box.valid || (raw && !raw->rays.isEmpty()))
-                cache.unbounded.emplace_back(int(items.size()), id);
-            if (box.valid)
-                items.emplace_back(id, box);
-        });
-        cache.grid.build(std::move(items));
+    if (!cache.built || cache.revision != geometryRevision) {
+        const bool caughtUp = cache.built && cache.revision >= entityLogStart && catchUpGrid(cache, owner, doc);
+        if (!caughtUp)
+            buildGrid(cache, owner, doc);
         cache.revision = geometryRevision;
         cache.built = true;
     }

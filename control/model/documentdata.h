@@ -54,11 +54,15 @@ struct UndoStep {
     std::vector<Change> changes;
 };
 
+// The spatial grid of one owner. Its items are the owner's draw order, one per place (an entity that is
+// gone, hidden or without a box has an item without one), so that an edit finds its entity's item and
+// an added entity's item comes last, as in the draw order.
 struct GridCache {
     SpatialGrid grid;
-    // Entities that may paint anywhere (no box, or rays across the view), each with the number of grid
-    // items before it in draw order; a ray with a box is in the grid as well, at that position.
+    // Entities that may paint anywhere (no box, or rays across the view), each with its item's index
+    // (a ray with a box is found in the grid as well).
     std::vector<std::pair<int, ObjectId>> unbounded;
+    std::vector<int> itemOf; // entity id -> item index, -1 where the id is not in this owner's order
     quint64 revision = 0;
     bool built = false;
 };
@@ -114,6 +118,11 @@ class DocumentData {
     int nextObserver = 1;
     quint64 revision = 0;
     quint64 geometryRevision = 1;
+    // The entities changed since entityLogStart, each with the geometry revision its change made, so that
+    // a grid built at or after that revision catches up on them instead of being built again. Any other
+    // change to what the grids hold (draw order, tables, blocks) starts the log over.
+    std::vector<std::pair<quint64, ObjectId>> entityLog;
+    quint64 entityLogStart = 1;
     bool modified = false;
 
     // The caches below are filled by const queries, which may come from several threads at once (the
@@ -148,6 +157,7 @@ class DocumentData {
     void invalidate(ObjectId id, const Record &before, const Record &after);
     void forgetAllExtents();
     void variableChanged(const QString &name);
+    void geometryChanged(); // a change the entity log does not describe
     void notify(const ObjectChange &change);
 
     Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex
@@ -155,6 +165,10 @@ class DocumentData {
     void fillExtents(const Document &doc) const; // under cacheMutex
     bool visible(const Entity &e, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
+    void buildGrid(GridCache &cache, ObjectId owner, const Document &doc) const;
+    bool catchUpGrid(GridCache &cache, ObjectId owner, const Document &doc) const;
+    // What an entity is in a grid: its box, and whether it may paint anywhere.
+    Extents gridBox(ObjectId id, ObjectId owner, const Document &doc, bool *unbounded) const;
     void summarizeBlocks(ObjectId root, const Document &doc) const;
 };
 

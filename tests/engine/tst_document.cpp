@@ -1,7 +1,10 @@
 // The drawing model: table rules, refused writes, undo/redo groups, change notification, queries.
 #include "document.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace cad;
 
@@ -44,6 +47,7 @@ private slots:
     void observersSeeEveryChange();
     void standardLinetypeIsAddedOnUse();
     void extentsAndQueries();
+    void queriesFollowEveryKindOfChange();
     void blockCannotInsertItself();
 };
 
@@ -321,6 +325,126 @@ void TestDocument::extentsAndQueries() {
     zero.frozen = true;
     QVERIFY(doc.setLayer(doc.layerId("0"), zero));
     QVERIFY(!doc.extents(doc.modelSpace()).valid); // everything left is on a frozen layer
+}
+
+// What the spatial queries must answer, worked out entity by entity.
+struct BruteQueries {
+    const Document &doc;
+    ObjectId owner;
+    QVector<ObjectId> toPaint(const Extents &window) const {
+        QVector<ObjectId> out;
+        doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+            const Layer *layer = doc.layerByName(e.props.layer);
+            if ((!layer || !layer->frozen) && doc.entityExtents(id).intersects(window))
+                out.append(id);
+        });
+        return out;
+    }
+    QVector<ObjectId> inside(const QRectF &rect) const {
+        QVector<ObjectId> out;
+        for (ObjectId id : toPaint(Extents::fromRect(rect)))
+            if (Extents::fromRect(rect).contains(doc.entityExtents(id)))
+                out.append(id);
+        return out;
+    }
+};
+
+void TestDocument::queriesFollowEveryKindOfChange() {
+    // Picks and windows after edits, additions, erasures, undo and redo, frozen layers, draw order
+    // changes and entities of another layout, each against the answer worked out one by one; then so
+    // many edits at once that the grid is built again.
+    Document doc;
+    QVERIFY(doc.addLayer(namedLayer("cold")));
+    ObjectId sheet = kNoObject;
+    QVERIFY(doc.addLayout(Layout{QStringLiteral("Sheet"), 1}, &sheet));
+    const ObjectId model = doc.modelSpace();
+    QRandomGenerator random(33);
+    auto somewhere = [&] { return QPointF(random.bounded(1000.0), random.bounded(1000.0)); };
+    auto shortLine = [&](const QString &layer = QStringLiteral("0")) {
+        const QPointF a = somewhere();
+        return line(a, a + QPointF(random.bounded(40.0), random.bounded(40.0)), layer);
+    };
+    QVector<ObjectId> ids;
+    for (int i = 0; i < 300; ++i) {
+        ObjectId id;
+        QVERIFY(doc.addEntity(i % 10 == 0 ? sheet : model, i % 7 == 0 ? circle(somewhere(), 30) : shortLine(),
+                              &id));
+        ids.append(id);
+    }
+    const BruteQueries brute{doc, model};
+    auto check = [&](const char *step) {
+        for (int w = 0; w < 4; ++w) {
+            const QPointF corner = somewhere() - QPointF(100, 100);
+            const QRectF rect(corner, QSizeF(250, 250));
+            QCOMPARE(doc.entitiesToPaint(model, Extents::fromRect(rect)), brute.toPaint(Extents::fromRect(rect)));
+            QCOMPARE(doc.entitiesInside(model, rect), brute.inside(rect));
+        }
+        // A pick on every tenth live entity finds it.
+        int n = 0;
+        doc.forEachEntity(model, [&](ObjectId id, const Entity &e) {
+            const auto *l = e.as<LineGeom>();
+            if (!l || n++ % 10)
+                return;
+            const Layer *layer = doc.layerByName(e.props.layer);
+            const bool shown = !layer->frozen;
+            if (doc.entitiesNear(model, (l->start + l->end) / 2, 0.01).contains(id) != shown)
+                QFAIL(qPrintable(QStringLiteral("%1: the pick on %2 is wrong").arg(step).arg(id)));
+        });
+    };
+    check("built");
+    for (int step = 0; step < 400; ++step) {
+        const ObjectId id = ids[int(random.bounded(ids.size()))];
+        switch (random.bounded(8)) {
+        case 0:
+        case 1:
+            if (doc.entity(id) && doc.ownerOf(id) == model)
+                QVERIFY(doc.setEntity(id, shortLine()));
+            break;
+        case 2:
+            if (doc.entity(id))
+                QVERIFY(doc.eraseEntity(id));
+            break;
+        case 3: {
+            ObjectId added;
+            QVERIFY(doc.addEntity(random.bounded(4) ? model : sheet, shortLine(), &added));
+            ids.append(added);
+            break;
+        }
+        case 4:
+            doc.undo();
+            break;
+        case 5:
+            doc.redo();
+            break;
+        case 6:
+            if (doc.entity(id) && doc.ownerOf(id) == model)
+                QVERIFY(doc.setEntity(id, shortLine(random.bounded(2) ? "cold" : "0")));
+            break;
+        case 7:
+            if (step % 40 == 7) {
+                QVector<ObjectId> order = doc.entities(model);
+                std::reverse(order.begin(), order.end());
+                QVERIFY(doc.setDrawOrder(model, order));
+            } else if (step % 40 == 17) {
+                Layer cold = *doc.layerByName("cold");
+                cold.frozen = !cold.frozen;
+                QVERIFY(doc.setLayer(doc.layerId("cold"), cold));
+            }
+            break;
+        }
+        if (step % 3 == 0)
+            check("edit");
+    }
+    check("edits done");
+    // More edits between two queries than the grid takes as moved items.
+    for (int round = 0; round < 3; ++round)
+        doc.forEachEntity(model, [&](ObjectId id, const Entity &e) {
+            if (e.as<LineGeom>())
+                QVERIFY(doc.setEntity(id, shortLine()));
+        });
+    for (int i = 0; i < 5000; ++i)
+        QVERIFY(doc.addEntity(model, shortLine()));
+    check("many edits");
 }
 
 void TestDocument::blockCannotInsertItself() {
