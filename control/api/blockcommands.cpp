@@ -13,7 +13,6 @@
 #include "renderer.h"
 #include "selectionquery.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <algorithm>
@@ -39,7 +38,8 @@ class BlockCommand : public DialogCommand {
             auto lock = context().drawingLock();
             const cad::Document *doc = context().document();
             for (cad::ObjectId id : context().pickFirst())
-                if (const cad::Entity *e = doc ? doc->entity(id) : nullptr; e && selectionquery::isPickable(*doc, *e))
+                if (const cad::Entity *e = doc ? doc->entity(id) : nullptr;
+                    e && selectionquery::isPickable(*doc, *e))
                     m_objects.append(id);
         }
         if (!m_objects.isEmpty())
@@ -107,9 +107,10 @@ class BlockCommand : public DialogCommand {
         definition.basePoint = m_base;
         definition.description = m_description;
         definition.objects = m_objects;
-        definition.originals = m_originals == BlockDefinitionDialog::Originals::Retain   ? blockrefs::Originals::Retain
-                               : m_originals == BlockDefinitionDialog::Originals::Delete ? blockrefs::Originals::Delete
-                                                                                         : blockrefs::Originals::Convert;
+        definition.originals =
+            m_originals == BlockDefinitionDialog::Originals::Retain   ? blockrefs::Originals::Retain
+            : m_originals == BlockDefinitionDialog::Originals::Delete ? blockrefs::Originals::Delete
+                                                                      : blockrefs::Originals::Convert;
         const cad::EntityProps props = makeEntity(cad::InsertGeom()).props;
         const cad::ObjectId space = context().currentSpace();
         if (change([&](cad::Document &doc) { return blockrefs::defineBlock(doc, space, definition, props); }))
@@ -392,8 +393,9 @@ class InsertCommand : public PlaceBlockCommand {
             return cad::renderImage(*doc, id, size, options);
         };
         InsertBlockDialog::Values values;
-        const int result = runDialog<InsertBlockDialog>(new InsertBlockDialog(blocks, preview, control),
-                                                        [&values](InsertBlockDialog &d) { values = d.values(); });
+        const int result =
+            runDialog<InsertBlockDialog>(new InsertBlockDialog(blocks, preview, control),
+                                         [&values](InsertBlockDialog &d) { values = d.values(); });
         if (result == kGone)
             return;
         if (result != QDialog::Accepted) {
@@ -429,11 +431,12 @@ QVector<cad::Entity> asNewEntities(const QVector<cad::Entity> &entities, int *dr
     QVector<cad::Entity> out;
     for (cad::Entity e : entities) {
         if (const cad::RawGeom *raw = e.as<cad::RawGeom>(); raw && raw->records) {
-            const bool refers = std::any_of(raw->records->begin(), raw->records->end(), [](const cad::RawRecord &r) {
-                return std::any_of(r.groups.begin(), r.groups.end(), [](const cad::RawGroup &g) {
-                    return cad::isHandleGroupCode(g.code) && g.code != 5 && g.code != 105;
+            const bool refers =
+                std::any_of(raw->records->begin(), raw->records->end(), [](const cad::RawRecord &r) {
+                    return std::any_of(r.groups.begin(), r.groups.end(), [](const cad::RawGroup &g) {
+                        return cad::isHandleGroupCode(g.code) && g.code != 5 && g.code != 105;
+                    });
                 });
-            });
             if (refers) {
                 ++*dropped;
                 continue;
@@ -462,20 +465,13 @@ class InsertFileCommand : public PlaceBlockCommand {
             if (const cad::Document *doc = context().document(); doc && !doc->filePath().isEmpty())
                 folder = QFileInfo(doc->filePath()).absolutePath();
         }
-        auto *files = new QFileDialog(&control(), QStringLiteral("选择要插入的图形文件"), folder,
-                                      QStringLiteral("图形文件 (*.dxf *.dwg);;所有文件 (*)"));
-        files->setObjectName(QStringLiteral("insertFileDialog"));
-        files->setOption(QFileDialog::DontUseNativeDialog);
-        files->setAcceptMode(QFileDialog::AcceptOpen);
-        files->setFileMode(QFileDialog::ExistingFile);
         QString path;
-        const int result = runDialog<QFileDialog>(files, [&path](QFileDialog &d) {
-            if (!d.selectedFiles().isEmpty())
-                path = d.selectedFiles().first();
-        });
+        const int result = chooseExistingFile(QStringLiteral("选择要插入的图形文件"), folder,
+                                              QStringLiteral("图形文件 (*.dxf *.dwg);;所有文件 (*)"),
+                                              QStringLiteral("insertFileDialog"), path);
         if (result == kGone)
             return;
-        if (result != QDialog::Accepted || path.isEmpty()) {
+        if (result != QDialog::Accepted) {
             message(QStringLiteral("*取消*"));
             return finish();
         }
@@ -492,9 +488,12 @@ class InsertFileCommand : public PlaceBlockCommand {
         for (ClipboardBlock &block : content.blocks)
             block.entities = asNewEntities(block.entities, &dropped);
         if (dropped > 0)
-            message(QStringLiteral("图形文件中有 %1 个对象引用了该文件中的其他对象（如图像定义），未随块插入。").arg(dropped));
+            message(
+                QStringLiteral("图形文件中有 %1 个对象引用了该文件中的其他对象（如图像定义），未随块插入。")
+                    .arg(dropped));
         if (content.isEmpty()) {
-            fail(QStringLiteral("图形文件“%1”的模型空间中没有对象，未插入。").arg(QFileInfo(path).fileName()));
+            fail(
+                QStringLiteral("图形文件“%1”的模型空间中没有对象，未插入。").arg(QFileInfo(path).fileName()));
             return finish();
         }
         bool exists = false;

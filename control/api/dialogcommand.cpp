@@ -3,6 +3,7 @@
 #include "document.h"
 #include "drawcontrol.h"
 
+#include <QFileDialog>
 #include <QTimer>
 
 DialogCommand::DialogCommand(const QString &name, DrawControl &control)
@@ -51,4 +52,21 @@ bool DialogCommand::change(const std::function<cad::Status(cad::Document &)> &wo
         doc->undo();
     fail(status.message);
     return false;
+}
+
+int DialogCommand::chooseExistingFile(const QString &title, const QString &folder, const QString &filter,
+                                      const QString &objectName, QString &path) {
+    auto *files = new QFileDialog(&control(), title, folder, filter);
+    files->setObjectName(objectName);
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    files->setAcceptMode(QFileDialog::AcceptOpen);
+    files->setFileMode(QFileDialog::ExistingFile);
+    path.clear();
+    const int result = runDialog<QFileDialog>(files, [&path](QFileDialog &d) {
+        if (!d.selectedFiles().isEmpty())
+            path = d.selectedFiles().first();
+    });
+    if (result == kGone)
+        return kGone;
+    return result == QDialog::Accepted && !path.isEmpty() ? QDialog::Accepted : QDialog::Rejected;
 }

@@ -35,6 +35,10 @@ class DialogCommand : public InteractiveCommand {
     // Shows the dialog (made with `new`, parent: the control) modally. `read` runs while it still
     // exists (whatever button closed it), then it is deleted. The dialog's result code, or kGone.
     template <typename Dialog> int runDialog(Dialog *dialog, const std::function<void(Dialog &)> &read);
+    // Asks for one existing file in the engine's own file dialog. QDialog::Accepted with `path` set,
+    // QDialog::Rejected when nothing was chosen, or kGone.
+    int chooseExistingFile(const QString &title, const QString &folder, const QString &filter,
+                           const QString &objectName, QString &path);
     // Runs `step` on this command once the current input has been handled, unless it ended meanwhile.
     void later(std::function<void()> step);
     // One undo step with whatever `work` does to the drawing; a failure takes back what it changed and

@@ -6,7 +6,6 @@
 #include "drawgeometry.h"
 #include "dxfimages.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
@@ -24,21 +23,14 @@ class ImageCommand : public DialogCommand {
             if (const cad::Document *doc = context().document())
                 drawing = doc->filePath();
         }
-        auto *files = new QFileDialog(&control(), QStringLiteral("选择图像文件"),
-                                      drawing.isEmpty() ? QString() : QFileInfo(drawing).absolutePath(),
-                                      QStringLiteral("图像文件 (*.png *.jpg *.jpeg *.bmp);;所有文件 (*)"));
-        files->setObjectName(QStringLiteral("imageFileDialog"));
-        files->setOption(QFileDialog::DontUseNativeDialog);
-        files->setAcceptMode(QFileDialog::AcceptOpen);
-        files->setFileMode(QFileDialog::ExistingFile);
         QString path;
-        const int result = runDialog<QFileDialog>(files, [&path](QFileDialog &d) {
-            if (!d.selectedFiles().isEmpty())
-                path = d.selectedFiles().first();
-        });
+        const int result = chooseExistingFile(
+            QStringLiteral("选择图像文件"), drawing.isEmpty() ? QString() : QFileInfo(drawing).absolutePath(),
+            QStringLiteral("图像文件 (*.png *.jpg *.jpeg *.bmp);;所有文件 (*)"),
+            QStringLiteral("imageFileDialog"), path);
         if (result == kGone)
             return;
-        if (result != QDialog::Accepted || path.isEmpty()) {
+        if (result != QDialog::Accepted) {
             message(QStringLiteral("*取消*"));
             return finish();
         }
@@ -46,7 +38,8 @@ class ImageCommand : public DialogCommand {
         QImageReader reader(path);
         m_pixels = reader.size();
         if (!reader.canRead() || m_pixels.width() < 1 || m_pixels.height() < 1) {
-            fail(QStringLiteral("无法读取图像“%1”：%2").arg(QFileInfo(path).fileName(), reader.errorString()));
+            fail(
+                QStringLiteral("无法读取图像“%1”：%2").arg(QFileInfo(path).fileName(), reader.errorString()));
             return finish();
         }
         m_file = cad::storedPicturePath(path, drawing);
@@ -121,7 +114,8 @@ class ImageCommand : public DialogCommand {
         const QPointF along(std::cos(radians), std::sin(radians)), up(-along.y(), along.x());
         cad::PolylineGeom outline;
         outline.closed = true;
-        for (const QPointF &corner : {QPointF(), along * p.width, along * p.width + up * height, up * height}) {
+        for (const QPointF &corner :
+             {QPointF(), along * p.width, along * p.width + up * height, up * height}) {
             cad::PolylineVertex vertex;
             vertex.point = p.insertion + corner;
             outline.vertices.append(vertex);
