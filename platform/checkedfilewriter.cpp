@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,48 @@ bool CheckedFileWriter::create(unsigned mode, const struct ::stat *owner) {
     return true;
 }
 
+bool CheckedFileWriter::copyFrom(int from, qint64 offset, qint64 size) {
+    if (m_failed || m_fd < 0)
+        return false;
+    loff_t at = offset;
+    bool kernel = true;
+    while (size > 0) {
+        const size_t step = size_t(std::min<qint64>(size, qint64(1) << 30));
+        ssize_t n;
+        if (kernel) {
+            n = ::copy_file_range(from, &at, m_fd, nullptr, step, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernel = false; // file systems that cannot: through a buffer
+                continue;
+            }
+        } else {
+            char buffer[1 << 16];
+            n = ::pread(from, buffer, std::min(step, sizeof buffer), at);
+            if (n > 0) {
+                if (!write(buffer, n))
+                    return false;
+                at += n;
+                size -= n;
+                continue;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            cancel();
+            return fail(QStringLiteral("无法写入文件"), err);
+        }
+        if (n == 0) { // the source ended early: the copy would be cut short
+            cancel();
+            return fail(QStringLiteral("无法写入文件"), EIO);
+        }
+        size -= n;
+        m_written += n;
+    }
+    return true;
+}
+
 bool CheckedFileWriter::write(const char *data, qint64 size) {
     if (m_failed || m_fd < 0)
         return false;
@@ -158,6 +201,51 @@ WriteResult writeFileChecked(const QString &path, const QByteArray &content, int
     if (writer.open(mode) && writer.write(content) && writer.commit())
         return {true, QString()};
     return {false, writer.errorString()};
+}
+
+SpoolFile::SpoolFile(const QString &folder, QString name) : m_folder(folder), m_name(std::move(name)) {}
+
+SpoolFile::~SpoolFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SpoolFile::fail(int err) {
+    m_error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_name), reason(err));
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return false;
+}
+
+bool SpoolFile::open() {
+    const QByteArray folder = QFile::encodeName(m_folder);
+    m_fd = ::open(folder.constData(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (m_fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EROFS) {
+        // File systems without unnamed files: a named one, unlinked at once.
+        QByteArray pattern = folder + "/.spool-XXXXXX";
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (m_fd >= 0)
+            ::unlink(pattern.constData());
+    }
+    return m_fd >= 0 || fail(errno);
+}
+
+bool SpoolFile::write(const char *data, qint64 size) {
+    if (m_fd < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
+        m_size += n;
+    }
+    return true;
 }
 
 } // namespace tw

@@ -10,7 +10,9 @@ namespace tw {
 // Writes a file so that it is either wholly new or untouched: the bytes go to a temporary file
 // beside the target, every write and the close are checked, the data is synced, and only then is
 // the temporary renamed over the target. Any failure removes the temporary and keeps the old file.
-// One writer serves every file the programs write (drawings, settings, downloads, installs).
+// A file it replaces keeps its owner and group (as far as this process may give them) and its
+// permission bits. One writer serves every file the programs write (drawings, settings, downloads,
+// installs).
 class CheckedFileWriter {
   public:
     explicit CheckedFileWriter(QString targetPath);
@@ -28,6 +30,9 @@ class CheckedFileWriter {
     bool openLike(const QString &model);
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    // The `size` bytes of the open file `from` at `offset`, copied by the kernel (without passing
+    // through this process where the file systems allow it). A source shorter than that fails.
+    bool copyFrom(int from, qint64 offset, qint64 size);
     // Syncs, closes and renames over the target. False when any step (or any earlier write) failed.
     bool commit();
     void cancel();
@@ -58,5 +63,28 @@ struct WriteResult {
 
 // The whole of `content` as the new `path`, through CheckedFileWriter.
 WriteResult writeFileChecked(const QString &path, const QByteArray &content, int mode = -1);
+
+// Bytes set aside on disk rather than in memory: an unnamed temporary file in a folder, gone with
+// the process whatever happens, written in order, then read back (CheckedFileWriter::copyFrom).
+// Failures name `name` (the file the bytes are for) and the reason.
+class SpoolFile {
+  public:
+    SpoolFile(const QString &folder, QString name);
+    ~SpoolFile();
+    SpoolFile(const SpoolFile &) = delete;
+    SpoolFile &operator=(const SpoolFile &) = delete;
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    int handle() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    const QString &errorString() const { return m_error; }
+
+  private:
+    bool fail(int err);
+    QString m_folder, m_name, m_error;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
 
 } // namespace tw

@@ -44,7 +44,8 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
     const QString key = fileKey(path);
     if (QFileInfo::exists(path) && !file.backedUp.contains(key)) {
-        // The backup is written like the drawing itself: a failed copy keeps the previous backup.
+        // The backup is written like the drawing itself (a failed copy keeps the previous backup), as a
+        // kernel copy with the original's permission bits, owner and group.
         const QString backup = path + QStringLiteral(".bak");
         // Only a regular file is copied: a device (a link to /dev/zero) would be read without end and a
         // pipe would hold the save.
@@ -55,13 +56,11 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
                 refused.chop(1);
             return Status::failure(QStringLiteral("%1，图纸没有保存。").arg(refused));
         }
-        const QByteArray content = original.readAll();
-        if (original.error() != QFileDevice::NoError)
-            return Status::failure(
-                QStringLiteral("无法读取文件“%1”：%2，图纸没有保存。").arg(path, original.errorString()));
-        // As private as the drawing: its mode and, where the process may, its owner.
         tw::CheckedFileWriter copy(backup);
-        if (!copy.openLike(path) || !copy.write(content) || !copy.commit())
+        const bool copied = copy.openLike(path) &&
+                            copy.copyFrom(original.handle(), 0, original.size()) && copy.commit();
+        original.close();
+        if (!copied)
             return Status::failure(
                 QStringLiteral("无法创建备份文件“%1”，图纸没有保存。%2").arg(backup, copy.errorString()));
         file.backedUp.insert(key);

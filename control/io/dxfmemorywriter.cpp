@@ -8,11 +8,30 @@
 
 namespace cad {
 
+namespace {
+constexpr int kChunk = 1 << 20;
+} // namespace
+
 DxfMemoryWriter::DxfMemoryWriter(const DxfTextCodec &codec) : DL_Writer(DL_VERSION_2000), m_codec(codec) {
-    m_out.reserve(1 << 20);
+    m_out.reserve(kChunk + (64 << 10));
+}
+
+void DxfMemoryWriter::pass() const {
+    if (!m_sinkFailed && !m_out.isEmpty())
+        m_sinkFailed = !m_sink(m_out.constData(), m_out.size());
+    m_out.resize(0); // keeps the buffer for the next chunk
+}
+
+bool DxfMemoryWriter::finish() const {
+    if (m_sink)
+        pass();
+    return !m_sinkFailed;
 }
 
 void DxfMemoryWriter::code(int gc) const {
+    if (m_sink && m_out.size() >= kChunk)
+        pass(); // between groups: a chunk never splits one
+
     // Group codes are right-aligned in three columns, as the format's own files do.
     char buffer[16];
     const int n = std::snprintf(buffer, sizeof buffer, "%3d\n", gc);

@@ -1,12 +1,15 @@
 #pragma once
 
-// dxflib's writer interface writing ASCII DXF groups into memory, so that the file itself can be
-// written in one atomic step. Reals are written in their shortest exact form.
+// dxflib's writer interface writing ASCII DXF groups into memory, or in chunks to a sink as they are
+// made, so that a drawing's file never has to be whole in memory. Reals are written in their shortest
+// exact form.
 
 #include <dxflib/dl_writer.h>
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace cad {
 
@@ -30,10 +33,19 @@ public:
     const DxfTextCodec &codec() const { return m_codec; }
     const QByteArray &data() const { return m_out; }
 
+    // From now on the groups go to `sink` about a megabyte at a time; once it fails it gets nothing more.
+    using Sink = std::function<bool(const char *data, qint64 size)>;
+    void streamTo(Sink sink) { m_sink = std::move(sink); }
+    // Hands the sink what is left; false when it failed at any point.
+    bool finish() const;
+
 private:
     void code(int gc) const;
+    void pass() const;
     const DxfTextCodec &m_codec;
     mutable QByteArray m_out;
+    Sink m_sink;
+    mutable bool m_sinkFailed = false;
 };
 
 } // namespace cad

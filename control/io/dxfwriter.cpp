@@ -51,19 +51,29 @@ public:
     // Characters the code page could not hold (0 for UTF-8).
     int escapes() const { return m_codec.escapes(); }
 
-    QByteArray run() {
+    // Everything after the header goes to `body` as it is made (in memory without one); the header,
+    // which names the handle seed known only once the rest is written, comes last into `header`.
+    // False when the sink failed.
+    bool run(DxfMemoryWriter::Sink body, QByteArray *header, QByteArray *content = nullptr) {
         planLayouts();
         planHandles();
-        DxfMemoryWriter body(m_codec);
-        writeClasses(body);
-        writeTables(body);
-        writeBlocks(body);
-        writeEntities(body);
-        writeObjects(body);
-        body.dxfEOF();
+        DxfMemoryWriter rest(m_codec);
+        if (body)
+            rest.streamTo(std::move(body));
+        writeClasses(rest);
+        writeTables(rest);
+        writeBlocks(rest);
+        writeEntities(rest);
+        writeObjects(rest);
+        rest.dxfEOF();
+        if (!rest.finish())
+            return false;
+        if (content)
+            *content = rest.data();
         DxfMemoryWriter head(m_codec);
         writeHeader(head);
-        return head.data() + body.data();
+        *header = head.data();
+        return true;
     }
 
 private:
@@ -891,27 +901,43 @@ bool isSavableSuffix(const QString &path) {
 }
 
 QByteArray dxfContent(const Document &doc) {
-    Writer writer(doc, false);
-    QByteArray content = writer.run();
-    if (writer.escapes() > 0)
-        content = Writer(doc, true).run();
-    return content;
+    for (const bool unicode : {false, true}) {
+        Writer writer(doc, unicode);
+        QByteArray header, body;
+        writer.run(nullptr, &header, &body);
+        if (unicode || writer.escapes() == 0)
+            return header + body;
+    }
+    return QByteArray();
 }
 
 Status writeDxf(const Document &doc, const QString &path) {
     if (!isSavableSuffix(path))
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
-    QByteArray content;
     try {
-        content = dxfContent(doc);
+        // The body is spooled beside the target as it is made, so that a large drawing's file is never
+        // whole in memory; the header, made last, goes first into the new file, then the body by a
+        // kernel copy.
+        for (const bool unicode : {false, true}) {
+            tw::SpoolFile body(QFileInfo(path).absolutePath(), path);
+            if (!body.open())
+                return Status::failure(body.errorString());
+            Writer writer(doc, unicode);
+            QByteArray header;
+            if (!writer.run([&body](const char *data, qint64 size) { return body.write(data, size); }, &header))
+                return Status::failure(body.errorString());
+            if (!unicode && writer.escapes() > 0)
+                continue; // texts the code page lacks: written again as UTF-8
+            tw::CheckedFileWriter file(path);
+            if (!file.open() || !file.write(header) || !file.copyFrom(body.handle(), 0, body.size()) ||
+                !file.commit())
+                return Status::failure(file.errorString());
+            return Status::success();
+        }
     } catch (const std::bad_alloc &) {
-        return Status::failure(
-            QStringLiteral("内存不足，图纸没有保存到“%1”：写出图纸所需的内存超过了本机可用的内存。").arg(path));
     }
-    const tw::WriteResult written = tw::writeFileChecked(path, content);
-    if (!written)
-        return Status::failure(written.error);
-    return Status::success();
+    return Status::failure(
+        QStringLiteral("内存不足，图纸没有保存到“%1”：写出图纸所需的内存超过了本机可用的内存。").arg(path));
 }
 
 } // namespace cad

@@ -45,12 +45,13 @@ class TestCheckedFileWriter : public QObject {
 
     // The disk fills up mid-write: the old file stays byte for byte, the failure names the file.
     void failedWriteKeepsOldFile_data() {
-        QTest::addColumn<bool>("streamed");
-        QTest::newRow("whole") << false;
-        QTest::newRow("in chunks") << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("whole") << 0;
+        QTest::newRow("in chunks") << 1;
+        QTest::newRow("copied from a spool") << 2;
     }
     void failedWriteKeepsOldFile() {
-        QFETCH(bool, streamed);
+        QFETCH(int, how);
         QTemporaryDir dir;
         const QString path = dir.filePath("plan.dxf");
         const QByteArray original(5000, 'o');
@@ -60,7 +61,15 @@ class TestCheckedFileWriter : public QObject {
         QString error;
         {
             FileSizeLimit limit(8192);
-            if (streamed) {
+            if (how == 2) {
+                tw::SpoolFile spool(dir.path(), path);
+                QVERIFY(spool.open());
+                tw::CheckedFileWriter w(path);
+                ok = spool.write(bigger.constData(), 6000) && w.open() && w.write("head") &&
+                     w.copyFrom(spool.handle(), 0, spool.size()) && w.copyFrom(spool.handle(), 0, spool.size()) &&
+                     w.commit();
+                error = w.errorString();
+            } else if (how == 1) {
                 tw::CheckedFileWriter w(path);
                 ok = w.open();
                 for (int i = 0; ok && i < 16; ++i)
@@ -77,6 +86,41 @@ class TestCheckedFileWriter : public QObject {
         QVERIFY2(error.contains("plan.dxf"), qPrintable(error));
         QCOMPARE(readAll(path), original);
         QVERIFY(leftovers(dir.path(), "plan.dxf").isEmpty());
+    }
+
+    // A copy of an open file: the kernel copies the bytes, the copy gets the source's mode and owner,
+    // and a source shorter than promised is a failure, never a short file.
+    void copiesAnOpenFile() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("plan.dxf"), copy = dir.filePath("plan.dxf.bak");
+        QByteArray content;
+        for (int i = 0; i < 100000; ++i)
+            content += QByteArray::number(i) + '\n';
+        QVERIFY(tw::writeFileChecked(source, content, 0604).ok);
+        QVERIFY(tw::writeFileChecked(copy, "the old backup", 0600).ok);
+        QFile in(source);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        {
+            tw::CheckedFileWriter w(copy);
+            QVERIFY(w.openLike(source));
+            QVERIFY(!w.copyFrom(in.handle(), 0, content.size() + 1));
+            QVERIFY2(w.errorString().contains("plan.dxf.bak"), qPrintable(w.errorString()));
+            QVERIFY(!w.commit());
+        }
+        QCOMPARE(readAll(copy), QByteArray("the old backup"));
+        tw::CheckedFileWriter w(copy);
+        QVERIFY(w.openLike(source));
+        QVERIFY(w.write("<"));
+        QVERIFY(w.copyFrom(in.handle(), 5, content.size() - 5));
+        QVERIFY(w.commit());
+        QCOMPARE(readAll(copy), "<" + content.mid(5));
+        QCOMPARE(modeOf(copy), 0604);
+        QCOMPARE(leftovers(dir.path(), "plan.dxf"), QStringList{"plan.dxf.bak"});
+
+        // A spool in a folder that is not there fails at once, naming the file it was for.
+        tw::SpoolFile spool(dir.filePath("gone"), copy);
+        QVERIFY(!spool.open());
+        QVERIFY2(spool.errorString().contains("plan.dxf.bak"), qPrintable(spool.errorString()));
     }
 
     void missingFolderFails() {
