@@ -980,6 +980,36 @@ bool DocumentData::visible(const Entity &e, const Document &doc) const {
     return !l || !l->frozen;
 }
 
+int GridCache::itemOf(ObjectId id) const {
+    if (!m_dense) {
+        const auto found = m_itemByIdSparse.find(id);
+        return found == m_itemByIdSparse.end() ? -1 : found->second;
+    }
+    return id > 0 && size_t(id) < m_itemById.size() ? m_itemById[size_t(id)] : -1;
+}
+
+void GridCache::setItemOf(ObjectId id, int item) {
+    if (id <= 0)
+        return;
+    if (!m_dense) {
+        m_itemByIdSparse[id] = item;
+        return;
+    }
+    if (size_t(id) >= m_itemById.size())
+        m_itemById.resize(size_t(id) + 1, -1);
+    m_itemById[size_t(id)] = item;
+}
+
+void GridCache::resetItems(size_t items, size_t objects) {
+    m_dense = items * 8 >= objects;
+    m_itemByIdSparse.clear();
+    m_itemById.clear();
+    if (m_dense)
+        m_itemById.assign(objects + 1, -1);
+    else
+        m_itemByIdSparse.reserve(items);
+}
+
 Extents DocumentData::gridBox(ObjectId id, ObjectId owner, const Document &doc, bool *unbounded) const {
     *unbounded = false;
     const Record *r = live(id);
@@ -997,8 +1027,8 @@ Extents DocumentData::gridBox(ObjectId id, ObjectId owner, const Document &doc, 
 void DocumentData::buildGrid(GridCache &cache, ObjectId owner, const Document &doc) const {
     std::vector<std::pair<ObjectId, Extents>> items;
     cache.unbounded.clear();
-    cache.itemOf.assign(objects.size() + 1, -1);
     const auto found = orders.find(owner);
+    cache.resetItems(found == orders.end() ? 0 : size_t(found->second.size()), objects.size());
     if (found != orders.end()) {
         const QVector<ObjectId> order = found->second; // a box may be worked out from the document
         items.reserve(size_t(order.size()));
@@ -1007,8 +1037,7 @@ void DocumentData::buildGrid(GridCache &cache, ObjectId owner, const Document &d
             const Extents box = gridBox(id, owner, doc, &unbounded);
             if (unbounded)
                 cache.unbounded.emplace_back(int(items.size()), id);
-            if (id > 0 && size_t(id) < cache.itemOf.size())
-                cache.itemOf[size_t(id)] = int(items.size());
+            cache.setItemOf(id, int(items.size()));
             items.emplace_back(id, box);
         }
     }
@@ -1034,16 +1063,14 @@ bool DocumentData::catchUpGrid(GridCache &cache, ObjectId owner, const Document 
         const Extents box = gridBox(id, owner, doc, &unbounded);
         if (unbounded || id <= 0)
             return false;
-        if (size_t(id) >= cache.itemOf.size())
-            cache.itemOf.resize(size_t(id) + 1, -1);
-        cache.itemOf[size_t(id)] = cache.grid.append(id, box);
+        cache.setItemOf(id, cache.grid.append(id, box));
     }
     // Entities changed since: the log is in revision order.
     const auto first = std::upper_bound(entityLog.begin(), entityLog.end(), cache.revision,
                                         [](quint64 revision, const auto &entry) { return revision < entry.first; });
     for (auto it = first; it != entityLog.end(); ++it) {
         const ObjectId id = it->second;
-        const int item = id > 0 && size_t(id) < cache.itemOf.size() ? cache.itemOf[size_t(id)] : -1;
+        const int item = cache.itemOf(id);
         if (item < 0 || item >= builtItems)
             continue; // another owner's, or added above as it is now
         bool unbounded = false;

@@ -62,9 +62,21 @@ struct GridCache {
     // Entities that may paint anywhere (no box, or rays across the view), each with its item's index
     // (a ray with a box is found in the grid as well).
     std::vector<std::pair<int, ObjectId>> unbounded;
-    std::vector<int> itemOf; // entity id -> item index, -1 where the id is not in this owner's order
     quint64 revision = 0;
     bool built = false;
+
+    // The item of an entity id, -1 when the id is not in this owner's order.
+    int itemOf(ObjectId id) const;
+    void setItemOf(ObjectId id, int item);
+    // Starts the id index over, sized for `items` items among `objects` ids.
+    void resetItems(size_t items, size_t objects);
+
+  private:
+    // A table by id when the owner holds a fair share of the drawing's ids, a hash when it holds few
+    // (a sheet of a dozen entities in a drawing of millions).
+    std::vector<int> m_itemById;
+    std::unordered_map<ObjectId, int> m_itemByIdSparse;
+    bool m_dense = true;
 };
 
 // Holds cacheMutex for the lifetime of the guard and counts how deep cache work is nested.

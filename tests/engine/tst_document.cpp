@@ -371,13 +371,15 @@ void TestDocument::queriesFollowEveryKindOfChange() {
                               &id));
         ids.append(id);
     }
-    const BruteQueries brute{doc, model};
+    const BruteQueries brute{doc, model}, bruteSheet{doc, sheet}; // the sheet holds few of the ids
     auto check = [&](const char *step) {
         for (int w = 0; w < 4; ++w) {
             const QPointF corner = somewhere() - QPointF(100, 100);
             const QRectF rect(corner, QSizeF(250, 250));
             QCOMPARE(doc.entitiesToPaint(model, Extents::fromRect(rect)), brute.toPaint(Extents::fromRect(rect)));
             QCOMPARE(doc.entitiesInside(model, rect), brute.inside(rect));
+            QCOMPARE(doc.entitiesToPaint(sheet, Extents::fromRect(rect)),
+                     bruteSheet.toPaint(Extents::fromRect(rect)));
         }
         // A pick on every tenth live entity finds it.
         int n = 0;
