@@ -76,10 +76,23 @@ void DxfImporter::takeGroup(int code, const std::string &value) {
         m_finished.swap(m_current);
         m_current.reset(value);
         objectFinished();
+        m_use.start(value, partOf(value));
+        m_groupsSeen = 0;
+        m_compactAt = kFirstCompaction;
         return;
     }
-    m_current.append(code, value);
-    if (code == 2 && m_current.type() == "SECTION" && m_current.size() == 1) { // its first name counts
+    const bool firstGroup = ++m_groupsSeen == 1;
+    const DxfGroupUse::Held held = m_use.take(code, value);
+    if (held != DxfGroupUse::Held::No) {
+        m_current.append(code, value);
+        m_mostGroupsHeld = std::max(m_mostGroupsHeld, m_current.size());
+        // Repeats of a code read once are dropped now and then, each time the object has doubled.
+        if (held == DxfGroupUse::Held::FirstOrLast && m_current.size() >= m_compactAt) {
+            m_use.compact(m_current);
+            m_compactAt = std::max(kFirstCompaction, 2 * m_current.size());
+        }
+    }
+    if (code == 2 && m_current.type() == "SECTION" && firstGroup) { // its first name counts
         if (value == "HEADER")
             m_section = Section::Header;
         else if (value == "TABLES")
@@ -94,6 +107,22 @@ void DxfImporter::takeGroup(int code, const std::string &value) {
             m_section = Section::Classes;
         else
             m_section = Section::Other;
+    }
+}
+
+DxfGroupUse::Part DxfImporter::partOf(const std::string &type) const {
+    if (type == "SECTION")
+        return DxfGroupUse::Part::SectionStart;
+    switch (m_section) {
+    case Section::Blocks:
+    case Section::Entities:
+        return DxfGroupUse::Part::Drawing;
+    case Section::Tables:
+    case Section::Classes:
+    case Section::Objects:
+        return DxfGroupUse::Part::Kept;
+    default:
+        return DxfGroupUse::Part::Elsewhere;
     }
 }
 
@@ -381,6 +410,14 @@ void DxfImporter::handleRawEntity() {
         ok = readGeom<HatchGeom>(e, [&](auto *g) { return hatchFromRaw(raw, codec, g); });
     if (!ok) {
         skipped(QStringLiteral("%1（无效数据）").arg(QString::fromStdString(type)));
+        return;
+    }
+    // A circle or arc of radius 0 (symbol libraries hold them) has no curve for the model, but it is
+    // part of the drawing: kept as read and written back, like the kinds the engine does not interpret.
+    const auto *circle = e.as<CircleGeom>();
+    const auto *arc = e.as<ArcGeom>();
+    if ((circle && circle->radius == 0) || (arc && arc->radius == 0)) {
+        handleUnknownEntity();
         return;
     }
     emitEntity(std::move(e));

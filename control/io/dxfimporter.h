@@ -7,6 +7,7 @@
 // Internal to the reader.
 
 #include "document.h"
+#include "dxfgroupuse.h"
 #include "dxfparserfeed.h"
 #include "dxfrawkeep.h"
 #include "dxfrawobject.h"
@@ -31,6 +32,8 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     void finish();
 
     void takeGroup(int code, const std::string &value) override;
+    // The most groups of one object held at once so far (what reading costs beyond what is kept).
+    size_t mostGroupsHeld() const { return m_mostGroupsHeld; }
     // The header, the tables and the kinds read from dxflib's callbacks; every other object is read
     // from its raw groups alone.
     bool parserReadsCurrent() const override;
@@ -67,6 +70,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     };
     void notePart(); // the vertex, attribute or end mark just finished belongs to the pending entity
 
+    DxfGroupUse::Part partOf(const std::string &type) const; // where an object starting now stands
     void objectFinished(); // the raw object in m_finished is complete
     void handleRawEntity();
     void handleTableExtras();
@@ -97,6 +101,11 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     bool m_expectSectionName = false;
     RawObject m_current;  // the object whose groups are arriving
     RawObject m_finished; // the object dxflib is finishing (its callbacks come now)
+    DxfGroupUse m_use;    // which groups of m_current are held
+    static constexpr size_t kFirstCompaction = 1024;
+    size_t m_groupsSeen = 0; // groups of m_current read, held or not
+    size_t m_compactAt = kFirstCompaction;
+    size_t m_mostGroupsHeld = 0;
 
     // Tables.
     std::vector<QString> m_frozenLayers; // frozen in the file: frozen once the current layer is known

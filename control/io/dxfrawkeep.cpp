@@ -41,28 +41,6 @@ int modelledFlags(const std::string &type) {
     return type == "LAYER" ? (1 | 4) : ~0;
 }
 
-// Where a group of a record belongs: its extended data (from the first 1000+ group on), its
-// application data (102 "{..." up to the closing 102), or the record's own groups.
-class GroupPlacer {
-  public:
-    enum Place { XData, AppData, Own };
-    Place place(const RawGroup &g) {
-        if (g.code >= 1000)
-            m_inXData = true;
-        if (m_inXData)
-            return XData;
-        if (g.code == 102 || m_inAppData) {
-            if (g.code == 102)
-                m_inAppData = !g.value.empty() && g.value[0] == '{';
-            return AppData;
-        }
-        return Own;
-    }
-
-  private:
-    bool m_inXData = false, m_inAppData = false;
-};
-
 } // namespace
 
 std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
@@ -107,10 +85,21 @@ std::shared_ptr<const EntityKeep> EntityKeepPool::add(EntityKeep keep) {
     return std::shared_ptr<const EntityKeep>(m_store, &m_store->emplace_back(std::move(keep)));
 }
 
-std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec,
-                                               EntityKeepPool *pool) {
+namespace {
+
+EntityKeep keepOf(const RawObject &raw, const DxfTextCodec &codec) {
     EntityKeep keep;
     keep.handle = handleOf(raw);
+    // Counted first: what is kept takes no more room than it needs (extended data may be long).
+    size_t xdata = 0, appData = 0;
+    GroupPlacer counter;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const GroupPlacer::Place place = counter.place(raw.at(i));
+        xdata += place == GroupPlacer::XData;
+        appData += place == GroupPlacer::AppData;
+    }
+    keep.xdata.reserve(xdata);
+    keep.appData.reserve(appData);
     GroupPlacer placer;
     for (size_t i = 0; i < raw.size(); ++i) {
         const RawGroup &g = raw.at(i);
@@ -120,6 +109,14 @@ std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTe
         else if (place == GroupPlacer::AppData)
             keep.appData.push_back(decoded(g, codec));
     }
+    return keep;
+}
+
+} // namespace
+
+std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec,
+                                               EntityKeepPool *pool) {
+    EntityKeep keep = keepOf(raw, codec);
     if (keep.isEmpty())
         return nullptr;
     if (pool)
@@ -128,15 +125,19 @@ std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTe
 }
 
 std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec) {
-    const std::shared_ptr<const EntityKeep> keep = entityKeepOf(raw, codec);
-    if (!keep || keep->xdata.empty())
+    EntityKeep keep = keepOf(raw, codec);
+    if (keep.xdata.empty())
         return nullptr;
-    return std::make_shared<const RawGroups>(keep->xdata);
+    return std::make_shared<const RawGroups>(std::move(keep.xdata));
 }
 
 RawRecord entityRecordOf(const RawObject &raw, const DxfTextCodec &codec, bool main) {
     RawRecord record;
     record.type = raw.type();
+    size_t own = 0; // the groups before the extended data: a few more than it takes (handle, owner, ...)
+    while (own < raw.size() && !(main && raw.at(own).code >= 1000))
+        ++own;
+    record.groups.reserve(own);
     bool ownerSeen = false, inAppData = false, inEntityPart = true;
     for (size_t i = 0; i < raw.size(); ++i) {
         const RawGroup &g = raw.at(i);

@@ -10,6 +10,29 @@
 
 namespace cad {
 
+// Where a group of a record belongs: its extended data (from the first 1000+ group on), its
+// application data (102 "{..." up to the closing 102), or the record's own groups.
+class GroupPlacer {
+  public:
+    enum Place { XData, AppData, Own };
+    Place place(const RawGroup &g) { return place(g.code, g.value); }
+    Place place(int code, const std::string &value) {
+        if (code >= 1000)
+            m_inXData = true;
+        if (m_inXData)
+            return XData;
+        if (code == 102 || m_inAppData) {
+            if (code == 102)
+                m_inAppData = !value.empty() && value[0] == '{';
+            return AppData;
+        }
+        return Own;
+    }
+
+  private:
+    bool m_inXData = false, m_inAppData = false;
+};
+
 // The keeps made while one file is read, stored side by side in bulk blocks instead of one allocation
 // each; the store lives as long as any entity holds a keep in it.
 class EntityKeepPool {

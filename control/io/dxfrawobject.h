@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,29 +20,49 @@ public:
     void reset(const std::string &type) {
         m_type = type;
         m_size = 0;
+        // The slots are reused from object to object (no allocation per group), but what one huge
+        // object needed is not kept for the rest of the file.
+        if (m_chunks.size() > kReusedChunks)
+            m_chunks.resize(kReusedChunks);
     }
     void append(int code, const std::string &value) {
-        if (m_size == m_groups.size())
-            m_groups.emplace_back();
-        m_groups[m_size].code = code;
-        m_groups[m_size].value.assign(value);
+        if (m_size == m_chunks.size() * kChunk)
+            m_chunks.push_back(std::make_unique<RawGroup[]>(kChunk));
+        RawGroup &g = slot(m_size);
+        g.code = code;
+        g.value.assign(value);
         ++m_size;
+    }
+    // Keeps the groups whose flag is set, in their order (`keep` has one flag per group).
+    void keepOnly(const std::vector<char> &keep) {
+        size_t to = 0;
+        for (size_t i = 0; i < m_size; ++i) {
+            if (!keep[i])
+                continue;
+            if (to != i) {
+                slot(to).code = slot(i).code;
+                slot(to).value.swap(slot(i).value);
+            }
+            ++to;
+        }
+        m_size = to;
     }
     void swap(RawObject &other) {
         m_type.swap(other.m_type);
-        m_groups.swap(other.m_groups);
+        m_chunks.swap(other.m_chunks);
         std::swap(m_size, other.m_size);
     }
 
     const std::string &type() const { return m_type; }
     size_t size() const { return m_size; }
-    const RawGroup &at(size_t i) const { return m_groups[i]; }
+    const RawGroup &at(size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
 
     // The nth value with this code, or nullptr.
     const std::string *find(int code, int nth = 0) const {
         for (size_t i = 0; i < m_size; ++i) {
-            if (m_groups[i].code == code && nth-- == 0)
-                return &m_groups[i].value;
+            const RawGroup &g = at(i);
+            if (g.code == code && nth-- == 0)
+                return &g.value;
         }
         return nullptr;
     }
@@ -78,8 +99,14 @@ public:
     }
 
 private:
+    // Groups are held in chunks of fixed size: an object of any size grows without copying what it
+    // holds, and holds no more than one chunk of spare slots.
+    static constexpr size_t kChunk = 256;
+    static constexpr size_t kReusedChunks = 16;
+    RawGroup &slot(size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+
     std::string m_type;
-    std::vector<RawGroup> m_groups;
+    std::vector<std::unique_ptr<RawGroup[]>> m_chunks;
     size_t m_size = 0;
 };
 

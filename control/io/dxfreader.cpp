@@ -115,6 +115,7 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
             }
             if (stream.error().isEmpty())
                 importer.finish();
+            result.mostGroupsHeld = importer.mostGroupsHeld();
         }
     } catch (const std::bad_alloc &) {
         result.error = outOfMemoryMessage(fileName); // said as it is, whatever else the file holds

@@ -37,6 +37,9 @@ struct ReadResult {
     std::unique_ptr<Document> document; // set on success
     QString error;                      // set on failure
     ReadReport report;
+    // The most groups of one object the reader held at once: what reading cost beyond what the
+    // drawing keeps (groups nobody uses are dropped as they are read).
+    size_t mostGroupsHeld = 0;
     bool ok() const { return document != nullptr; }
 };
 

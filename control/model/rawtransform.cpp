@@ -22,6 +22,10 @@ struct RawKindRule {
 };
 
 const RawKindRule kRules[] = {
+    // A circle or arc of radius 0 (the reader keeps those as read): its centre moves, and with no
+    // radius its angles show nothing.
+    {"CIRCLE", {10}, {}, true, 0},
+    {"ARC", {10}, {}, true, 0},
     {"3DFACE", {10, 11, 12, 13}, {}, true, 0},
     {"TRACE", {10, 11, 12, 13}, {}, true, 0},
     {"POLYLINE", {}, {}, true, 0},

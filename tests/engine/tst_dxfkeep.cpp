@@ -895,6 +895,49 @@ print(sorted(e.dxftype() for e in msp), [f.dxf.get("invisible", 0) for f in msp.
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("['3DFACE', '3DFACE', 'ELLIPSE'] [2, 0] 0"));
     }
+
+    // An arc or circle of radius 0 (symbol libraries hold them) is part of the drawing: kept as read
+    // (said so in the report, not dropped), moved with the rest, and saved; ezdxf reads it back.
+    void zeroRadiusArcsAndCirclesKept() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("zero.dxf"), saved = dir.filePath("saved.dxf");
+        const QString made = makeFixture(original, QStringLiteral("R2010"), QStringLiteral(R"(
+doc.appids.new("TARNWICK")
+msp.add_arc((4, 6), 0, 0, 90, dxfattribs={"layer": "SYM"}).set_xdata("TARNWICK", [(1000, "pin")])
+msp.add_circle((8, 6), 0, dxfattribs={"layer": "SYM"})
+msp.add_line((0, 0), (10, 10))
+)"));
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(read.report.skipped.isEmpty(), qPrintable(read.report.summary()));
+        QCOMPARE(read.report.uninterpreted.value("ARC"), 1);
+        QCOMPARE(read.report.uninterpreted.value("CIRCLE"), 1);
+        Document &doc = *read.document;
+        QCOMPARE(doc.entityCount(doc.modelSpace()), 3);
+        QVector<ObjectId> all;
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { all.append(id); });
+        for (ObjectId id : all) {
+            Entity moved = *doc.entity(id);
+            QVERIFY(transformEntity(moved, Transform2D::translation({100, 0})));
+            QVERIFY(doc.setEntity(id, moved));
+        }
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() != "LINE":
+        print(e.dxftype(), e.dxf.layer, e.dxf.radius, tuple(e.dxf.center)[:2], e.get_xdata("TARNWICK") if e.has_xdata("TARNWICK") else "")
+print(len(doc.audit().errors))
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(out.trimmed(), QStringLiteral("ARC SYM 0.0 (104.0, 6.0) [DXFTag(1000, 'pin')]\n"
+                                               "CIRCLE SYM 0.0 (108.0, 6.0) \n0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDxfKeep)

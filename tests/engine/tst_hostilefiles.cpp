@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace cad;
@@ -54,6 +56,10 @@ class TestHostileFiles : public QObject {
     void endlessLineIsRefused_data();
     void endlessLineIsRefused();
     void commentsAreNotHeld();
+    void junkIsNotHeld_data();
+    void junkIsNotHeld();
+    void keptContentAroundJunkSurvives();
+    void outOfMemorySaysSo();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void manyLayersLoad();
@@ -165,6 +171,146 @@ void TestHostileFiles::commentsAreNotHeld() {
     QVERIFY2(read.ok(), qPrintable(read.error));
     QCOMPARE(read.report.entities, 1);
     QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+}
+
+// Groups an object's kind does not use, or one group repeated, 300 000 times inside one object: the
+// reader holds only what it reads (the first and last of a repeated code), measured by the reader's
+// own count of the groups it held at once; the drawing reads as without the junk.
+void TestHostileFiles::junkIsNotHeld_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<double>("startX");
+    const int n = 300000;
+    const auto inLine = [](const QByteArray &junk) {
+        return entities("0\nLINE\n5\n2A\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n1\n20\n0\n" +
+                        junk + "11\n5\n21\n5\n");
+    };
+    QTest::newRow("a code lines do not use") << inLine(QByteArray("1\nj\n").repeated(n)) << 1.0;
+    QTest::newRow("an unknown code") << inLine(QByteArray("299\n1\n").repeated(n)) << 1.0;
+    QTest::newRow("the handle again") << inLine(QByteArray("5\nFF\n").repeated(n)) << 1.0;
+    QTest::newRow("the owner again") << inLine(QByteArray("330\n1F\n").repeated(n)) << 1.0;
+    QTest::newRow("handle and owner in turn") << inLine(QByteArray("5\nFF\n330\n1F\n").repeated(n / 2)) << 1.0;
+    QTest::newRow("a read code, the last counts") << inLine(QByteArray("10\n7\n").repeated(n) + "10\n3\n") << 3.0;
+    QTest::newRow("a text's unused code")
+        << entities("0\nTEXT\n8\n0\n10\n1\n20\n0\n40\n2\n1\nA\n" + QByteArray("90\n7\n").repeated(n) +
+                    "0\nLINE\n8\n0\n10\n1\n20\n0\n11\n5\n21\n5\n")
+        << 1.0;
+    QTest::newRow("the header") << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n" +
+                                       QByteArray("9\n$JUNK\n70\n1\n").repeated(n / 2) + "0\nENDSEC\n" +
+                                       inLine(QByteArray())
+                                << 1.0;
+    QTest::newRow("an unknown section") << "0\nSECTION\n2\nJUNK\n0\nTHING\n" +
+                                               QByteArray("7\nj\n").repeated(n) + "0\nENDSEC\n" +
+                                               inLine(QByteArray())
+                                        << 1.0;
+}
+
+void TestHostileFiles::junkIsNotHeld() {
+    QFETCH(QByteArray, content);
+    QFETCH(double, startX);
+    const ReadResult read = readDxfData(content, QStringLiteral("junk.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+    QVERIFY2(read.mostGroupsHeld < 5000, qPrintable(QString::number(read.mostGroupsHeld)));
+    QVector<Entity> found;
+    read.document->forEachEntity(read.document->modelSpace(),
+                                 [&](ObjectId, const Entity &e) { found.append(e); });
+    const Entity &line = found.last();
+    QVERIFY(line.as<LineGeom>());
+    QCOMPARE(line.as<LineGeom>()->start, QPointF(startX, 0));
+    QCOMPARE(line.as<LineGeom>()->end, QPointF(5, 5));
+}
+
+// Junk between a line's reactors and its extended data, a line whose extended data is long (kept: it is
+// written back), and an arc of radius 0 (kept as read): a save writes every kept group back as read.
+void TestHostileFiles::keptContentAroundJunkSurvives() {
+    QByteArray xdata = "1001\nTARNWICK\n";
+    for (int i = 0; i < 3000; ++i)
+        xdata += "1000\nv" + QByteArray::number(i) + "\n1040\n" + QByteArray::number(i) + ".5\n";
+    const QByteArray content = entities(
+        "0\nLINE\n5\n2A\n102\n{ACAD_REACTORS\n330\n3B\n330\n3C\n102\n}\n330\n1F\n100\nAcDbEntity\n8\n0\n" +
+        QByteArray("1\nj\n5\nFF\n").repeated(50000) + "100\nAcDbLine\n10\n1\n20\n0\n11\n5\n21\n5\n" + xdata +
+        "0\nARC\n5\n2B\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n10\n4\n20\n6\n30\n0\n40\n0\n"
+        "100\nAcDbArc\n50\n0\n51\n90\n");
+    const ReadResult read = readDxfData(content, QStringLiteral("kept.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.report.entities, 2);
+    QCOMPARE(read.report.uninterpreted.value(QStringLiteral("ARC")), 1);
+    QVERIFY(read.report.skipped.isEmpty());
+    QVERIFY2(read.mostGroupsHeld < 10000, qPrintable(QString::number(read.mostGroupsHeld)));
+    const QByteArray saved = dxfContent(*read.document);
+    const ReadResult again = readDxfData(saved, QStringLiteral("saved.dxf"));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QVector<Entity> found;
+    again.document->forEachEntity(again.document->modelSpace(),
+                                  [&](ObjectId, const Entity &e) { found.append(e); });
+    QCOMPARE(found.size(), 2);
+    const Entity &line = found[0];
+    QVERIFY(line.as<LineGeom>());
+    QCOMPARE(line.as<LineGeom>()->start, QPointF(1, 0));
+    QVERIFY(line.keep);
+    QCOMPARE(QString::fromStdString(line.keep->handle), QStringLiteral("2A"));
+    QCOMPARE(int(line.keep->appData.size()), 4);
+    QCOMPARE(line.keep->appData[2].value, std::string("3C"));
+    QCOMPARE(int(line.keep->xdata.size()), 1 + 2 * 3000);
+    QCOMPARE(line.keep->xdata.back().value, std::string("2999.5"));
+    const RawGeom *arc = found[1].as<RawGeom>();
+    QVERIFY(arc && arc->records && !arc->records->empty());
+    QCOMPARE(arc->kind, QStringLiteral("ARC"));
+    QCOMPARE(again.report.uninterpreted.value(QStringLiteral("ARC")), 1);
+    std::vector<int> codes;
+    for (const RawGroup &g : arc->records->front().groups)
+        codes.push_back(g.code);
+    QCOMPARE(codes, (std::vector<int>{100, 10, 20, 30, 40, 100, 50, 51}));
+    QCOMPARE(arc->records->front().groups[4].value, std::string("0"));
+    QCOMPARE(dxfContent(*again.document), saved); // and the next save is the same file
+}
+
+namespace {
+
+// The process's address space in bytes (/proc/self/statm counts pages).
+qint64 addressSpace() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// Kept content (a line's extended data, written back on save) that outgrows the memory there is: the
+// open fails with a message that says memory ran out, not that the file is damaged. Read in a child
+// process whose address space is limited to what it uses plus 64 MiB.
+void TestHostileFiles::outOfMemorySaysSo() {
+    const QString path = m_dir.filePath(QStringLiteral("much-xdata.dxf"));
+    writeFile(path, entities("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n1001\nTARNWICK\n" +
+                             QByteArray("1000\nv\n").repeated(3000000)));
+    int fds[2];
+    QVERIFY(pipe(fds) == 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        close(fds[0]);
+        const rlim_t limit = rlim_t(addressSpace() + (qint64(64) << 20));
+        const rlimit bound{limit, limit};
+        QByteArray said = "no limit";
+        if (setrlimit(RLIMIT_AS, &bound) == 0) {
+            const ReadResult read = readDxf(path);
+            said = read.ok() ? QByteArray("opened") : read.error.toUtf8();
+        }
+        const ssize_t written = write(fds[1], said.constData(), size_t(said.size()));
+        _exit(written == said.size() ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, int(n));
+    close(fds[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+    const QString message = QString::fromUtf8(said);
+    QVERIFY2(message.contains(QStringLiteral("内存不足")), qPrintable(message));
 }
 
 void TestHostileFiles::onlyRegularFilesAreRead_data() {
