@@ -60,11 +60,13 @@ int main(int argc, char *argv[]) {
     // Declared before the window so that it goes after it: every drawing view's control first.
     const std::unique_ptr<ZoDivoZLib::VxDrawApplication> controlApplication =
         StartUp::createControlApplication();
+    StartUp::readAheadNamedDrawing(*controlApplication, drawingPath);
     auto frame = std::make_unique<MainFrame>();
     frame->show();
     InstanceHandOverServer *handOver = StartUp::listenForHandOver(*frame);
     StartUp::endOnTermination(*frame);
     StartUp::openNamedDrawing(*frame, drawingPath);
+    StartUp::prepareSignInPageWhenIdle(*frame);
     TestHooks::driveWindow(*frame);
 
     app.exec(); // a normal end is exit code 0, whatever the loop returned

@@ -1,5 +1,6 @@
 #include "startupsteps.h"
 
+#include "afterrepaint.h"
 #include "controlregistration.h"
 #include "controlregistry.h"
 #include "dialogseam.h"
@@ -7,6 +8,7 @@
 #include "drawwidget.h"
 #include "installtransaction.h"
 #include "instancehandover.h"
+#include "logininterfacewidget.h"
 #include "logininterfacewidgetfunction.h"
 #include "mainframe.h"
 #include "processes.h"
@@ -19,6 +21,7 @@
 #include "updatelock.h"
 #include "usageevents.h"
 #include "usagetime.h"
+#include "veduduwindow.h"
 #include "userinfo.h"
 #include "zodivozlib.h"
 
@@ -38,6 +41,8 @@ const char kEngineSettings[] =
     "LoadVrx=PropertyEditor,EnablePropertyWindow=Y,ObjectModifyEvent=Y,DrawGridLine=Y,LoadZuRUZModule=Y,"
     "DisableExitProcess=Y";
 const char kUndoSettings[] = "EnableUndo=Y";
+// When the window gets no repaint (it starts minimised), the page is made after this long anyway.
+constexpr int kSignInPageLatestMs = 3000;
 
 std::string currentUserId() {
     return g_userInfo.getUserId().toUtf8().toStdString();
@@ -173,6 +178,11 @@ std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication() {
     return application;
 }
 
+void readAheadNamedDrawing(ZoDivoZLib::VxDrawApplication &application, const QString &drawingPath) {
+    if (!drawingPath.isEmpty())
+        application.ReadAhead(drawingPath);
+}
+
 InstanceHandOverServer *listenForHandOver(MainFrame &frame) {
     auto *server = new InstanceHandOverServer(
         [&frame](const QByteArray &bytes) { frame.openHandedOverPath(bytes); }, &frame);
@@ -197,6 +207,11 @@ void openNamedDrawing(MainFrame &frame, const QString &drawingPath) {
         return;
     frame.RemoveTab(0);
     frame.AddDrawTab(localDrawingRecord(drawingPath))->openFileByPath(drawingPath);
+}
+
+void prepareSignInPageWhenIdle(MainFrame &frame) {
+    LoginInterfaceWidget *signIn = frame.titleBar()->loginWidget();
+    AfterRepaint::run(&frame, kSignInPageLatestMs, [signIn] { signIn->preparePage(); });
 }
 
 void reportRunEnd(const QDateTime &start, const QDateTime &end, const QByteArray &channel) {

@@ -55,6 +55,10 @@ void reportFailedStart();
 // every drawing view.
 std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication();
 
+// Has the engine start reading the named drawing while the window is being built; the drawing
+// view's open then takes that read (or reads again if the file changed meanwhile).
+void readAheadNamedDrawing(ZoDivoZLib::VxDrawApplication &application, const QString &drawingPath);
+
 // Listens for drawings handed over by later starts of the program; they open in `frame`. Also
 // takes close requests before an update, which `frame` answers by closing its own way.
 InstanceHandOverServer *listenForHandOver(MainFrame &frame);
@@ -65,6 +69,10 @@ void endOnTermination(MainFrame &frame);
 
 // Replaces the window's first, empty drawing by the named one.
 void openNamedDrawing(MainFrame &frame, const QString &drawingPath);
+
+// Makes the sign-in window's web page on the idle turn after the window has painted what it shows
+// now (the named drawing): the web engine starts then instead of holding up the first picture.
+void prepareSignInPageWhenIdle(MainFrame &frame);
 
 // After the event loop: the start, end and duration lines, then the usage-time and start events.
 void reportRunEnd(const QDateTime &start, const QDateTime &end, const QByteArray &channel);

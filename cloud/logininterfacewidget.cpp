@@ -18,7 +18,15 @@ LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
     setFixedSize(900, 530);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The web view comes later (preparePage): the web engine and its helper processes cost more
+    // than all the rest of a start, and a saved sign-in is restored without the page.
+    connect(LoginInterfaceWidgetFunction::instance(), &LoginInterfaceWidgetFunction::showMainFormSig, this,
+            &LoginInterfaceWidget::ShowMainFormSlot);
+}
 
+void LoginInterfaceWidget::preparePage() {
+    if (m_webView)
+        return;
     m_webView = new QWebEngineView(this);
     // A profile without a storage name is off the record: cookies, storage and cache live in
     // memory only, so every run starts without what earlier runs stored, and no data folder has
@@ -40,9 +48,6 @@ LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
     page->setBackgroundColor(Qt::transparent);
     ui->verticalLayout->addWidget(m_webView);
     qDebug() << tr("启动登录注册界面");
-
-    connect(LoginInterfaceWidgetFunction::instance(), &LoginInterfaceWidgetFunction::showMainFormSig, this,
-            &LoginInterfaceWidget::ShowMainFormSlot);
 }
 
 LoginInterfaceWidget::~LoginInterfaceWidget() {
@@ -53,6 +58,7 @@ LoginInterfaceWidget::~LoginInterfaceWidget() {
 }
 
 void LoginInterfaceWidget::showDlg() {
+    preparePage();
     show();
     raise();
     emit LoginInterfaceWidgetFunction::instance()->hideMainFormSig();

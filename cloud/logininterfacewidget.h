@@ -20,6 +20,11 @@ class LoginInterfaceWidget : public QWidget {
     explicit LoginInterfaceWidget(QWidget *parent = nullptr);
     ~LoginInterfaceWidget() override;
 
+    // Makes the web view and starts loading the sign-in page, the first time only. Start-up asks
+    // for it on an idle turn once the first drawing is on screen; showDlg when it was not asked yet.
+    void preparePage();
+    bool hasPage() const { return m_webView != nullptr; }
+
     // Shows and raises the window and asks the main window to hide; the page is not reloaded.
     void showDlg();
     void hideDlg();

@@ -4,6 +4,7 @@
 #include "databaseobject.h"
 #include "drawcontrol.h"
 #include "enginestate.h"
+#include "readahead.h"
 
 ApplicationObject::ApplicationObject(QObject *parent) : QObject(parent) {}
 
@@ -12,6 +13,10 @@ bool ApplicationObject::IniSet(const QString &settings) {
     if (DrawControl *control = EngineState::currentControl())
         control->applySettings(settings, true);
     return ok;
+}
+
+void ApplicationObject::ReadAhead(const QString &path) {
+    cad::ReadAhead::start(path);
 }
 
 QObject *ApplicationObject::WorkingDatabase() {

@@ -2,6 +2,7 @@
 
 #include "checkedfilewriter.h"
 #include "dxfwriter.h"
+#include "readahead.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -30,7 +31,8 @@ QString fileKey(const QString &path) {
 } // namespace
 
 ReadResult openDocument(const QString &path, DocumentFile &file) {
-    ReadResult result = readDxf(path);
+    std::optional<ReadResult> ahead = ReadAhead::take(path);
+    ReadResult result = ahead ? std::move(*ahead) : readDxf(path);
     file.path = path;
     file.openFailed = !result.ok();
     return result;

@@ -312,7 +312,10 @@ void TestStartUpProcess::startsWithoutTheWebEngineVariables() {
     auto program = start({}, options);
     QVERIFY2(waitForLine(*program, QStringLiteral("test-hook ready")),
              qPrintable(outputLines(*program).join('\n')));
-    // The sign-in page has had time to start the web engine's processes.
+    // The sign-in page is made on its own once the window has shown its drawing; then it has had
+    // time to start the web engine's processes.
+    QVERIFY(QTest::qWaitFor(
+        [this] { return !messagesWith(logLines(), QStringLiteral("启动登录注册界面")).isEmpty(); }, 30000));
     QTest::qWait(1000);
     QCOMPARE(program->state(), QProcess::Running);
     QVERIFY(quit(*program));

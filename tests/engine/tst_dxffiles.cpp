@@ -5,6 +5,7 @@
 #include "dxfreader.h"
 #include "dxftextcodec.h"
 #include "dxfwriter.h"
+#include "readahead.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -52,6 +53,8 @@ private slots:
     void unsupportedContentIsCounted();
     void saveRules();
     void savedDwgNameHoldsDxf();
+    void readAheadOnlyForTheSameFile_data();
+    void readAheadOnlyForTheSameFile();
 
 private:
     QTemporaryDir m_dir;
@@ -277,4 +280,65 @@ void TestDxfFiles::savedDwgNameHoldsDxf() {
 }
 
 QTEST_GUILESS_MAIN(TestDxfFiles)
+
+void TestDxfFiles::readAheadOnlyForTheSameFile_data() {
+    QTest::addColumn<QString>("change"); // what happens between the read's start and the open
+    QTest::addColumn<int>("entities");   // what the open must find
+    QTest::newRow("nothing") << "" << 1;
+    QTest::newRow("rewritten in place") << "rewrite" << 2;
+    QTest::newRow("replaced by a rename") << "rename" << 2;
+    QTest::newRow("another file opened first") << "other" << 1;
+    QTest::newRow("removed") << "remove" << -1;
+}
+
+void TestDxfFiles::readAheadOnlyForTheSameFile() {
+    QFETCH(QString, change);
+    QFETCH(int, entities);
+    const QByteArray twoLines = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n2\n 21\n2\n  0\nENDSEC\n  0\nEOF\n";
+    const QString path = m_dir.filePath(QStringLiteral("ahead-%1.dxf").arg(change));
+    const QString other = m_dir.filePath(QStringLiteral("ahead-second.dxf"));
+    QVERIFY(writeAll(path, kMinimalEntities));
+    QVERIFY(writeAll(other, twoLines));
+
+    ReadAhead::start(path);
+    if (change == "rewrite") {
+        QVERIFY(writeAll(path, twoLines));
+    } else if (change == "rename") {
+        QVERIFY(writeAll(path + ".new", twoLines));
+        QVERIFY(::rename(QFile::encodeName(path + ".new"), QFile::encodeName(path)) == 0);
+    } else if (change == "other") {
+        DocumentFile otherFile;
+        const ReadResult read = openDocument(other, otherFile);
+        QVERIFY(read.ok());
+        QCOMPARE(read.document->entityCount(read.document->modelSpace()), 2);
+    } else if (change == "remove") {
+        QVERIFY(QFile::remove(path));
+    }
+
+    // The open finds the file as it is now, whether it took the read made ahead or read again.
+    DocumentFile file;
+    const ReadResult read = openDocument(path, file);
+    QCOMPARE(file.path, path);
+    if (entities < 0) {
+        QVERIFY(!read.ok());
+        QVERIFY(file.openFailed);
+    } else {
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.document->entityCount(read.document->modelSpace()), entities);
+    }
+    // A read made ahead is handed over once at most.
+    QVERIFY(!ReadAhead::take(path));
+
+    // Taken as it is when nothing changed, relative path and all.
+    QVERIFY(writeAll(path, kMinimalEntities));
+    ReadAhead::start(path);
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    std::optional<ReadResult> ahead = ReadAhead::take(QFileInfo(path).fileName());
+    QVERIFY(QDir::setCurrent(cwd));
+    QVERIFY(ahead && ahead->ok());
+    QCOMPARE(ahead->document->entityCount(ahead->document->modelSpace()), 1);
+}
+
 #include "tst_dxffiles.moc"

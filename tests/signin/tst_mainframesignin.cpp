@@ -33,6 +33,23 @@ QToolButton *barButton(MainFrame *frame, const char *name) {
 
 // What the title bar offers: "user <name>" (the user button, its menu headed by the name) or
 // "sign-in" (the "登录/注册" button); anything else is a fault.
+// The web engine's helper processes started by this one.
+int webEngineHelpers() {
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromUtf8(stat.readAll());
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its closing bracket.
+        const QStringList after = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (after.value(1) == self && line.contains(QLatin1String("(QtWebEngineProc")))
+            ++count;
+    }
+    return count;
+}
+
 QString barState(MainFrame *frame) {
     QToolButton *user = barButton(frame, "toolButton_userState");
     QToolButton *signIn = barButton(frame, "toolButton_login_register");
@@ -53,6 +70,7 @@ class TestMainFrameSignIn : public QObject {
     void cleanupTestCase();
     void constructionTakesTheBridgesState_data();
     void constructionTakesTheBridgesState();
+    void savedSignInNeedsNoPage();
     void signInFromTheTitleBar();
     void signOutForgetsTheSavedSignIn();
     void closingTheSignInWindow_data();
@@ -88,12 +106,9 @@ void TestMainFrameSignIn::initTestCase() {
 
     m_frame = std::make_unique<MainFrame>();
     m_frame->setRunEnd([](int) {});
-    QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
-    QVERIFY(loaded.count() > 0 || loaded.wait(30000));
-    QCOMPARE(loaded.first().first().toBool(), true);
-    QVERIFY(waitForPageState(QStringLiteral("ready")));
+    // The sign-in page is made when it is first needed (signInFromTheTitleBar).
 }
 
 void TestMainFrameSignIn::init() {
@@ -147,11 +162,34 @@ void TestMainFrameSignIn::constructionTakesTheBridgesState() {
     QCOMPARE(barState(&frame), bar);
 }
 
+void TestMainFrameSignIn::savedSignInNeedsNoPage() {
+    signInDemo();
+    g_userInfo.clear();
+    // A start with a saved sign-in: restored from the file, with neither web page nor web engine.
+    m_bridge->setLoginState(false);
+    MainFrame frame;
+    frame.setRunEnd([](int) {});
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCOMPARE(barState(&frame), QStringLiteral("user demo"));
+    QCOMPARE(g_userInfo.getUserId(), QStringLiteral("u-1001"));
+    QVERIFY(!g_userInfo.getCookie().isEmpty());
+    QVERIFY(!frame.titleBar()->loginWidget()->hasPage());
+    QVERIFY(!signInWindow()->hasPage());
+    QVERIFY(!frame.findChild<QWebEngineView *>());
+    QCOMPARE(webEngineHelpers(), 0);
+}
+
 void TestMainFrameSignIn::signInFromTheTitleBar() {
     QSignalSpy shown(m_bridge, &LoginInterfaceWidgetFunction::showMainFormSig);
+    QVERIFY(!signInWindow()->hasPage());
     QTest::mouseClick(barButton(m_frame.get(), "toolButton_login_register"), Qt::LeftButton);
     QVERIFY(signInWindow()->isVisible());
     QVERIFY(!m_frame->isVisible());
+    // The page made on this first need signs in as one made at start-up would.
+    QVERIFY(signInWindow()->hasPage());
+    QVERIFY(waitForPageState(QStringLiteral("ready")));
+    QVERIFY(webEngineHelpers() > 0);
 
     js(page(), QStringLiteral("document.getElementById('username').value = 'demo';"
                               "document.getElementById('password').value = 'demo';"

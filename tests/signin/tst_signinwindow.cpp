@@ -105,6 +105,12 @@ void TestSignInWindow::initTestCase() {
     marker.close();
 
     m_window = new LoginInterfaceWidget; // as the title bar holds it: a top-level window
+    // The web engine starts only when the page is asked for, and only once.
+    QVERIFY(!m_window->hasPage());
+    QVERIFY(!m_window->findChild<QWebEngineView *>());
+    m_window->preparePage();
+    m_window->preparePage();
+    QCOMPARE(m_window->findChildren<QWebEngineView *>().size(), 1);
     QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.first().first().toBool(), true);
