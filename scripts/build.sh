@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (shared by scripts/run and scripts/test).
+# Configures and builds the project into build/ (shared by scripts/run and scripts/test); the
+# targets named as arguments only, or everything.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/deps.sh"
@@ -15,4 +16,8 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DTW_ASAN=ON "${launcher[@]}" >/dev/null
-cmake --build "$root/build" --parallel "$jobs"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$root/build" --parallel "$jobs" "${targets[@]}"
