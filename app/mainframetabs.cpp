@@ -14,13 +14,11 @@
 using ZoDivoZLib::ZoDivoZ;
 
 DrawWidget *MainFrame::AddDrawTab(FileParam fileParam) {
-    ++_drawingCounter;
-    QString name = newDrawingName(_drawingCounter);
-    if (fileParam.fileSource != 0) {
-        qDebug() << "filename";
-        name = fileParam.fileName;
-    } else {
-        // The view knows its new drawing by the tab's name.
+    QString name = fileParam.fileName;
+    if (fileParam.fileSource == 0) {
+        // Only new drawings take a number, so opened files leave no gap between them. The view
+        // knows its new drawing by the tab's name.
+        name = newDrawingName(++_drawingCounter);
         fileParam.fileName = name;
     }
     auto *view = new DrawWidget(fileParam, this);
@@ -50,7 +48,7 @@ void MainFrame::OnCreateNewFileSlot() {
 
 void MainFrame::openLocalFileSlot() {
     const QString path = DialogSeam::getOpenFileName(this, tr("选择文件"), QString(),
-                                                     tr("DWG(*.dwg);;Images(*.png *.jpg);;DXF(*.dxf)"));
+                                                     drawingOpenFilter());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     AddDrawTab(localDrawingRecord(path))->openFileByPath(path);

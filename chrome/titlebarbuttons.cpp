@@ -91,5 +91,14 @@ void VedUDUWindow::on_pushButton_print_clicked() {
 }
 
 void VedUDUWindow::on_pushButton_help_clicked() {
-    UrlLauncher::open(helpPageUrl(configuredUrl("Help"), g_userInfo));
+    const QString base = configuredUrl("Help");
+    // Without a browser the click would otherwise do nothing at all. The address shown is the
+    // page's own, without the user's details the link carries.
+    UrlLauncher::open(helpPageUrl(base, g_userInfo), [base] {
+        const QString page =
+            QUrl(base, QUrl::TolerantMode).toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        DialogSeam::warning(nullptr, VedUDUWindow::tr("提示"),
+                            page.isEmpty() ? VedUDUWindow::tr("无法打开客服页面：未配置客服地址。")
+                                           : VedUDUWindow::tr("无法打开浏览器，请在浏览器中访问客服页面：\n%1").arg(page));
+    });
 }

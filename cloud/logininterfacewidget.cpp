@@ -7,6 +7,8 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -14,7 +16,7 @@
 LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::LoginInterfaceWidget) {
     ui->setupUi(this);
-    setWindowTitle(tr("  "));
+    setWindowTitle(tr("登录"));
     setFixedSize(900, 530);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,6 +42,9 @@ void LoginInterfaceWidget::preparePage() {
     channel->registerObject(QStringLiteral("LoginInterfaceBar"), LoginInterfaceWidgetFunction::instance());
     page->setWebChannel(channel);
 
+    // A page that failed to load (the platform was down) is loaded again when next shown.
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_pageFailed = false; });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_pageFailed = !ok; });
     if (pageUrl.isEmpty())
         qDebug() << "sign-in window: no sign-in page is configured (SignInPage/Url in config.txt)";
     else
@@ -59,6 +64,14 @@ LoginInterfaceWidget::~LoginInterfaceWidget() {
 
 void LoginInterfaceWidget::showDlg() {
     preparePage();
+    if (m_pageFailed) {
+        qDebug() << "sign-in window: loading the page again after a failed load";
+        m_webView->load(SignInPage::configuredUrl());
+    }
+    // Nothing else places a parentless window without a window manager: centre it on the screen.
+    if (!isVisible())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     show();
     raise();
     emit LoginInterfaceWidgetFunction::instance()->hideMainFormSig();

@@ -25,7 +25,8 @@ class LoginInterfaceWidget : public QWidget {
     void preparePage();
     bool hasPage() const { return m_webView != nullptr; }
 
-    // Shows and raises the window and asks the main window to hide; the page is not reloaded.
+    // Shows and raises the window, centred on the screen when it was hidden, and asks the main
+    // window to hide. A loaded page is not reloaded; one whose last load failed is loaded again.
     void showDlg();
     void hideDlg();
 
@@ -39,4 +40,5 @@ class LoginInterfaceWidget : public QWidget {
   private:
     Ui::LoginInterfaceWidget *ui;
     QWebEngineView *m_webView = nullptr;
+    bool m_pageFailed = false;
 };

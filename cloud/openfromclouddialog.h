@@ -48,6 +48,11 @@ class openFromCloudDialog : public ToolBaseDialog {
     void LoadFileTable();
     void ClearFileTable();
     void BuildNameIdMap();
+    // The name map and the name field's completion made again from the listing.
+    void refreshFileNames();
+    // A record that left this label (moved or deleted): its row, its name and, when the name
+    // field shows it, the field's text go.
+    void forgetRecord(int recordId);
     FileParam GetFileParam(int id) const;
     // The row that shows record `id` now, or -1 when it is gone.
     int rowOfRecord(int id) const;
@@ -59,6 +64,7 @@ class openFromCloudDialog : public ToolBaseDialog {
     void deleteRow(int recordId);
     void moveRow(int recordId, int labelId);
     void installCompleter();
+    void fitTableToColumns();
 
     Ui_openFromCloudDialog *ui;
     QMap<int, FileParam> fileMap;

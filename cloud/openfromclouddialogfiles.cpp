@@ -16,7 +16,9 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QMenu>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QToolButton>
 
@@ -83,6 +85,29 @@ QMenu *openFromCloudDialog::labelsMenu(int recordId, const QMap<QString, QString
     return menu;
 }
 
+void openFromCloudDialog::refreshFileNames() {
+    BuildNameIdMap();
+    fileNames = nameIdMap.keys();
+    if (auto *model = qobject_cast<QStringListModel *>(
+            ui->lineEdit_filename->completer() ? ui->lineEdit_filename->completer()->model() : nullptr))
+        model->setStringList(fileNames);
+}
+
+void openFromCloudDialog::forgetRecord(int recordId) {
+    const QString name = fileMap.value(recordId).fileName;
+    const int row = rowOfRecord(recordId);
+    if (row >= 0)
+        ui->tableWidget_cloudfile->removeRow(row);
+    fileMap.remove(recordId);
+    refreshFileNames();
+    // The name field offers only what this label still holds: the row now selected, or nothing.
+    if (ui->lineEdit_filename->text() == name) {
+        const QTableWidgetItem *current = ui->tableWidget_cloudfile->currentItem();
+        const QTableWidgetItem *item = current ? ui->tableWidget_cloudfile->item(current->row(), 0) : nullptr;
+        ui->lineEdit_filename->setText(item ? item->text() : QString());
+    }
+}
+
 void openFromCloudDialog::LoadFileTable() {
     curLabelItem = ui->treeWidget_label->currentItem();
     const int labelId = curLabelItem ? curLabelItem->data(0, Qt::UserRole).toString().toInt() : 0;
@@ -96,11 +121,7 @@ void openFromCloudDialog::LoadFileTable() {
         db->listFiles(labelId, g_userInfo.getCookie(), g_userInfo.getOrgId(), QString(), fileMap);
         labels = db->listTags(g_userInfo.getOrgId(), g_userInfo.getCookie());
     }
-    BuildNameIdMap();
-    fileNames = nameIdMap.keys();
-    if (auto *model = qobject_cast<QStringListModel *>(
-            ui->lineEdit_filename->completer() ? ui->lineEdit_filename->completer()->model() : nullptr))
-        model->setStringList(fileNames);
+    refreshFileNames();
     labels.remove(QString::number(labelId));
 
     QTableWidget *table = ui->tableWidget_cloudfile;
@@ -143,6 +164,23 @@ void openFromCloudDialog::LoadFileTable() {
         table->selectRow(0);
         ui->lineEdit_filename->setText(table->item(0, 0)->text());
     }
+    fitTableToColumns();
+}
+
+void openFromCloudDialog::fitTableToColumns() {
+    // Every column as wide as its content, a very long name capped, and the table at least as
+    // wide as its columns: names and dates whole and the row buttons reached without scrolling.
+    const int kLongestName = 360;
+    QTableWidget *table = ui->tableWidget_cloudfile;
+    table->resizeColumnsToContents();
+    if (table->columnWidth(0) > kLongestName)
+        table->setColumnWidth(0, kLongestName);
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() +
+                (table->verticalHeader()->isVisible() ? table->verticalHeader()->sizeHint().width() : 0);
+    for (int column = 0; column < table->columnCount(); ++column)
+        if (!table->isColumnHidden(column))
+            width += table->columnWidth(column);
+    table->setMinimumWidth(qMax(table->minimumWidth(), width));
 }
 
 void openFromCloudDialog::on_tableWidget_cloudfile_itemSelectionChanged() {
@@ -193,8 +231,9 @@ void openFromCloudDialog::renameRow(int recordId) {
         return;
     if (rowOfRecord(recordId) < 0)
         return;
-    qDebug() << " data4 " << recordAt(rowOfRecord(recordId)).fileName;
-    QString newName = ToolBarsBase::instance()->GetInputText(tr("重命名"), tr("文件重命名"));
+    const QString current = recordAt(rowOfRecord(recordId)).fileName;
+    qDebug() << " data4 " << current;
+    QString newName = ToolBarsBase::instance()->GetInputText(tr("重命名"), tr("文件重命名"), current, this);
     if (newName.isEmpty())
         return;
     if (!newName.endsWith(QStringLiteral(".dwg"), Qt::CaseInsensitive))
@@ -216,14 +255,14 @@ void openFromCloudDialog::renameRow(int recordId) {
         return;
     }
     const QString previous = record.fileName;
-    nameIdMap.remove(previous);
-    nameIdMap.insert(newName, recordId);
     // The stored object keeps its key: the hidden column and the record go on naming it.
     record.fileName = newName;
     fileMap[recordId] = record;
+    refreshFileNames();
     QTableWidgetItem *item = ui->tableWidget_cloudfile->item(row, 0);
     item->setData(Qt::UserRole, QVariant::fromValue(record));
     item->setText(newName);
+    fitTableToColumns();
     ui->lineEdit_filename->setText(newName);
     emit changeCloudfileName(previous, newName);
 }
@@ -250,11 +289,7 @@ void openFromCloudDialog::deleteRow(int recordId) {
         DialogSeam::critical(nullptr, tr("错误提示"), tr("文件删除失败！"));
         return;
     }
-    const int row = rowOfRecord(recordId);
-    if (row >= 0)
-        ui->tableWidget_cloudfile->removeRow(row);
-    nameIdMap.remove(fileMap.value(recordId).fileName);
-    fileMap.remove(recordId);
+    forgetRecord(recordId);
 }
 
 void openFromCloudDialog::moveRow(int recordId, int labelId) {
@@ -273,7 +308,5 @@ void openFromCloudDialog::moveRow(int recordId, int labelId) {
         DialogSeam::critical(nullptr, tr("错误提示"), tr("文件移动失败！"));
         return;
     }
-    const int row = rowOfRecord(recordId);
-    if (row >= 0)
-        ui->tableWidget_cloudfile->removeRow(row);
+    forgetRecord(recordId);
 }

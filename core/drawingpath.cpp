@@ -1,5 +1,6 @@
 #include "drawingpath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -58,4 +59,12 @@ QString saveDialogStart(const FileParam &record) {
     if (record.fileFolder.isEmpty())
         return record.fileName;
     return QDir(record.fileFolder).filePath(record.fileName);
+}
+
+QString drawingOpenFilter() {
+    return QCoreApplication::translate("DrawingPath", "图纸(*.dxf *.dwg);;DXF 图纸(*.dxf);;DWG 图纸(*.dwg)");
+}
+
+QString drawingSaveFilter() {
+    return QCoreApplication::translate("DrawingPath", "DXF 图纸(*.dxf);;DWG 图纸(*.dwg)");
 }

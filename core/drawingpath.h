@@ -16,7 +16,7 @@ bool isDrawingFile(const QString &path);
 QString boundDrawingPath(const FileParam &record);
 
 // A chosen save path made whole: absolute, and a name without a drawing suffix gets the suffix of
-// the chosen filter ("DXF(*.dxf)" gives .dxf; DWG when the filter names none). "" stays "".
+// the chosen filter ("DXF 图纸(*.dxf)" gives .dxf; DWG when the filter names none). "" stays "".
 QString completeSavePath(const QString &chosen, const QString &selectedFilter);
 
 // Binds the record to a drawing file: its name up to the first dot, its absolute folder, its
@@ -25,6 +25,11 @@ void bindRecordToFile(FileParam &record, const QString &path);
 
 // The record of a local file as it is opened: source 1, bound when it is a drawing file.
 FileParam localDrawingRecord(const QString &path);
+
+// The file dialogs' filters. Opening starts on every drawing, so a DXF just saved is listed;
+// saving starts on DXF, the content the engine writes under either suffix.
+QString drawingOpenFilter();
+QString drawingSaveFilter();
 
 // Where the save dialog starts for the record: its folder and name when it has them.
 QString saveDialogStart(const FileParam &record);

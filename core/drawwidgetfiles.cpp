@@ -78,7 +78,7 @@ bool DrawWidget::saveFileSaveAs() {
 }
 
 bool DrawWidget::saveAs(const QString &caption) {
-    const QString filter = tr("DWG(*.dwg);;DXF(*.dxf)");
+    const QString filter = drawingSaveFilter();
     QString selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
     const QString chosen =
         DialogSeam::getSaveFileName(this, caption, saveDialogStart(_fileParam), filter, &selectedFilter);

@@ -1,8 +1,10 @@
 #include "urllauncher.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace UrlLauncher {
 namespace {
@@ -11,11 +13,50 @@ Launcher &installed() {
     return launcher;
 }
 
-bool startDesktopHandler(const QUrl &url) {
+QString handlerArgument(const QUrl &url) {
     // One argument, no shell; a folder goes as its absolute path, which no handler takes for an
     // option.
-    const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+}
+
+bool startDesktopHandler(const QUrl &url) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {handlerArgument(url)});
+}
+
+// Runs the handler and watches it for a while: xdg-open ends with an error when it finds no
+// browser, and most handlers end at once after handing the page over.
+bool watchDesktopHandler(const QUrl &url, const std::function<void()> &failed) {
+    const int kWatchMs = 15000;
+    auto *handler = new QProcess(QCoreApplication::instance());
+    handler->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    handler->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(handler, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), handler,
+                     [handler, failed, url](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) {
+                             qWarning() << "UrlLauncher: the desktop's handler could not open" << url.toString()
+                                        << "exit code" << code;
+                             failed();
+                         }
+                         handler->deleteLater();
+                     });
+    QTimer::singleShot(kWatchMs, handler, [handler] {
+        // Still running: it shows the page (a browser started in the foreground). Let it go on
+        // without this watch.
+        QObject::disconnect(handler, nullptr, nullptr, nullptr);
+        handler->setParent(nullptr);
+    });
+    handler->start(QStringLiteral("xdg-open"), {handlerArgument(url)});
+    if (!handler->waitForStarted(5000)) {
+        delete handler;
+        return false;
+    }
+    return true;
+}
+
+bool isWebPage(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
+           !url.host().isEmpty();
 }
 
 bool launch(const QUrl &url) {
@@ -27,14 +68,25 @@ bool launch(const QUrl &url) {
 } // namespace
 
 bool open(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    const bool webPage = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
-                         !url.host().isEmpty();
-    if (!webPage) {
+    if (!isWebPage(url)) {
         qWarning() << "UrlLauncher: not a web page, not opened:" << url.toString();
         return false;
     }
     return launch(url);
+}
+
+bool open(const QUrl &url, std::function<void()> failed) {
+    if (!isWebPage(url)) {
+        qWarning() << "UrlLauncher: not a web page, not opened:" << url.toString();
+        failed();
+        return false;
+    }
+    const bool started = installed() ? installed()(url) : watchDesktopHandler(url, failed);
+    if (!started) {
+        qWarning() << "UrlLauncher: could not open" << url.toString();
+        failed();
+    }
+    return started;
 }
 
 bool openFolder(const QString &path) {

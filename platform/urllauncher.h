@@ -15,6 +15,10 @@ using Launcher = std::function<bool(const QUrl &)>;
 // handler's own scheme) is refused: pages come from the configuration and the backend, and the
 // desktop's handler would open or run whatever such a URL names. True when the handler started.
 bool open(const QUrl &url);
+// The same, and `failed` runs (on this thread, now or later) when the page could not be shown:
+// the URL was refused, no handler could be started, or the handler ended with an error (no
+// browser is installed). A handler still running after a while is taken to have shown it.
+bool open(const QUrl &url, std::function<void()> failed);
 // Opens an existing local folder in the file manager, by its absolute path. False for anything
 // else (a file, a missing folder).
 bool openFolder(const QString &path);

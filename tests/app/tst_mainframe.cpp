@@ -164,10 +164,12 @@ void TestMainFrame::tabNames() {
         return plan;
     });
     emit window->titleBar()->openFileSig();
-    QCOMPARE(asked, (QStringList{"选择文件", "", "DWG(*.dwg);;Images(*.png *.jpg);;DXF(*.dxf)"}));
+    // Every drawing is listed first, under Chinese names.
+    QCOMPARE(asked, (QStringList{"选择文件", "", "图纸(*.dxf *.dwg);;DXF 图纸(*.dxf);;DWG 图纸(*.dwg)"}));
     emit window->titleBar()->newFileSig();
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing3"}));
-    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing3"));
+    // An opened file takes no number: new drawings count on without a gap.
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing2"}));
+    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing2"));
     QCOMPARE(tabs(window.get())->currentIndex(), 2);
 
     // The opened file is in its tab's view.
@@ -202,9 +204,9 @@ void TestMainFrame::tabNames() {
         QCOMPARE(tabTexts(window.get()).last(), text);
         QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, name);
     }
-    // Numbers count every tab ever added.
+    // Numbers count the new drawings ever added, not the opened ones.
     window->OnCreateNewFileSlot();
-    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing8"));
+    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing3"));
 
     // A removed tab's view stays, hidden; the next tab becomes current.
     DrawWidget *first = qobject_cast<DrawWidget *>(tabs(window.get())->widget(0));
@@ -225,10 +227,10 @@ void TestMainFrame::renames() {
     window->OnCreateNewFileSlot();
     // The two-name rename acts on the first tab reading the old name, wherever the current tab is.
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("b.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("c.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"), QStringLiteral("c.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
     // The one-name rename gives the current tab the name, unless nothing is left of it.
     window->renameCurTabText(QStringLiteral("plan.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"));

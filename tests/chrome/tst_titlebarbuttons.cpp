@@ -28,6 +28,7 @@ class TestTitleBarButtons : public QObject {
     void cloudGates();
     void helpLink_data();
     void helpLink();
+    void helpWithoutABrowserTellsTheUser();
     void buttonsAskTheMainWindow_data();
     void buttonsAskTheMainWindow();
 
@@ -176,6 +177,23 @@ void TestTitleBarButtons::helpLink() {
     for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         items << key + QLatin1Char('=') + value;
     QCOMPARE(items.join(' '), query);
+}
+
+void TestTitleBarButtons::helpWithoutABrowserTellsTheUser() {
+    g_userInfo.cookie = QStringLiteral("SESSION=secret");
+    g_userInfo.userId = QStringLiteral("u1");
+    UrlLauncher::setLauncher([this](const QUrl &url) {
+        m_opened << url;
+        return false; // no browser could be started
+    });
+    DialogSeam::MessageRecorder boxes;
+    VedUDUWindow bar(nullptr, DrawWidgetGetter());
+    bar.findChild<QAbstractButton *>("pushButton_help")->click();
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
+    QVERIFY2(boxes.messages.first().text.endsWith(kHelp), qPrintable(boxes.messages.first().text));
+    QVERIFY(!boxes.messages.first().text.contains(QStringLiteral("u1")));
 }
 
 void TestTitleBarButtons::buttonsAskTheMainWindow_data() {

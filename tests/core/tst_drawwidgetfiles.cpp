@@ -76,7 +76,7 @@ void TestDrawWidgetFiles::init() {
         [this](const QString &caption, const QString &start, const QString &filter) {
             m_saveDialogs << start;
             if (caption != QStringLiteral("请选择要保存文件的路径") ||
-                filter != QStringLiteral("DWG(*.dwg);;DXF(*.dxf)"))
+                filter != QStringLiteral("DXF 图纸(*.dxf);;DWG 图纸(*.dwg)"))
                 return QString();
             return m_answer;
         });
@@ -226,8 +226,9 @@ void TestDrawWidgetFiles::newDrawingSavedAtAChosenPathKeepsThatFile_data() {
     QTest::newRow("two dots") << "a.b.dwg"
                               << "a.b.dwg"
                               << "a";
+    // The dialog starts on DXF, the content the engine writes.
     QTest::newRow("no suffix") << "plan"
-                               << "plan.dwg"
+                               << "plan.dxf"
                                << "plan";
     QTest::newRow("backslash in the name") << "x\\y.dxf"
                                            << "x\\y.dxf"
@@ -411,7 +412,7 @@ void TestDrawWidgetFiles::pictureRecordAsksForADrawingPath() {
     m_answer = picture; // the user even picks the picture's own name
     QVERIFY(view->saveFile2Local());
     QCOMPARE(m_saveDialogs.size(), 1);
-    QVERIFY(QFile::exists(picture + QStringLiteral(".dwg")));
+    QVERIFY(QFile::exists(picture + QStringLiteral(".dxf")));
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), bytes);
 }

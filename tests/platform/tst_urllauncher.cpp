@@ -3,7 +3,8 @@
 #include <QtTest>
 
 // What reaches the desktop's opener: web pages and the program's own folders, nothing else. The
-// launcher is replaced by a recorder, so nothing is started.
+// launcher is replaced by a recorder, so nothing is started, except where a stand-in opener on
+// the PATH shows how a failing one is reported.
 class TestUrlLauncher : public QObject {
     Q_OBJECT
   private slots:
@@ -13,6 +14,8 @@ class TestUrlLauncher : public QObject {
     void onlyWebPagesOpen();
     void foldersOpenByTheirPath_data();
     void foldersOpenByTheirPath();
+    void aFailingOpenerIsReported_data();
+    void aFailingOpenerIsReported();
 
   private:
     QList<QUrl> m_opened;
@@ -82,3 +85,42 @@ void TestUrlLauncher::foldersOpenByTheirPath() {
 
 QTEST_GUILESS_MAIN(TestUrlLauncher)
 #include "tst_urllauncher.moc"
+
+void TestUrlLauncher::aFailingOpenerIsReported_data() {
+    QTest::addColumn<QString>("opener"); // the stand-in xdg-open's script, "" = none on the PATH
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("no opener installed") << "" << false << true;
+    QTest::newRow("no browser found") << "exit 3" << true << true;
+    QTest::newRow("page handed over") << "exit 0" << true << false;
+    QTest::newRow("bad URL refused first") << "exit 0" << false << true;
+}
+
+void TestUrlLauncher::aFailingOpenerIsReported() {
+    QFETCH(QString, opener);
+    QFETCH(bool, started);
+    QFETCH(bool, failed);
+    QTemporaryDir bin;
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n" + opener.toUtf8() + "\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    UrlLauncher::setLauncher({});
+    int failures = 0;
+    const QUrl url(QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("bad URL refused first")
+                       ? QStringLiteral("file:///etc/passwd")
+                       : QStringLiteral("http://127.0.0.1:9/help"));
+    const bool opened = UrlLauncher::open(url, [&failures] { ++failures; });
+    qputenv("PATH", path);
+    QCOMPARE(opened, started);
+    if (failed)
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 10000);
+    else
+        QTest::qWait(500);
+    QCOMPARE(failures, failed ? 1 : 0);
+}

@@ -9,6 +9,7 @@
 #include "testprogramdir.h"
 #include "userinfo.h"
 
+#include <QScreen>
 #include <QTcpServer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -66,6 +67,7 @@ class TestSignInWindow : public QObject {
     void wrongPasswordChangesNothing();
     void failedUserInformationLeavesTheWindowOpen();
     void showingTwiceDoesNotReload();
+    void failedPageLoadsAgainWhenShownCentredWithATitle();
     void closingTheWindow_data();
     void closingTheWindow();
     void clearUserInfoFromThePage();
@@ -288,6 +290,36 @@ void TestSignInWindow::showingTwiceDoesNotReload() {
     QCOMPARE(hidden.count(), 2);
     QCOMPARE(loads.count(), 0);
     QVERIFY(m_window->isVisible());
+}
+
+void TestSignInWindow::failedPageLoadsAgainWhenShownCentredWithATitle() {
+    // The platform drops the page's requests while a window is made: its first load fails.
+    QVERIFY(m_testbed->fault(QStringLiteral("/login"), QStringLiteral("close"), 0));
+    LoginInterfaceWidget window;
+    window.preparePage();
+    QWebEnginePage *failing = window.findChild<QWebEngineView *>()->page();
+    QSignalSpy finished(failing, &QWebEnginePage::loadFinished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.last().first().toBool(), false);
+
+    // Shown once the platform answers again: the page is loaded again, and the window is centred
+    // on the screen with a title of its own.
+    QVERIFY(m_testbed->reset());
+    finished.clear();
+    window.showDlg();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(window.windowTitle(), QStringLiteral("登录"));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((window.geometry().center() - centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(window.geometry().center().x()).arg(window.geometry().center().y())));
+    // Loaded now: showing it again loads nothing.
+    QSignalSpy started(failing, &QWebEnginePage::loadStarted);
+    window.hideDlg();
+    window.showDlg();
+    QTest::qWait(300);
+    QCOMPARE(started.count(), 0);
+    window.hideDlg();
 }
 
 void TestSignInWindow::closingTheWindow_data() {
