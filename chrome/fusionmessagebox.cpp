@@ -34,6 +34,10 @@ FusionMessageBox::FusionMessageBox(QWidget *parent) : QDialog(parent), ui(new Ui
     ui->pushButtonNo->setStyleSheet(QLatin1String(kWhiteButton));
     ui->pushButtonNoSave->hide();
     isYesHidden = false;
+    m_textHeight = ui->layoutWidget->height();
+    m_boxHeight = height();
+    for (QWidget *button : {ui->pushButtonYes, ui->pushButtonNoSave, ui->pushButtonNo})
+        m_buttonsTop << qMakePair(button, button->y());
 }
 
 FusionMessageBox::~FusionMessageBox() {
@@ -43,6 +47,20 @@ FusionMessageBox::~FusionMessageBox() {
 void FusionMessageBox::setTitleAndContent(QString title, QString content) {
     ui->label->setText(title);
     ui->label_2->setText(content);
+    fitToMessage();
+}
+
+void FusionMessageBox::fitToMessage() {
+    // The form places its parts by hand: the text area, and below it the buttons and the box's
+    // bottom, move down by what the wrapped message needs beyond the form's height.
+    QLayout *text = ui->layoutWidget->layout();
+    const int textWidth = ui->layoutWidget->width();
+    const int needed = text->hasHeightForWidth() ? text->heightForWidth(textWidth) : text->sizeHint().height();
+    const int grow = qMax(0, needed - m_textHeight);
+    ui->layoutWidget->resize(textWidth, m_textHeight + grow);
+    for (const auto &[button, top] : qAsConst(m_buttonsTop))
+        button->move(button->x(), top + grow);
+    resize(width(), m_boxHeight + grow);
 }
 
 void FusionMessageBox::setYesButtonText(QString text) {

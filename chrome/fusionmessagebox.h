@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 
 class Ui_FusionMessageBox;
 
@@ -14,6 +16,7 @@ class FusionMessageBox : public QDialog {
     explicit FusionMessageBox(QWidget *parent = nullptr);
     ~FusionMessageBox() override;
 
+    // The box grows downwards with a message longer than its three lines, so none of it is cut.
     void setTitleAndContent(QString title, QString content);
     // An empty text hides the button; a later text renames it but leaves it hidden.
     void setYesButtonText(QString text);
@@ -32,6 +35,12 @@ class FusionMessageBox : public QDialog {
     void on_pushButtonClose_clicked();
 
   private:
+    void fitToMessage();
+
     Ui_FusionMessageBox *ui;
+    // The form's own heights: the text area and the box, which a short message keeps.
+    int m_textHeight = 0;
+    int m_boxHeight = 0;
+    QList<QPair<QWidget *, int>> m_buttonsTop;
     bool isYesHidden = false;
 };

@@ -19,6 +19,8 @@ class ExeCommand : public QObject {
   public:
     // `control` is the widget hosting the control (not owned; it must outlive the executor).
     explicit ExeCommand(QWidget *control);
+    // The widget hosting the control this executor sends to.
+    QWidget *control() const { return m_control; }
 
     // Codes 0 to 131: a command string, or (117 to 124) a drawing aid toggled. Others: false.
     bool ExecuteCommandById(int code);

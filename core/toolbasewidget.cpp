@@ -2,6 +2,8 @@
 
 #include "currentdrawwidget.h"
 #include "drawwidget.h"
+#include "execommand.h"
+#include "qaxwidget.h"
 
 #include <QMenu>
 
@@ -35,6 +37,19 @@ void ToolBaseWidget::callCommand(std::function<void(ExeCommand *)> action) {
         return;
     if (ExeCommand *executor = view->GetExeCommand())
         action(executor);
+}
+
+void ToolBaseWidget::callControl(std::function<void(QAxWidget *, ExeCommand *)> action) {
+    if (!action)
+        return;
+    closeDropDownHolding(this);
+    if (m_command) {
+        if (auto *control = dynamic_cast<QAxWidget *>(m_command->control()))
+            action(control, m_command);
+        return;
+    }
+    if (DrawWidget *view = currentDrawWidget(m_getter))
+        action(view->GetAxWidget(), view->GetExeCommand());
 }
 
 void ToolBaseWidget::callDrawWidget(std::function<void(DrawWidget *)> action) {

@@ -92,6 +92,15 @@ const char kFeatureMatchIcon[] = ":/ZuRuz_resources/resources/vedUduSvg/Attribut
 
 AttributeToolBar::AttributeToolBar(DrawWidgetGetter getter, QWidget *parent)
     : ToolBaseWidget(parent, std::move(getter)), ui(new Ui_AttributeToolBar) {
+    build();
+}
+
+AttributeToolBar::AttributeToolBar(ExeCommand *command, QWidget *parent)
+    : ToolBaseWidget(parent, command), ui(new Ui_AttributeToolBar) {
+    build();
+}
+
+void AttributeToolBar::build() {
     ui->setupUi(this);
 
     m_page = new AttributeToolForm(this);
@@ -165,7 +174,7 @@ void AttributeToolBar::on_comboBox_linetype_currentIndexChanged(int index) {
 // Every write runs only with a drawing open: without one the engine's current instance may be a
 // closed drawing's, whose selection is not the user's.
 void AttributeToolBar::sendSelectedColorSlot(bool isIndex, int indexValue, int R, int G, int B) {
-    callDrawWidget([&](DrawWidget *view) {
+    callControl([&](QAxWidget *control, ExeCommand *) {
         ForEachSelectedEntity([&](IVxDrawEntity *entity) {
             if (!entity)
                 return false;
@@ -176,7 +185,7 @@ void AttributeToolBar::sendSelectedColorSlot(bool isIndex, int indexValue, int R
             }
             return false;
         });
-        ZoDivoZ(view->GetAxWidget()).UpdateDisplay();
+        ZoDivoZ(control).UpdateDisplay();
     });
     showChosenColor(isIndex, indexValue, R, G, B);
 }
@@ -195,25 +204,25 @@ void AttributeToolBar::showChosenColor(bool isIndex, int indexValue, int R, int 
 }
 
 void AttributeToolBar::LineWeightChanged(int lineweight) {
-    callDrawWidget([lineweight](DrawWidget *view) {
+    callControl([lineweight](QAxWidget *control, ExeCommand *) {
         ForEachSelectedEntity([lineweight](IVxDrawEntity *entity) {
             if (entity)
                 entity->SetLineweight(lineweight);
             return false;
         });
-        ZoDivoZ(view->GetAxWidget()).UpdateDisplay();
+        ZoDivoZ(control).UpdateDisplay();
     });
 }
 
 void AttributeToolBar::LineTypeChanged(QString qsLineTypename) {
     qDebug() << "qsLineTypename" << qsLineTypename;
-    callDrawWidget([&qsLineTypename](DrawWidget *view) {
+    callControl([&qsLineTypename](QAxWidget *control, ExeCommand *) {
         ForEachSelectedEntity([&qsLineTypename](IVxDrawEntity *entity) {
             if (entity)
                 entity->SetLineType(qsLineTypename);
             return false;
         });
-        ZoDivoZ(view->GetAxWidget()).UpdateDisplay();
+        ZoDivoZ(control).UpdateDisplay();
     });
 }
 

@@ -16,6 +16,8 @@ class AttributeToolBar : public ToolBaseWidget {
     Q_OBJECT
   public:
     AttributeToolBar(DrawWidgetGetter getter, QWidget *parent = nullptr);
+    // The panel of a window with one drawing: it acts through that drawing's executor.
+    AttributeToolBar(ExeCommand *command, QWidget *parent = nullptr);
     ~AttributeToolBar() override;
 
     // Display operations: they change what the panel shows, never the drawing.
@@ -45,6 +47,7 @@ class AttributeToolBar : public ToolBaseWidget {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    void build();
     void setItemData();
     void showChosenColor(bool isIndex, int indexValue, int R, int G, int B);
 

@@ -38,15 +38,24 @@ class LeftAlignedTextStyle : public QProxyStyle {
     }
 };
 
-void redraw(DrawWidget *view) {
-    ZoDivoZ(view->GetAxWidget()).UpdateDisplay();
+void redraw(QAxWidget *control) {
+    ZoDivoZ(control).UpdateDisplay();
 }
 } // namespace
 
 LayerToolBar::LayerToolBar(DrawWidgetGetter getter, QWidget *parent)
     : ToolBaseWidget(parent, getter), ui(new Ui_LayerToolBar) {
+    build(new LayerToolForm(getter, this));
+}
+
+LayerToolBar::LayerToolBar(ExeCommand *command, QWidget *parent)
+    : ToolBaseWidget(parent, command), ui(new Ui_LayerToolBar) {
+    build(new LayerToolForm(command, this));
+}
+
+void LayerToolBar::build(LayerToolForm *page) {
     ui->setupUi(this);
-    m_page = new LayerToolForm(getter, this);
+    m_page = page;
     m_page->hide();
     ui->toolButton_layerMatch->hide();
     ui->toolButton_layerProperty->setIcon(QIcon(QString::fromUtf8(kLayerManagerIcon)));
@@ -84,7 +93,7 @@ void LayerToolBar::InitToolTips() {
 
 bool LayerToolBar::hasDrawing() {
     bool open = false;
-    callDrawWidget([&open](DrawWidget *) { open = true; });
+    callControl([&open](QAxWidget *, ExeCommand *) { open = true; });
     return open;
 }
 
@@ -121,16 +130,16 @@ void LayerToolBar::showCurrLayer(QString qslayerNamer) {
 
 QString LayerToolBar::GetCurrentLayerName() {
     QString name;
-    callDrawWidget([&name](DrawWidget *view) {
-        ZoDivoZ(view->GetAxWidget()).GetSysVarString(QStringLiteral("CLAYER"), name);
+    callControl([&name](QAxWidget *control, ExeCommand *) {
+        ZoDivoZ(control).GetSysVarString(QStringLiteral("CLAYER"), name);
     });
     return name;
 }
 
 bool LayerToolBar::SetCurrentLayer(QString name) {
     bool accepted = false;
-    callDrawWidget([&](DrawWidget *view) {
-        accepted = ZoDivoZ(view->GetAxWidget()).SetSysVarString(QStringLiteral("CLAYER"), name);
+    callControl([&](QAxWidget *control, ExeCommand *) {
+        accepted = ZoDivoZ(control).SetSysVarString(QStringLiteral("CLAYER"), name);
         if (!accepted)
             return;
         ForEachSelectedEntity([&name](IVxDrawEntity *entity) {
@@ -138,7 +147,7 @@ bool LayerToolBar::SetCurrentLayer(QString name) {
                 entity->SetLayer(name);
             return false;
         });
-        redraw(view);
+        redraw(control);
     });
     return accepted;
 }
@@ -158,10 +167,10 @@ void LayerToolBar::writeLayer(const QString &name,
                               const std::function<void(IVxDrawLayerTableRecord *)> &write) {
     if (!hasDrawing())
         return;
-    callDrawWidget([&](DrawWidget *view) {
+    callControl([&](QAxWidget *control, ExeCommand *) {
         if (std::unique_ptr<IVxDrawLayerTableRecord> record = GetLayerRecordByName(name)) {
             write(record.get());
-            redraw(view);
+            redraw(control);
         }
     });
     UpdateLayerList();
@@ -182,14 +191,14 @@ void LayerToolBar::LayerIsLckOrUnLckChangedSlot(QString qsname, bool isLck) {
 
 // The row has already painted its new swatch, so the list is not rebuilt.
 void LayerToolBar::LayerColorChangedSlot(QString qsname, int R, int G, int B) {
-    callDrawWidget([&](DrawWidget *view) {
+    callControl([&](QAxWidget *control, ExeCommand *) {
         std::unique_ptr<IVxDrawLayerTableRecord> record = GetLayerRecordByName(qsname);
         if (!record)
             return;
         VxDrawVcCmColor color;
         color.SetRGB(R, G, B);
         record->SetColor(&color);
-        redraw(view);
+        redraw(control);
     });
 }
 
@@ -198,10 +207,10 @@ void LayerToolBar::LayerColorChangedSlot(QString qsname, int R, int G, int B) {
 void LayerToolBar::runLayerCommand(int code) {
     if (!hasDrawing())
         return;
-    callDrawWidget([code](DrawWidget *view) {
-        if (ExeCommand *executor = view->GetExeCommand())
+    callControl([code](QAxWidget *control, ExeCommand *executor) {
+        if (executor)
             executor->ExecuteCommandById(code);
-        redraw(view);
+        redraw(control);
     });
     UpdateLayerList();
 }
@@ -209,13 +218,13 @@ void LayerToolBar::runLayerCommand(int code) {
 void LayerToolBar::writeEveryLayer(const std::function<void(IVxDrawLayerTableRecord *)> &write) {
     if (!hasDrawing())
         return;
-    callDrawWidget([&](DrawWidget *view) {
+    callControl([&](QAxWidget *control, ExeCommand *) {
         ForEachLayerRecord([&write](IVxDrawLayerTableRecord *record) {
             if (record)
                 write(record);
             return false;
         });
-        redraw(view);
+        redraw(control);
     });
     UpdateLayerList();
 }

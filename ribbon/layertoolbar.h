@@ -22,6 +22,8 @@ class LayerToolBar : public ToolBaseWidget {
     Q_OBJECT
   public:
     LayerToolBar(DrawWidgetGetter getter, QWidget *parent = nullptr);
+    // The panel of a window with one drawing: it acts through that drawing's executor.
+    LayerToolBar(ExeCommand *command, QWidget *parent = nullptr);
     ~LayerToolBar() override;
 
     // Rebuilds the layer list from the current drawing's table and shows the current layer.
@@ -63,6 +65,7 @@ class LayerToolBar : public ToolBaseWidget {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    void build(LayerToolForm *page);
     void InitToolTips();
     // Runs a command code on the current drawing and redraws it, then rebuilds the list.
     void runLayerCommand(int code);

@@ -13,6 +13,15 @@ constexpr int kLayerManagerCommand = 36;
 
 LayerToolForm::LayerToolForm(DrawWidgetGetter getter, QWidget *parent)
     : ToolBaseWidget(parent, std::move(getter)), ui(new Ui_LayerToolForm) {
+    build();
+}
+
+LayerToolForm::LayerToolForm(ExeCommand *command, QWidget *parent)
+    : ToolBaseWidget(parent, command), ui(new Ui_LayerToolForm) {
+    build();
+}
+
+void LayerToolForm::build() {
     ui->setupUi(this);
     setFixedSize(298, 120);
     auto *menu = new QMenu(this);

@@ -10,6 +10,7 @@ class LayerToolForm : public ToolBaseWidget {
     Q_OBJECT
   public:
     LayerToolForm(DrawWidgetGetter getter, QWidget *parent = nullptr);
+    LayerToolForm(ExeCommand *command, QWidget *parent = nullptr);
     ~LayerToolForm() override;
 
   public slots:
@@ -28,6 +29,8 @@ class LayerToolForm : public ToolBaseWidget {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    void build();
+
     Ui_LayerToolForm *ui;
     bool m_lockedFade = true;
 };

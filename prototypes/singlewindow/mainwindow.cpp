@@ -9,6 +9,7 @@
 #include "execommand.h"
 #include "fillwidget.h"
 #include "framegeometry.h"
+#include "framelessmaximise.h"
 #include "layerlistdialog.h"
 #include "layertoolbar.h"
 #include "leftpull.h"
@@ -20,6 +21,7 @@
 #include "zodivozlib.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -104,10 +106,9 @@ void MainWindow::buildWindow() {
     m_settingDialog = std::make_unique<SettingDialog>(static_cast<QWidget *>(m_axWidget), this);
     m_settingDialog->hide();
 
-    // The panels reach no drawing view (this window has none): they show what the window hands
-    // them, and the window does the drawing's work itself.
-    m_attributeToolBar = new AttributeToolBar(DrawWidgetGetter(), this);
-    m_layerToolBar = new LayerToolBar(DrawWidgetGetter(), this);
+    // The panels act on this window's one control through its executor.
+    m_attributeToolBar = new AttributeToolBar(m_exeCommand, this);
+    m_layerToolBar = new LayerToolBar(m_exeCommand, this);
     auto *panelGrid = new QGridLayout;
     panelGrid->setContentsMargins(0, 0, 0, 0);
     panelGrid->setSpacing(1);
@@ -188,11 +189,11 @@ void MainWindow::MinimizeWindowSlot() {
 
 void MainWindow::MaximizeWindowSlot() {
     if (m_normalState == 1) {
-        showMaximized();
+        maximiseFrameless(*this, m_normalGeometry, true);
         m_normalState = 0;
         m_titleBar->setMaximizeIcon(true);
     } else {
-        showNormal();
+        restoreFrameless(*this, m_normalGeometry);
         m_normalState = 1;
         m_titleBar->setMaximizeIcon(false);
     }
@@ -229,6 +230,18 @@ void MainWindow::updateLayerListSlot(LayerProperty layerProperty) {
 void MainWindow::openFileByPath(QString path) {
     if (!m_axWidget)
         return;
+    // A path that arrives while a question about the drawing is open waits its turn: paths open
+    // one after the other, in the order they came.
+    m_pendingPaths << path;
+    if (m_openingPaths)
+        return;
+    m_openingPaths = true;
+    while (!m_pendingPaths.isEmpty())
+        openOnePath(m_pendingPaths.takeFirst());
+    m_openingPaths = false;
+}
+
+void MainWindow::openOnePath(const QString &path) {
     // A new drawing replaces the one shown: its unsaved changes are asked about first.
     if (!mayCloseDrawing())
         return;
@@ -239,6 +252,7 @@ void MainWindow::openFileByPath(QString path) {
         emit isModifiedSig(false);
     } else {
         qWarning() << "MainWindow: could not open" << path;
+        DialogSeam::critical(this, tr("错误"), tr("无法打开文件“%1”。").arg(QDir::toNativeSeparators(path)));
     }
     control.ZoomAll();
     GetAllLayoutNameSlot();

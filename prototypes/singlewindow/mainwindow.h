@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QRect>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -136,6 +138,7 @@ class MainWindow : public QMainWindow {
     void switchLayout(QToolButton *button);
     // Asks whether to keep unsaved changes; false when the user chose to stay.
     bool mayCloseDrawing();
+    void openOnePath(const QString &path);
 
     QString m_currentLayoutName;
     // The drawing file shown, once one opened; a save question saves back to it.
@@ -144,6 +147,10 @@ class MainWindow : public QMainWindow {
     ExeCommand *m_exeCommand = nullptr;
     QAxWidget *m_axWidget = nullptr;
     int m_normalState = 1;
+    QRect m_normalGeometry;
+    // Paths waiting to open while one is being opened (its save question may be showing).
+    QStringList m_pendingPaths;
+    bool m_openingPaths = false;
     VedUDUWindow *m_titleBar = nullptr;
     // The ribbon row: only the properties and layer panels are built, the others stay empty.
     QWidget *m_drawingPanel = nullptr;

@@ -39,6 +39,11 @@ void TestCustomMessage::risesRestsAndCloses() {
     CustomMessage notice(&parent);
     notice.show();
     QCOMPARE(notice.size(), QSize(300, 200));
+    // Frameless, with the minimise and maximise hints and nothing else: a child of its parent
+    // panel, never a window of its own that a window manager would frame and place.
+    QCOMPARE(notice.windowFlags(), Qt::WindowMinMaxButtonsHint | Qt::FramelessWindowHint);
+    QVERIFY(!notice.isWindow());
+    QCOMPARE(notice.parentWidget(), &parent);
     QCOMPARE(notice.targetPos(), rest);
     // It starts at the parent's bottom edge and rises one pixel per 5 ms tick.
     QCOMPARE(notice.pos(), QPoint(rest.x(), parentSize.height()));

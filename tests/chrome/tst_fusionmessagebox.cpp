@@ -14,6 +14,8 @@ class TestFusionMessageBox : public QObject {
     void resultByButton();
     void textsAndHiddenButtons();
     void frameless();
+    void growsWithItsMessage_data();
+    void growsWithItsMessage();
 };
 
 namespace {
@@ -93,6 +95,37 @@ void TestFusionMessageBox::frameless() {
     // The question mark and the close cross are our own compiled-in pictures.
     QVERIFY(!box.findChild<QLabel *>(QStringLiteral("label_3"))->pixmap()->isNull());
     QVERIFY(button(&box, "pushButtonClose")->styleSheet().contains(QStringLiteral(":/ZuRuz_resources/")));
+}
+
+void TestFusionMessageBox::growsWithItsMessage_data() {
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line") << 1;
+    QTest::newRow("three lines") << 3;
+    QTest::newRow("twelve lines") << 12;
+}
+
+void TestFusionMessageBox::growsWithItsMessage() {
+    QFETCH(int, lines);
+    QStringList text;
+    for (int line = 1; line <= lines; ++line)
+        text << QStringLiteral("第 %1 行：图纸保存到了本地文件夹").arg(line);
+    FusionMessageBox box;
+    const int formHeight = box.height();
+    box.setTitleAndContent(QStringLiteral("提示"), text.join('\n'));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *message = box.findChild<QLabel *>(QStringLiteral("label_2"));
+    // The whole message is shown, inside the box and above every button.
+    QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(message->height()).arg(message->heightForWidth(message->width()))));
+    const int messageBottom = message->mapTo(&box, QPoint(0, message->height())).y();
+    QVERIFY(messageBottom <= box.height());
+    for (const char *name : {"pushButtonYes", "pushButtonNo"})
+        QVERIFY2(button(&box, name)->y() >= messageBottom, name);
+    QVERIFY(button(&box, "pushButtonNo")->geometry().bottom() < box.height());
+    // A short message keeps the form's size.
+    if (lines == 1)
+        QCOMPARE(box.height(), formHeight);
 }
 
 QTEST_MAIN(TestFusionMessageBox)

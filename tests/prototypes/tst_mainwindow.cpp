@@ -1,4 +1,5 @@
 #include "attributetoolbar.h"
+#include "colorbutton.h"
 #include "axcallobserver.h"
 #include "commandform.h"
 #include "companion.h"
@@ -11,12 +12,14 @@
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "qaxwidget.h"
+#include "selectedentities.h"
 #include "settingdialog.h"
 #include "testbed.h"
 #include "testprogramdir.h"
 #include "veduduwindow.h"
 #include "zodivozlib.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +53,9 @@ class TestMainWindow : public QObject {
     void modifiedDrawingIsAskedAboutBeforeClosing();
     void unmodifiedDrawingClosesWithoutQuestion();
     void companionClientPathOpensTheDrawing();
+    void pathsArrivingDuringTheSaveQuestionOpenInTurn();
+    void failedOpenSaysSo();
+    void panelsActOnTheWindowsDrawing();
     void moveAndResizeOnlyInNormalState();
     void controlDocumentationReplacesTheFileWhole();
 
@@ -227,7 +233,11 @@ void TestMainWindow::enginePromptsReachTheCommandLine() {
     QCOMPARE(g_lastCommand, QStringLiteral("Vx_Line"));
     QTRY_VERIFY(!reports.isEmpty());
     QTRY_VERIFY(!prompt->text().isEmpty());
-    QCOMPARE(prompt->text(), reports.last().at(2).toString());
+    // Each of the engine's three texts in its own place: the prompt under the line, the command in
+    // the history, and the line itself left empty for the point.
+    QCOMPARE(prompt->text(), QStringLiteral("指定第一个点:"));
+    QCOMPARE(history->toPlainText(), QStringLiteral("命令: _Line"));
+    QCOMPARE(line->text(), QString());
     // The history never shows the control's own command prefix.
     QVERIFY2(!history->toPlainText().contains(QLatin1String("Vx_")), qPrintable(history->toPlainText()));
 
@@ -309,9 +319,25 @@ void TestMainWindow::propertyReportShowsTheLayerAndMovesNothing() {
 }
 
 void TestMainWindow::selectionReadOutOfTheWindow() {
-    const QString path = copyOfPlan(QStringLiteral("readout.dxf"));
+    // Two red dashed lines 0.30 mm wide, none of it ByLayer: what the panel shows comes from them.
+    const QString path = m_module->tempPath(QStringLiteral("readout.dxf"));
+    bool written = false;
+    QString error;
+    runPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new('R2010', setup=True)
+doc.layers.add('Walls', color=3)
+msp = doc.modelspace()
+for start, end in (((0, 0), (100, 50)), ((0, 50), (100, 0))):
+    msp.add_line(start, end, dxfattribs={'layer': 'Walls', 'color': 1, 'linetype': 'ACAD_ISO02W100',
+                                         'lineweight': 30})
+doc.saveas(sys.argv[1])
+)"),
+              {path}, &written, &error);
+    QVERIFY2(written, qPrintable(error));
     auto window = newWindow();
     QVERIFY(window && open(window.get(), path));
+    window->attributeToolBar()->ResetToByLayer();
     QWidget *drawing = engineView(window.get());
     const QPoint from(2, 2);
     const QPoint to(drawing->width() - 3, drawing->height() - 3);
@@ -325,6 +351,17 @@ void TestMainWindow::selectionReadOutOfTheWindow() {
     QCOMPARE(recorder.members().count("LineType"), 2);
     for (const QByteArray &member : recorder.members())
         QVERIFY2(!member.startsWith("Set"), member.constData());
+    // The panel shows their colour, linetype and lineweight.
+    auto *panel = window->attributeToolBar();
+    auto *lineType = panel->findChild<QComboBox *>(QStringLiteral("comboBox_linetype"));
+    auto *lineWidth = panel->findChild<QComboBox *>(QStringLiteral("comboBox_linewidth"));
+    QCOMPARE(lineType->currentData().toString(), QStringLiteral("ACAD_ISO02W100"));
+    QCOMPARE(lineWidth->currentData().toInt(), 30);
+    // The colour button: its swatch and the colour's name.
+    QStringList colour;
+    for (QLabel *label : panel->findChild<ColorButton *>()->findChildren<QLabel *>())
+        colour << label->text() + label->styleSheet().toUpper();
+    QCOMPARE(colour, (QStringList{"BACKGROUND-COLOR:#FF0000", "红COLOR:#FFFFFF;"}));
     QCOMPARE(window->GetCurrentLayerName(), QStringLiteral("0"));
     QVERIFY(window->SetCurrentLayerName(QStringLiteral("Walls")));
     QCOMPARE(window->GetCurrentLayerName(), QStringLiteral("Walls"));
@@ -496,6 +533,91 @@ void TestMainWindow::companionClientPathOpensTheDrawing() {
         QTRY_COMPARE(window->drawingPath(), path);
         QVERIFY(!statusRowButtons(window.get()).isEmpty());
     }
+}
+
+void TestMainWindow::pathsArrivingDuringTheSaveQuestionOpenInTurn() {
+    const QString shown = copyOfPlan(QStringLiteral("queue-shown.dxf"));
+    const QString first = copyOfPlan(QStringLiteral("queue-first.dxf"));
+    const QString second = copyOfPlan(QStringLiteral("queue-second.dxf"));
+    const QString third = copyOfPlan(QStringLiteral("queue-third.dxf"));
+    auto window = newWindow();
+    QVERIFY(window && open(window.get(), shown));
+    ZoDivoZ(window->axWidget()).MakeCurrentOcx();
+    ZoDivoZLib::VxDrawApplication app;
+    app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
+    QTRY_VERIFY(window->isModified());
+
+    // Two more paths come from the companion client while the question about the first waits.
+    int questions = 0;
+    const DialogSeam::MessageHandler previous =
+        DialogSeam::setMessageHandler([&](const DialogSeam::MessageRequest &) {
+            if (++questions == 1) {
+                window->openFileByPath(second);
+                window->openFileByPath(third);
+            }
+            return QMessageBox::Discard;
+        });
+    AxCallRecorder recorder;
+    window->openFileByPath(first);
+    DialogSeam::setMessageHandler(previous);
+    QStringList opened;
+    for (const AxCall &call : recorder.calls())
+        if (call.member == "OpenDwgFile(QString)")
+            opened << call.args.value(0).toString();
+    QCOMPARE(opened, (QStringList{first, second, third}));
+    QCOMPARE(questions, 1);
+    QCOMPARE(window->drawingPath(), third);
+}
+
+void TestMainWindow::failedOpenSaysSo() {
+    // A binary file under a drawing's name: the engine refuses it.
+    const QString broken = m_module->tempPath(QStringLiteral("broken.dxf"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("AutoCAD Binary DXF\r\n\x1a\x00", 22) + QByteArray(64, '\xff'));
+    file.close();
+    auto window = newWindow();
+    QVERIFY(window && open(window.get(), m_plan));
+    DialogSeam::MessageRecorder boxes;
+    window->openFileByPath(broken);
+    QCOMPARE(boxes.messages.size(), 1);
+    QCOMPARE(boxes.messages.first().icon, QMessageBox::Critical);
+    QVERIFY2(boxes.messages.first().text.contains(QLatin1String("broken.dxf")),
+             qPrintable(boxes.messages.first().text));
+    QCOMPARE(window->drawingPath(), m_plan); // still the drawing that opened
+}
+
+void TestMainWindow::panelsActOnTheWindowsDrawing() {
+    const QString path = copyOfPlan(QStringLiteral("panels.dxf"));
+    auto window = newWindow();
+    QVERIFY(window && open(window.get(), path));
+    ZoDivoZ(window->axWidget()).MakeCurrentOcx();
+    ZoDivoZLib::VxDrawApplication app;
+    app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
+    // The layer panel's "turn every layer on" reaches this window's drawing.
+    auto *allOn = window->layerToolBar()->findChild<QToolButton *>(QStringLiteral("toolButton_unIsolate"));
+    QVERIFY(allOn);
+    allOn->click();
+    QVERIFY(!app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->IsOff());
+    // The panel's current layer is the drawing's.
+    auto *currentLayer =
+        window->layerToolBar()->findChild<QToolButton *>(QStringLiteral("toolButton_quicksetting"));
+    QCOMPARE(currentLayer->text(), QStringLiteral("当前图层 0"));
+    // A linetype chosen on the properties panel is written to the selected lines.
+    QWidget *drawing = engineView(window.get());
+    const QPoint from(2, 2);
+    const QPoint to(drawing->width() - 3, drawing->height() - 3);
+    mouse(drawing, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(drawing, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(drawing, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    window->attributeToolBar()->LineTypeChanged(QStringLiteral("Continuous"));
+    QStringList lineTypes;
+    ForEachSelectedEntity([&](ZoDivoZLib::IVxDrawEntity *entity) {
+        if (entity)
+            lineTypes << entity->LineType();
+        return false;
+    });
+    QCOMPARE(lineTypes, (QStringList{"Continuous", "Continuous"}));
 }
 
 void TestMainWindow::moveAndResizeOnlyInNormalState() {
