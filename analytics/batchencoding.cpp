@@ -1,5 +1,7 @@
 #include "batchencoding.h"
 
+#include "percentdecoding.h"
+
 #include <cstring>
 #include <iostream>
 #include <zlib.h>
@@ -89,30 +91,11 @@ std::string percentEncode(const std::string &text) {
 }
 
 int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    return 0;
+    return PercentDecoding::digitValue(c);
 }
 
 std::string percentDecode(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size()) {
-            out += static_cast<char>((16 * hexDigitValue(text[i + 1]) + hexDigitValue(text[i + 2])) & 0xFF);
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return PercentDecoding::decode(text.data(), text.size());
 }
 
 bool encodeBatchBody(const std::string &batchText, std::string &body) {

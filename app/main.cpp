@@ -1,3 +1,4 @@
+#include "cloudsaving.h"
 #include "instancehandover.h"
 #include "logmessagehandler.h"
 #include "mainframe.h"
@@ -61,6 +62,8 @@ int main(int argc, char *argv[]) {
     const std::unique_ptr<ZoDivoZLib::VxDrawApplication> controlApplication =
         StartUp::createControlApplication();
     StartUp::readAheadNamedDrawing(*controlApplication, drawingPath);
+    // The drawing views save to the cloud through the program's storage and backend clients.
+    setCloudSaveService(platformCloudSaveService());
     auto frame = std::make_unique<MainFrame>();
     frame->show();
     InstanceHandOverServer *handOver = StartUp::listenForHandOver(*frame);

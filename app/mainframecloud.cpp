@@ -4,7 +4,6 @@
 #include "mainframe.h"
 
 #include "cloudfiledir.h"
-#include "cloudsaving.h"
 #include "dialogseam.h"
 #include "drawwidget.h"
 #include "logininterfacewidgetfunction.h"
@@ -21,8 +20,6 @@
 #include <QFileInfo>
 
 void MainFrame::createCloudDialogs(const DrawWidgetGetter &getter) {
-    // The drawing views save to the cloud through the program's storage and backend clients.
-    setCloudSaveService(platformCloudSaveService());
     _save2CloudDialog = new Save2CloudDialog(getter, this);
     _openFromCloudDialog = new openFromCloudDialog(getter, this);
     connect(_openFromCloudDialog, &openFromCloudDialog::openOssFileSig, this, &MainFrame::openOSSFileSlot);

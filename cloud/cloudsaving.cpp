@@ -17,14 +17,7 @@ CloudSaveService platformCloudSaveService() {
                                                   QString());
     };
     service.findRecordByName = [](const QString &fileName, const UserInfo &user, int &id) {
-        QMap<int, FileParam> listed;
-        if (!DBUtils::getInstance()->listFiles(-1, user.getCookie(), user.getOrgId(), fileName, listed))
-            return false;
-        id = -1;
-        for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-            if (it.value().fileName == fileName)
-                id = it.key();
-        return true;
+        return DBUtils::getInstance()->findFileByName(fileName, user.getOrgId(), user.getCookie(), id);
     };
     return service;
 }

@@ -3,5 +3,5 @@
 #include "cloudsaveservice.h"
 
 // The drawing views' cloud saves over this program's storage client (OssFileManager) and
-// backend client (DBUtils). The program installs it with setCloudSaveService at start-up.
+// backend client (DBUtils). `main` installs it with setCloudSaveService before the main window is made.
 CloudSaveService platformCloudSaveService();

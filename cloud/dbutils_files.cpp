@@ -156,6 +156,17 @@ bool DBUtils::getFile(int id, const QString &cookie, FileParam &out) {
     return true;
 }
 
+bool DBUtils::findFileByName(const QString &fileName, const QString &organId, const QString &cookie, int &id) {
+    id = -1;
+    QMap<int, FileParam> listed;
+    if (!listFiles(-1, cookie, organId, fileName, listed))
+        return false;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        if (it.value().fileName == fileName)
+            id = it.key();
+    return true;
+}
+
 bool DBUtils::checkFileExists(const QString &fileName, const QString &organId, const QString &cookie) {
     QJsonObject body{{QStringLiteral("fileName"), fileName}};
     RequestBody::addIfNotEmpty(body, QStringLiteral("organId"), organId);

@@ -99,7 +99,8 @@ void Save2CloudDialog::on_pushButton_save_clicked() {
     bool exists = false;
     {
         DialogBusy busy(this, m_busy);
-        exists = DBUtils::getInstance()->checkFileExists(name, org, cookie);
+        int id = -1;
+        exists = DBUtils::getInstance()->findFileByName(name, org, cookie, id) && id > 0;
     }
     if (exists) {
         QMessageBox box(QMessageBox::Question, tr("提示"), tr("云端已存在同名文件，点击“确定”继续则会覆盖!"),

@@ -1,5 +1,7 @@
 #include "standarddialoglook.h"
 
+#include "lightdialoglook.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -9,34 +11,6 @@
 #include <QMessageBox>
 
 namespace {
-// Every widget kind the four dialogs are made of, so nothing of an inherited dark rule shows.
-const char kLook[] = R"(
-QWidget { background-color: #f0f0f0; color: #1e1e1e; }
-QLabel, QCheckBox, QRadioButton, QGroupBox { background-color: transparent; }
-QLineEdit, QComboBox, QAbstractSpinBox, QAbstractItemView, QPlainTextEdit, QTextEdit {
-    background-color: #ffffff; color: #1e1e1e; border: 1px solid #a0a0a0; border-radius: 2px;
-    selection-background-color: #2d8dfa; selection-color: #ffffff; padding: 1px 2px; }
-QComboBox QAbstractItemView { border: 1px solid #a0a0a0; }
-QAbstractItemView::item:selected { background-color: #2d8dfa; color: #ffffff; }
-QAbstractItemView::item:hover { background-color: #dcecfc; color: #1e1e1e; }
-QHeaderView::section { background-color: #e6e6e6; color: #1e1e1e; border: none;
-    border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 3px 6px; }
-QPushButton { background-color: #e6e6e6; color: #1e1e1e; border: 1px solid #a0a0a0; border-radius: 2px;
-    padding: 4px 14px; min-width: 60px; }
-QPushButton:default { border-color: #2d8dfa; }
-QPushButton:hover { background-color: #dcecfc; border-color: #2d8dfa; }
-QPushButton:pressed { background-color: #c4e0fc; }
-QToolButton { background-color: transparent; border: 1px solid transparent; border-radius: 2px; padding: 2px; }
-QToolButton:hover { background-color: #dcecfc; border-color: #a0a0a0; }
-QPushButton:disabled, QToolButton:disabled, QLabel:disabled, QLineEdit:disabled { color: #8c8c8c; }
-QScrollBar:vertical { background-color: #f0f0f0; width: 12px; margin: 0; border: none; }
-QScrollBar:horizontal { background-color: #f0f0f0; height: 12px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background-color: #c1c1c1; min-height: 24px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:horizontal { background-color: #c1c1c1; min-width: 24px; border-radius: 4px; margin: 2px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-)";
-
 bool isStandardDialog(QWidget *widget) {
     return qobject_cast<QFileDialog *>(widget) || qobject_cast<QMessageBox *>(widget) ||
            qobject_cast<QInputDialog *>(widget) || qobject_cast<QColorDialog *>(widget);
@@ -52,7 +26,7 @@ StandardDialogLook::~StandardDialogLook() {
 }
 
 QString StandardDialogLook::styleSheet() {
-    return QString::fromLatin1(kLook);
+    return QString::fromLatin1(LightDialogLook::kStyleSheet);
 }
 
 bool StandardDialogLook::apply(QWidget *dialog) {

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "controlregistryfile.h"
+
 #include <QString>
 
-// The per-user registry of the CAD control's classes: a JSON file that the control module's
-// DllRegisterServer writes and the program reads to find the module serving a class id.
-//
-//   { "CLSID": { "{class id}": { "InprocServer32": "/absolute/path/LumbraX.ocx" }, ... } }
-//
-// The file lies at $XDG_CONFIG_HOME/TarnwickCAD/controlregistry.json (~/.config when unset);
-// the environment variable TARNWICK_CONTROL_REGISTRY names another file (tests).
+// The program's reading of the per-user registry of the CAD control's classes, which the control
+// module's DllRegisterServer writes (its place and layout: controlregistryfile.h).
 namespace ControlRegistry {
 
 // Class ids of the control widget and of the application object.
 inline constexpr const char kControlClassId[] = "{74a777f8-7a8f-4e7c-af47-7074828086e2}";
 inline constexpr const char kApplicationClassId[] = "{4FF8F5E1-8D85-45CC-B58E-BE1CF4A5C3EC}";
-inline constexpr const char kRegistryEnv[] = "TARNWICK_CONTROL_REGISTRY";
+inline constexpr const char *kRegistryEnv = ControlRegistryFile::kRegistryEnv;
 
 QString registryPath();
 

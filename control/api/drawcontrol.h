@@ -5,6 +5,7 @@
 #include "controlsettings.h"
 #include "controlvariables.h"
 #include "documentfile.h"
+#include "engineeventsignals.h"
 #include "resbufobject.h"
 
 #include <QColor>
@@ -161,15 +162,8 @@ class DrawControl : public QWidget, public CommandContext {
     void panBy(const QPointF &worldDelta) override;
 
   signals:
-    void InitComplete();
-    void CustomEvent(QString name);
-    void ObjectModifyed(qlonglong id, bool erased);
-    void VxKeyDown(int key, int &result);
-    // The characters a key typed in the view, after its VxKeyDown (see typedKeyText).
-    void VxKeyText(QString text);
-    void OpenFileComplete();
-    void CommandEnded(QString name);
-    void SetTipCoord(QString text, double x, double y, double z);
+    // VxKeyText follows typedKeyText.
+    TW_ENGINE_EVENT_SIGNALS
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

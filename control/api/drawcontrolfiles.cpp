@@ -8,16 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-bool sameFile(const QString &a, const QString &b) {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-} // namespace
+using cad::sameFile;
 
 bool DrawControl::OpenDwgFile(const QString &path) {
     EventGate::WorkerCall call(*m_gate);

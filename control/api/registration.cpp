@@ -2,6 +2,7 @@
 
 #include "checkedfilewriter.h"
 #include "classids.h"
+#include "controlregistryfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -13,13 +14,7 @@
 namespace Registration {
 
 QString registryFile() {
-    const QByteArray overridden = qgetenv("TARNWICK_CONTROL_REGISTRY");
-    if (!overridden.isEmpty())
-        return QFile::decodeName(overridden);
-    QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/TarnwickCAD/controlregistry.json");
+    return ControlRegistryFile::path();
 }
 
 long registerServer(const QString &modulePath) {
@@ -38,7 +33,6 @@ long registerServer(const QString &modulePath) {
         else
             qWarning().noquote() << "DllRegisterServer: rewriting the unreadable registry" << path;
     }
-    QJsonObject classes = root.value(QStringLiteral("CLSID")).toObject();
     const struct {
         const char *id;
         const char *name;
@@ -50,12 +44,8 @@ long registerServer(const QString &modulePath) {
         {EngineClassIds::kColor, "VxDrawVcCmColor"},
     };
     const QString module = QFileInfo(modulePath).absoluteFilePath();
-    for (const auto &entry : served) {
-        classes.insert(QLatin1String(entry.id),
-                       QJsonObject{{QStringLiteral("InprocServer32"), module},
-                                   {QStringLiteral("ProgID"), QLatin1String(entry.name)}});
-    }
-    root.insert(QStringLiteral("CLSID"), classes);
+    for (const auto &entry : served)
+        root = ControlRegistryFile::withServer(root, QLatin1String(entry.id), module, QLatin1String(entry.name));
     const tw::WriteResult written = tw::writeFileChecked(path, QJsonDocument(root).toJson());
     if (!written) {
         qWarning().noquote() << "DllRegisterServer:" << written.error;

@@ -1,35 +1,8 @@
 #include "dialoglook.h"
 
-#include <QWidget>
+#include "lightdialoglook.h"
 
-namespace {
-// Every widget kind the engine's dialogs are made of, so nothing of a host's rule shows through.
-const char kLook[] = R"(
-QWidget { background-color: #f0f0f0; color: #1e1e1e; }
-QLabel, QCheckBox, QRadioButton { background-color: transparent; }
-QGroupBox { background-color: transparent; border: 1px solid #c8c8c8; border-radius: 3px; margin-top: 14px; padding-top: 4px; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
-QLineEdit, QComboBox, QAbstractSpinBox, QAbstractItemView, QPlainTextEdit, QTextEdit {
-    background-color: #ffffff; color: #1e1e1e; border: 1px solid #a0a0a0; border-radius: 2px;
-    selection-background-color: #2d8dfa; selection-color: #ffffff; padding: 1px 2px; }
-QAbstractItemView::item:selected { background-color: #2d8dfa; color: #ffffff; }
-QHeaderView::section { background-color: #e6e6e6; color: #1e1e1e; border: none;
-    border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 3px 6px; }
-QPushButton { background-color: #e6e6e6; color: #1e1e1e; border: 1px solid #a0a0a0; border-radius: 2px;
-    padding: 4px 14px; min-width: 60px; }
-QPushButton:default { border-color: #2d8dfa; }
-QPushButton:hover { background-color: #dcecfc; border-color: #2d8dfa; }
-QPushButton:pressed { background-color: #c4e0fc; }
-QToolButton:hover { border-color: #2d8dfa; }
-QPushButton:disabled, QLabel:disabled, QCheckBox:disabled, QLineEdit:disabled { color: #8c8c8c; }
-QScrollBar:vertical { background-color: #f0f0f0; width: 12px; margin: 0; border: none; }
-QScrollBar:horizontal { background-color: #f0f0f0; height: 12px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background-color: #c1c1c1; min-height: 24px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:horizontal { background-color: #c1c1c1; min-width: 24px; border-radius: 4px; margin: 2px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-)";
-} // namespace
+#include <QWidget>
 
 void applyEngineDialogLook(QWidget *dialog) {
     if (!dialog || !dialog->styleSheet().isEmpty())
@@ -37,5 +10,5 @@ void applyEngineDialogLook(QWidget *dialog) {
     // A style sheet set on an unpolished widget reaches children polished earlier (the button
     // box's buttons are, for their size hints) only when the widget itself is polished first.
     dialog->ensurePolished();
-    dialog->setStyleSheet(QString::fromLatin1(kLook));
+    dialog->setStyleSheet(QString::fromLatin1(LightDialogLook::kStyleSheet));
 }

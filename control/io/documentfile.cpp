@@ -11,9 +11,6 @@
 
 namespace cad {
 
-namespace {
-
-// Two names of the same file, also when one does not exist yet.
 bool sameFile(const QString &a, const QString &b) {
     if (a.isEmpty() || b.isEmpty())
         return false;
@@ -22,6 +19,8 @@ bool sameFile(const QString &a, const QString &b) {
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
+
+namespace {
 
 QString fileKey(const QString &path) {
     const QFileInfo info(path);

@@ -22,6 +22,9 @@ struct DocumentFile {
     QSet<QString> backedUp;  // files already copied to ".bak" in this session
 };
 
+// Two names of the same file, also when one does not exist yet; false when either is empty.
+bool sameFile(const QString &a, const QString &b);
+
 // Opens `path` into a new document; on failure remembers it in `file` (openFailed) and returns the error.
 ReadResult openDocument(const QString &path, DocumentFile &file);
 // Saves `doc` to `path` under the rules above. `ownFile` says whether this is a save of the drawing's

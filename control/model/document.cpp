@@ -23,6 +23,86 @@ int tableIndex(ObjectKind kind) {
     return int(kind);
 }
 
+bool isValidLayoutName(const QString &name) {
+    return !name.isEmpty() && name.size() <= 255;
+}
+
+// What a name of each named table must be, and how its messages call a record of it.
+const struct NameRule {
+    ObjectKind kind;
+    const char *noun;
+    bool (*valid)(const QString &);
+} kNameRules[] = {
+    {ObjectKind::Layer, "图层", isValidLayerName},
+    {ObjectKind::Linetype, "线型", isValidTableName},
+    {ObjectKind::TextStyle, "文字样式", isValidTableName},
+    {ObjectKind::Block, "块", isValidBlockName},
+    {ObjectKind::Layout, "布局", isValidLayoutName},
+};
+
+const NameRule &nameRule(ObjectKind kind) {
+    for (const NameRule &rule : kNameRules)
+        if (rule.kind == kind)
+            return rule;
+    Q_UNREACHABLE();
+    return kNameRules[0];
+}
+
+// A name a new record of the table may take; a name already taken is refused when the record
+// is added.
+Status checkName(ObjectKind kind, const QString &name) {
+    const NameRule &rule = nameRule(kind);
+    if (!rule.valid(name))
+        return Status::failure(QStringLiteral("%1名称无效：%2").arg(QString::fromUtf8(rule.noun), name));
+    return Status::success();
+}
+
+// Records of these tables keep their names: they are found by them from elsewhere.
+Status checkUnrenamed(ObjectKind kind, const QString &before, const QString &after) {
+    if (before != after)
+        return Status::failure(
+            QStringLiteral("不能重命名%1“%2”").arg(QString::fromUtf8(nameRule(kind).noun), before));
+    return Status::success();
+}
+
+Status checkTextStyleValue(const TextStyle &value) {
+    if (!(value.widthFactor > 0) || !std::isfinite(value.widthFactor) || !(value.fixedHeight >= 0))
+        return Status::failure(QStringLiteral("文字样式“%1”的参数无效").arg(value.name));
+    return Status::success();
+}
+
+Status checkBlockValue(const Block &value) {
+    if (!std::isfinite(value.basePoint.x()) || !std::isfinite(value.basePoint.y()))
+        return Status::failure(QStringLiteral("块“%1”的基点无效").arg(value.name));
+    return Status::success();
+}
+
+// Adds a record of a named table after its name and its value passed their checks.
+template <typename T>
+Status addNamedRecord(DocumentData &data, ObjectKind kind, const T &value, Status (*checkValue)(const T &),
+                      ObjectId *id) {
+    if (const Status name = checkName(kind, value.name); !name)
+        return name;
+    if (const Status valid = checkValue(value); !valid)
+        return valid;
+    return data.addRecord(kind, Record(value), id);
+}
+
+// Replaces a record of a named table that keeps its name with a value that passed its check.
+template <typename T>
+Status setNamedRecord(DocumentData &data, ObjectKind kind, ObjectId id, const T &value,
+                      Status (*checkValue)(const T &)) {
+    const T *old = data.get<T>(id);
+    if (!old)
+        return Status::failure(QStringLiteral("%1不存在").arg(QString::fromUtf8(nameRule(kind).noun)));
+    if (const Status name = checkUnrenamed(kind, old->name, value.name); !name)
+        return name;
+    if (const Status valid = checkValue(value); !valid)
+        return valid;
+    data.put(id, Record(value), true);
+    return Status::success();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -305,8 +385,8 @@ ObjectId Document::layerId(const QString &name) const {
 }
 
 Status Document::addLayer(const Layer &value, ObjectId *id) {
-    if (!isValidLayerName(value.name))
-        return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
+    if (const Status name = checkName(ObjectKind::Layer, value.name); !name)
+        return name;
     if (layerId(value.name) != kNoObject)
         return Status::failure(QStringLiteral("图层“%1”已存在").arg(value.name));
     GroupGuard group(*this);
@@ -326,8 +406,8 @@ Status Document::setLayer(ObjectId id, const Layer &value) {
     if (renamed) {
         if (before.name == QLatin1String("0") || value.name == QLatin1String("0"))
             return Status::failure(QStringLiteral("不能重命名图层“0”"));
-        if (!isValidLayerName(value.name))
-            return Status::failure(QStringLiteral("图层名称无效：%1").arg(value.name));
+        if (const Status name = checkName(ObjectKind::Layer, value.name); !name)
+            return name;
         const ObjectId other = layerId(value.name);
         if (other != kNoObject && other != id)
             return Status::failure(QStringLiteral("图层“%1”已存在").arg(value.name));
@@ -404,8 +484,8 @@ ObjectId Document::linetypeId(const QString &name) const {
 }
 
 Status Document::addLinetype(const Linetype &value, ObjectId *id) {
-    if (!isValidTableName(value.name))
-        return Status::failure(QStringLiteral("线型名称无效：%1").arg(value.name));
+    if (const Status name = checkName(ObjectKind::Linetype, value.name); !name)
+        return name;
     for (double dash : value.dashes) {
         if (!std::isfinite(dash))
             return Status::failure(QStringLiteral("线型“%1”的图案无效").arg(value.name));
@@ -437,23 +517,11 @@ ObjectId Document::textStyleId(const QString &name) const {
 }
 
 Status Document::addTextStyle(const TextStyle &value, ObjectId *id) {
-    if (!isValidTableName(value.name))
-        return Status::failure(QStringLiteral("文字样式名称无效：%1").arg(value.name));
-    if (!(value.widthFactor > 0) || !std::isfinite(value.widthFactor) || !(value.fixedHeight >= 0))
-        return Status::failure(QStringLiteral("文字样式“%1”的参数无效").arg(value.name));
-    return d->addRecord(ObjectKind::TextStyle, Record(value), id);
+    return addNamedRecord(*d, ObjectKind::TextStyle, value, checkTextStyleValue, id);
 }
 
 Status Document::setTextStyle(ObjectId id, const TextStyle &value) {
-    const TextStyle *old = textStyle(id);
-    if (!old)
-        return Status::failure(QStringLiteral("文字样式不存在"));
-    if (old->name != value.name)
-        return Status::failure(QStringLiteral("不能重命名文字样式“%1”").arg(old->name));
-    if (!(value.widthFactor > 0) || !std::isfinite(value.widthFactor) || !(value.fixedHeight >= 0))
-        return Status::failure(QStringLiteral("文字样式“%1”的参数无效").arg(value.name));
-    d->put(id, Record(value), true);
-    return Status::success();
+    return setNamedRecord(*d, ObjectKind::TextStyle, id, value, checkTextStyleValue);
 }
 
 // ---------------------------------------------------------------- blocks
@@ -471,23 +539,11 @@ ObjectId Document::blockId(const QString &name) const {
 }
 
 Status Document::addBlock(const Block &value, ObjectId *id) {
-    if (!isValidBlockName(value.name))
-        return Status::failure(QStringLiteral("块名称无效：%1").arg(value.name));
-    if (!std::isfinite(value.basePoint.x()) || !std::isfinite(value.basePoint.y()))
-        return Status::failure(QStringLiteral("块“%1”的基点无效").arg(value.name));
-    return d->addRecord(ObjectKind::Block, Record(value), id);
+    return addNamedRecord(*d, ObjectKind::Block, value, checkBlockValue, id);
 }
 
 Status Document::setBlock(ObjectId id, const Block &value) {
-    const Block *old = block(id);
-    if (!old)
-        return Status::failure(QStringLiteral("块不存在"));
-    if (old->name != value.name)
-        return Status::failure(QStringLiteral("不能重命名块“%1”").arg(old->name));
-    if (!std::isfinite(value.basePoint.x()) || !std::isfinite(value.basePoint.y()))
-        return Status::failure(QStringLiteral("块“%1”的基点无效").arg(value.name));
-    d->put(id, Record(value), true);
-    return Status::success();
+    return setNamedRecord(*d, ObjectKind::Block, id, value, checkBlockValue);
 }
 
 // ---------------------------------------------------------------- layouts
@@ -523,8 +579,8 @@ QStringList Document::layoutNames() const {
 }
 
 Status Document::addLayout(const Layout &value, ObjectId *id) {
-    if (value.name.isEmpty() || value.name.size() > 255)
-        return Status::failure(QStringLiteral("布局名称无效：%1").arg(value.name));
+    if (const Status name = checkName(ObjectKind::Layout, value.name); !name)
+        return name;
     return d->addRecord(ObjectKind::Layout, Record(value), id);
 }
 

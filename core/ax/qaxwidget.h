@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engineeventsignals.h"
 #include "qaxbase.h"
 
 #include <QWidget>
@@ -23,14 +24,7 @@ class QAxWidget : public QWidget, public QAxBase {
 
   signals:
     // The events of the CAD control, in the control's own signatures.
-    void InitComplete();
-    void CustomEvent(QString name);
-    void ObjectModifyed(qlonglong id, bool erased);
-    void VxKeyDown(int key, int &result);
-    void VxKeyText(QString text);
-    void OpenFileComplete();
-    void CommandEnded(QString name);
-    void SetTipCoord(QString text, double x, double y, double z);
+    TW_ENGINE_EVENT_SIGNALS
 
   protected:
     QObject *qObject() const override { return const_cast<QAxWidget *>(this); }

@@ -1,4 +1,5 @@
 #include "arraybuttongroupwidget.h"
+#include "cloudsaving.h"
 #include "dialogseam.h"
 #include "drawwidget.h"
 #include "enginemodule.h"
@@ -78,6 +79,8 @@ void TestCloudDrawingsEndToEnd::initTestCase() {
     m_testbed = std::make_unique<Testbed>();
     QVERIFY2(m_testbed->isRunning(), qPrintable(m_testbed->error()));
     QVERIFY(m_testbed->writeConfig(m_dir.path()));
+    // As the program's start does.
+    setCloudSaveService(platformCloudSaveService());
 }
 
 QJsonObject TestCloudDrawingsEndToEnd::files() const {

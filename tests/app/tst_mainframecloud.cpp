@@ -1,4 +1,5 @@
 #include "arraybuttongroupwidget.h"
+#include "cloudsaving.h"
 #include "cringwait.h"
 #include "dbutils.h"
 #include "dialogseam.h"
@@ -117,6 +118,8 @@ void TestMainFrameCloud::initTestCase() {
     m_drawing = m_module->tempPath(QStringLiteral("source.dxf"));
     const QString error = ViewFixture::writeDrawing(m_drawing);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // As the program's start does.
+    setCloudSaveService(platformCloudSaveService());
 }
 
 void TestMainFrameCloud::init() {
