@@ -1,5 +1,6 @@
 #include "drawcontrol.h"
 
+#include "annotationcommands.h"
 #include "blockcommands.h"
 #include "commanddispatcher.h"
 #include "dialogcommands.h"
@@ -52,6 +53,7 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     registerViewCommands(*this);
     registerLayerCommands(*this);
     registerDialogCommands(*this);
+    registerAnnotationCommands(*this);
     registerBlockCommands(*this);
     registerImageCommand(*this);
     registerPlotCommand(*this);

@@ -14,4 +14,5 @@ void registerInteractiveCommands(CommandDispatcher &dispatcher) {
     registerUndoCommands(dispatcher);
     registerModifyCommands(dispatcher);
     registerMarkupCommands(dispatcher);
+    registerDimensionCommands(dispatcher);
 }

@@ -21,3 +21,4 @@ void registerPointViewCommands(CommandDispatcher &dispatcher);
 void registerUndoCommands(CommandDispatcher &dispatcher);
 void registerModifyCommands(CommandDispatcher &dispatcher); // erase, move ... clipboard (modifycommands.cpp)
 void registerMarkupCommands(CommandDispatcher &dispatcher); // the review markups and showing them
+void registerDimensionCommands(CommandDispatcher &dispatcher);

@@ -36,6 +36,7 @@ void InteractiveCommand::closeGroup() {
 void InteractiveCommand::ask(Ask kind, const QString &prompt, std::optional<QPointF> base) {
     m_ask = kind;
     m_base = base;
+    m_plain = false;
     m_corners.reset();
     m_keywords = kind == Ask::Text ? QVector<PromptKeyword>() : promptKeywords(prompt);
     m_gesture.reset();
@@ -44,6 +45,11 @@ void InteractiveCommand::ask(Ask kind, const QString &prompt, std::optional<QPoi
 
 void InteractiveCommand::askPoint(const QString &prompt, std::optional<QPointF> base) {
     ask(Ask::Point, prompt, base);
+}
+
+void InteractiveCommand::askPlainPoint(const QString &prompt) {
+    ask(Ask::Point, prompt, std::nullopt);
+    m_plain = true;
 }
 
 void InteractiveCommand::askDistance(const QString &prompt, const QPointF &base) {
@@ -65,6 +71,10 @@ void InteractiveCommand::askKeyword(const QString &prompt) {
 
 void InteractiveCommand::askText(const QString &prompt) {
     ask(Ask::Text, prompt, std::nullopt);
+}
+
+void InteractiveCommand::askPick(const QString &prompt) {
+    ask(Ask::Pick, prompt, std::nullopt);
 }
 
 void InteractiveCommand::askCorners(const QString &firstPrompt, const QString &oppositePrompt) {
@@ -163,6 +173,8 @@ bool InteractiveCommand::input(const QString &text) {
         return rejected(text, QStringLiteral("无效选项关键字。"));
     case Ask::Selection:
         return rejected(text, QStringLiteral("*无效选择*"));
+    case Ask::Pick:
+        return rejected(text, QStringLiteral("需要选择对象。"));
     case Ask::Nothing:
     case Ask::Text:
         break;
@@ -280,12 +292,27 @@ void InteractiveCommand::pointerPressed(const QPointF &world, Qt::MouseButton bu
     case Ask::Point:
     case Ask::Distance:
     case Ask::Angle:
-        answerPoint(adjusted(world, nullptr, nullptr));
+        answerPoint(m_plain ? world : adjusted(world, nullptr, nullptr));
         break;
     case Ask::Selection:
         if (const auto result = m_gesture.press(world, hitsPickable(world), modifiers & Qt::ShiftModifier))
             applySelection(*result);
         break;
+    case Ask::Pick: {
+        cad::ObjectId id = cad::kNoObject;
+        {
+            auto lock = m_context.drawingLock();
+            const cad::Document *doc = m_context.document();
+            if (doc)
+                id = selectionquery::pick(*doc, m_context.currentSpace(), world,
+                                          m_context.apertureRadius() * m_context.pixelSize());
+        }
+        if (id)
+            onPick(id, world);
+        else
+            message(QStringLiteral("未选择对象。"));
+        break;
+    }
     default:
         break;
     }
@@ -311,7 +338,7 @@ CommandPreview InteractiveCommand::preview(const QPointF &world) const {
     case Ask::Point:
     case Ask::Distance:
     case Ask::Angle: {
-        const QPointF point = adjusted(world, &out.snap, &out.hasSnap);
+        const QPointF point = m_plain ? world : adjusted(world, &out.snap, &out.hasSnap);
         if (m_corners && m_corners->first)
             out.entities = {makeEntity(drawgeometry::rectangle(*m_corners->first, point))};
         else

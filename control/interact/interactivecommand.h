@@ -59,11 +59,13 @@ class InteractiveCommand : public Command {
     }
 
   protected:
-    enum class Ask { Nothing, Point, Distance, Angle, Number, Keyword, Selection, Text };
+    enum class Ask { Nothing, Point, Distance, Angle, Number, Keyword, Selection, Text, Pick };
 
     // ---- steps: each sets the prompt; options in the prompt's "[label(K)/...]" are accepted.
     // A point; `base` is where the rubber band, ortho, polar and a bare distance start from.
     void askPoint(const QString &prompt, std::optional<QPointF> base = std::nullopt);
+    // A point exactly where the cursor is: no snaps, grid, ortho or polar (a point inside a region).
+    void askPlainPoint(const QString &prompt);
     // A distance: a number, or a point whose distance from `base` counts.
     void askDistance(const QString &prompt, const QPointF &base);
     // An angle in degrees: a number, or a point whose direction from `base` counts, measured from
@@ -78,6 +80,9 @@ class InteractiveCommand : public Command {
     void askSelection(const QString &prompt = QStringLiteral("选择对象:"));
     // A line of text, as typed.
     void askText(const QString &prompt);
+    // One object picked with a click (no object snap): onPick with the object and where it was
+    // picked. A click that hits nothing says so and asks again.
+    void askPick(const QString &prompt);
     // Two opposite corners of a box, the second with the box as the rubber band; the pair is
     // onCorners. From there askOppositeCorner asks again for the second (a box refused).
     void askCorners(const QString &firstPrompt, const QString &oppositePrompt);
@@ -93,6 +98,10 @@ class InteractiveCommand : public Command {
         finish();
     }
     virtual void onText(const QString &text) { Q_UNUSED(text); }
+    virtual void onPick(cad::ObjectId id, const QPointF &picked) {
+        Q_UNUSED(id);
+        Q_UNUSED(picked);
+    }
     virtual void onCorners(const QPointF &first, const QPointF &opposite) {
         Q_UNUSED(first);
         Q_UNUSED(opposite);
@@ -114,9 +123,9 @@ class InteractiveCommand : public Command {
     cad::ObjectId addEntity(const cad::EntityGeom &geom) { return addEntity(makeEntity(geom)); }
     bool replaceEntity(cad::ObjectId id, const cad::Entity &value);
     bool eraseEntity(cad::ObjectId id);
-    // Any other change of the drawing in this command's undo step (tables, several objects at once),
-    // under the drawing's lock; a refused change reports its message. False when the drawing the
-    // command started on is gone or `work` failed.
+    // Any other change of the drawing in this command's undo step (tables, several objects at once,
+    // an object and the block it shows), under the drawing's lock; a refused change reports its message.
+    // False when the drawing the command started on is gone or `work` failed.
     bool changeDrawing(const std::function<cad::Status(cad::Document &)> &work);
     // A pointer position after the drafting aids (object snap, else grid; ortho and polar from the
     // step's base), as a click would give it.
@@ -142,6 +151,7 @@ class InteractiveCommand : public Command {
     Ask m_ask = Ask::Nothing;
     std::optional<QPointF> m_base;
     double m_angleZero = 0; // an angle step's direction of 0 degrees
+    bool m_plain = false;   // the point step takes the cursor as it is
     // Set while a corners step is asked (any other step clears it).
     struct CornerStep {
         QString oppositePrompt;

@@ -15,10 +15,18 @@ double textSize(CommandContext &context) {
     return doc ? doc->variable(QStringLiteral("TEXTSIZE")).toDouble() : 2.5;
 }
 
-QString textStyle(CommandContext &context) {
+// The current text style: new texts take its name, width factor and slant, and its height when it
+// fixes one.
+cad::TextStyle textStyle(CommandContext &context) {
     auto lock = context.drawingLock();
     const cad::Document *doc = context.document();
-    return doc ? doc->variable(QStringLiteral("TEXTSTYLE")).toString() : QStringLiteral("Standard");
+    const cad::TextStyle *style =
+        doc ? doc->textStyle(doc->textStyleId(doc->variable(QStringLiteral("TEXTSTYLE")).toString())) : nullptr;
+    if (style)
+        return *style;
+    cad::TextStyle standard;
+    standard.name = QStringLiteral("Standard");
+    return standard;
 }
 
 // _DrawText: start point, height, rotation, then one text per line until an empty line.
@@ -27,14 +35,15 @@ class TextCommand : public InteractiveCommand {
     enum class Step { Start, Height, Rotation, Text };
 
     explicit TextCommand(CommandContext &context)
-        : InteractiveCommand(QStringLiteral("_DrawText"), context), m_height(textSize(context)) {}
+        : InteractiveCommand(QStringLiteral("_DrawText"), context), m_style(textStyle(context)),
+          m_height(m_style.fixedHeight > 0 ? m_style.fixedHeight : textSize(context)) {}
 
     void start() override { go(Step::Start); }
 
   protected:
     void onPoint(const QPointF &point) override {
         m_position = point;
-        go(Step::Height);
+        go(m_style.fixedHeight > 0 ? Step::Rotation : Step::Height); // the style gives the height
     }
     void onValue(double value) override {
         if (m_step == Step::Height) {
@@ -61,7 +70,9 @@ class TextCommand : public InteractiveCommand {
         geom.height = m_height;
         geom.rotation = m_rotation;
         geom.text = text;
-        geom.style = textStyle(context());
+        geom.style = m_style.name;
+        geom.widthFactor = m_style.widthFactor;
+        geom.oblique = m_style.oblique;
         addEntity(geom);
         // The next line goes below this one.
         m_position = drawgeometry::polar(m_position, m_height * 5 / 3, m_rotation - 90);
@@ -84,6 +95,7 @@ class TextCommand : public InteractiveCommand {
     }
 
     Step m_step = Step::Start;
+    cad::TextStyle m_style;
     QPointF m_position;
     double m_height;
     double m_rotation = 0;
@@ -114,10 +126,11 @@ class MTextCommand : public InteractiveCommand {
             geom.position =
                 QPointF(std::min(m_corner.x(), m_opposite.x()), std::max(m_corner.y(), m_opposite.y()));
             geom.width = std::abs(m_opposite.x() - m_corner.x());
-            geom.height = textSize(context());
+            const cad::TextStyle style = textStyle(context());
+            geom.height = style.fixedHeight > 0 ? style.fixedHeight : textSize(context());
             geom.attachment = 1;
             geom.text = m_lines.join(QStringLiteral("\\P"));
-            geom.style = textStyle(context());
+            geom.style = style.name;
             addEntity(geom);
         }
         finish();

@@ -368,6 +368,10 @@ void DxfEntityWriter::dimension(const DimensionGeom &d) {
     m_w.dxfInt(71, d.attachment);
     if (!d.text.isEmpty())
         m_w.dxfText(1, d.text);
+    // The extension lines' angle belongs here, where the programs that write it put it (the DXF
+    // reference names the aligned subclass).
+    if (d.oblique != 0 && (d.kind == DimensionGeom::Linear || d.kind == DimensionGeom::Aligned))
+        m_w.dxfReal(52, d.oblique);
     if (d.textRotation != 0)
         m_w.dxfReal(53, d.textRotation);
     m_w.dxfText(3, d.style);
@@ -377,11 +381,11 @@ void DxfEntityWriter::dimension(const DimensionGeom &d) {
         m_w.subClass("AcDbAlignedDimension");
         m_w.point(13, d.point1.x(), d.point1.y());
         m_w.point(14, d.point2.x(), d.point2.y());
-        if (d.kind == DimensionGeom::Linear) {
-            if (d.angle != 0)
-                m_w.dxfReal(50, d.angle);
+        // An aligned dimension gives its direction too: readers measure along it.
+        if (d.angle != 0)
+            m_w.dxfReal(50, d.angle);
+        if (d.kind == DimensionGeom::Linear)
             m_w.subClass("AcDbRotatedDimension");
-        }
         break;
     case DimensionGeom::Angular:
         m_w.subClass("AcDb2LineAngularDimension");

@@ -256,7 +256,7 @@ void DxfImporter::handleTableExtras() {
     const bool shapeFile = type == "STYLE" && decode(m_finished.text(2)).trimmed().isEmpty();
     // Viewports are kept whole as well: the active one names its sun, and the view it holds is the one
     // other programs open the drawing with.
-    if (type == "VPORT" || type == "VIEW" || type == "UCS" || type == "APPID" || type == "DIMSTYLE" || shapeFile) {
+    if (type == "VPORT" || type == "VIEW" || type == "UCS" || type == "APPID" || shapeFile) {
         m_keep.tables[type].push_back(recordOf(m_finished, m_codec));
     } else if (!handle.empty()) {
         // Records the engine models keep their handles, so that kept objects still find them.
@@ -284,6 +284,60 @@ void DxfImporter::handleTableExtras() {
         const QString name = decode(m_finished.text(2));
         if (name.compare(QLatin1String("Standard"), Qt::CaseInsensitive) != 0)
             m_dimStyles.insert(name.toCaseFolded());
+        addDimStyle();
+    }
+}
+
+// A dimension style record: the settings the engine draws with, the rest kept with it. A value out of
+// range falls back to what the record would mean without it.
+void DxfImporter::addDimStyle() {
+    const DimStyle defaults = DimStyle::fileDefaults();
+    DimStyle style = defaults;
+    style.name = decode(m_finished.text(2));
+    if (style.name.trimmed().isEmpty()) {
+        repaired(QStringLiteral("无名的标注样式"));
+        return;
+    }
+    const auto size = [this](int code, double fallback) {
+        const double v = m_finished.real(code, fallback);
+        return std::isfinite(v) && v >= 0 ? v : fallback;
+    };
+    const auto choice = [this](int code, long fallback, long low, long high) {
+        const long v = m_finished.integer(code, fallback);
+        return int(v >= low && v <= high ? v : fallback);
+    };
+    style.scale = size(40, defaults.scale);
+    style.arrowSize = size(41, defaults.arrowSize);
+    style.extensionOffset = size(42, defaults.extensionOffset);
+    style.extensionExtend = size(44, defaults.extensionExtend);
+    style.textHeight = size(140, defaults.textHeight);
+    style.textGap = std::abs(m_finished.real(147, defaults.textGap)); // negative: a box around the text
+    if (!std::isfinite(style.textGap))
+        style.textGap = defaults.textGap;
+    const double factor = m_finished.real(144, 1);
+    style.measureFactor = std::isfinite(factor) && factor != 0 ? factor : 1;
+    style.precision = choice(271, defaults.precision, 0, 8);
+    style.angularPrecision = choice(179, defaults.angularPrecision, 0, 8);
+    style.units = choice(277, defaults.units, 1, 6);
+    style.textAbove = choice(77, defaults.textAbove, 0, 4);
+    style.textHorizontal = m_finished.integer(73, 1) != 0;
+    style.flags = int(m_finished.integer(70, 0));
+    if (const std::string *handle = m_finished.find(340)) {
+        const std::string wanted = QString::fromStdString(*handle).toUpper().toStdString();
+        for (ObjectId id : m_doc.textStyles()) {
+            const TextStyle *text = m_doc.textStyle(id);
+            if (text->keep && text->keep->handle == wanted)
+                style.textStyle = text->name;
+        }
+    }
+    style.keep = recordKeepOf(m_finished, m_codec);
+    const ObjectId existing = m_doc.dimStyleId(style.name);
+    if (existing) {
+        style.name = m_doc.nameOf(existing);
+        if (!m_doc.setDimStyle(existing, style))
+            repaired(QStringLiteral("无效的标注样式"));
+    } else if (!m_doc.addDimStyle(style)) {
+        repaired(QStringLiteral("无效的标注样式"));
     }
 }
 
@@ -998,6 +1052,11 @@ void DxfImporter::finish() {
         if (m_header.contains(key) && !m_doc.setVariable(QLatin1String(name), m_header.value(key)))
             repaired(QStringLiteral("无效的系统变量"));
     }
+    // Writers commonly name a current dimension style their table lacks (ezdxf's "ISO-25"): the
+    // drawing then draws in "Standard", as other programs do, and nothing is said.
+    const QString dimStyle = m_header.value(QStringLiteral("$DIMSTYLE")).toString();
+    if (!dimStyle.isEmpty() && m_doc.dimStyleId(dimStyle))
+        m_doc.setVariable(QStringLiteral("DIMSTYLE"), dimStyle);
     if (m_header.contains(QStringLiteral("$CECOLOR"))) {
         const CadColor c = CadColor::fromIndex(m_header.value(QStringLiteral("$CECOLOR")).toInt());
         if (!c.isValid() || !m_doc.setCurrentColor(c))

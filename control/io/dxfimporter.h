@@ -75,6 +75,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     void handleRawEntity();
     void handleTableExtras();
     void keepBlockBracket(); // the handle of a BLOCK or ENDBLK just finished
+    void addDimStyle();
     void handleObjectExtras();
     void handleUnknownEntity();       // kept as its raw groups
     bool appendToRawSequence();       // a VERTEX or SEQEND of a raw polyline mesh

@@ -334,6 +334,9 @@ bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, Dimension
     out->point3 = point(raw, 15);
     out->point4 = point(raw, 16);
     out->angle = raw.real(50, 0);
+    out->oblique = raw.real(52, 0);
+    if (std::fmod(std::abs(out->oblique), 180.0) == 90) // at right angles, as without it
+        out->oblique = 0;
     out->leaderLength = raw.real(40, 0);
     out->textRotation = raw.real(53, 0);
     out->attachment = int(raw.integer(71, 5));

@@ -30,6 +30,7 @@ bool isModelledRecordGroup(const std::string &type, int code) {
     static const std::map<std::string, std::set<int>> modelled = {
         {"LAYER", {2, 70, 62, 420, 6, 290, 370}},
         {"STYLE", {2, 70, 40, 41, 50, 71, 3, 4}},
+        {"DIMSTYLE", {2, 70, 40, 41, 42, 44, 73, 74, 77, 140, 144, 147, 179, 271, 277, 340}},
         {"BLOCK_RECORD", {2, 340}},
     };
     const auto it = modelled.find(type);
@@ -62,7 +63,8 @@ std::shared_ptr<const RecordKeep> recordKeepOf(const RawObject &raw, const DxfTe
             ownerSeen = true;
         } else if (g.code == 70 && modelledFlags(type) != ~0) {
             keep.flags = int(RawObject::toInteger(g.value)) & ~modelledFlags(type);
-        } else if (g.code != 5 && g.code != 100 && !isModelledRecordGroup(type, g.code)) {
+        } else if (g.code != 5 && !(g.code == 105 && type == "DIMSTYLE") && g.code != 100 &&
+                   !isModelledRecordGroup(type, g.code)) {
             keep.groups.push_back(decoded(g, codec));
         }
     }

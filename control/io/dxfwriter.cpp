@@ -169,6 +169,8 @@ private:
             m_recordHandles[id] = kept("LAYER", m_doc.nameOf(id), m_doc.layer(id)->keep);
         for (ObjectId id : m_doc.textStyles())
             m_recordHandles[id] = kept("STYLE", m_doc.nameOf(id), m_doc.textStyle(id)->keep);
+        for (ObjectId id : m_doc.dimStyles())
+            m_recordHandles[id] = kept("DIMSTYLE", m_doc.nameOf(id), m_doc.dimStyle(id)->keep);
         if (!m_keep)
             return;
         for (const auto &table : m_keep->tables)
@@ -350,6 +352,8 @@ private:
         w.dxfReal(40, m_doc.variable(QStringLiteral("TEXTSIZE")).toDouble());
         variable(w, "$TEXTSTYLE");
         w.dxfText(7, m_doc.variable(QStringLiteral("TEXTSTYLE")).toString());
+        variable(w, "$DIMSTYLE");
+        w.dxfText(2, m_doc.variable(QStringLiteral("DIMSTYLE")).toString());
         variable(w, "$CLAYER");
         w.dxfText(8, m_doc.currentLayer());
         variable(w, "$CELTYPE");
@@ -583,9 +587,13 @@ private:
     }
 
     void writeDimStyles(DxfMemoryWriter &w) {
-        // "Standard" and every style that dimensions and leaders name (their settings are not kept).
-        QStringList names{QStringLiteral("Standard")};
-        QSet<QString> seen{QStringLiteral("standard")};
+        // The drawing's styles with their settings, then by name any other style that dimensions and
+        // leaders name (a reader then takes its defaults).
+        const QVector<ObjectId> ids = m_doc.dimStyles();
+        QStringList names;
+        QSet<QString> seen;
+        for (ObjectId id : ids)
+            seen.insert(m_doc.nameOf(id).toCaseFolded());
         auto note = [&](const QString &name) {
             if (!name.isEmpty() && !seen.contains(name.toCaseFolded())) {
                 seen.insert(name.toCaseFolded());
@@ -601,22 +609,33 @@ private:
                     note(l->style);
             });
         }
-        // Styles read from the file keep all their settings; the others are written by name.
-        const std::vector<RawRecord> *kept = keptTable("DIMSTYLE");
-        if (kept) {
-            for (const RawRecord &r : *kept) {
-                const QString name = QString::fromStdString(nameOf(r)).toCaseFolded();
-                names.erase(std::remove_if(names.begin(), names.end(),
-                                           [&](const QString &n) { return n.toCaseFolded() == name; }),
-                            names.end());
-            }
-        }
-        const unsigned long t = tableHead(w, "DIMSTYLE", names.size() + int(kept ? kept->size() : 0));
+        const unsigned long t = tableHead(w, "DIMSTYLE", ids.size() + names.size());
         w.subClass("AcDbDimStyleTable");
         w.dxfInt(71, 0);
-        if (kept)
-            for (const RawRecord &r : *kept)
-                writeKeptRecord(w, r, m_keptRecordHandles.at(&r), t);
+        for (ObjectId id : ids) {
+            const DimStyle *s = m_doc.dimStyle(id);
+            const RecordKeep *keep = s->keep.get();
+            recordHead(w, "DIMSTYLE", "AcDbDimStyleTableRecord", t, 105, m_recordHandles[id], keep);
+            w.dxfText(2, s->name);
+            w.dxfInt(70, s->flags);
+            w.dxfReal(40, s->scale);
+            w.dxfReal(41, s->arrowSize);
+            w.dxfReal(42, s->extensionOffset);
+            w.dxfReal(44, s->extensionExtend);
+            w.dxfInt(73, s->textHorizontal ? 1 : 0);
+            w.dxfInt(74, s->textHorizontal ? 1 : 0);
+            w.dxfInt(77, s->textAbove);
+            w.dxfReal(140, s->textHeight);
+            w.dxfReal(144, s->measureFactor);
+            w.dxfReal(147, s->textGap);
+            w.dxfInt(179, s->angularPrecision);
+            w.dxfInt(271, s->precision);
+            w.dxfInt(277, s->units);
+            const auto textStyle = m_recordHandles.find(m_doc.textStyleId(s->textStyle));
+            if (textStyle != m_recordHandles.end())
+                w.dxfHandle(340, textStyle->second);
+            writeRecordExtras(w, keep);
+        }
         for (const QString &name : names) {
             recordHead(w, "DIMSTYLE", "AcDbDimStyleTableRecord", t, 105);
             w.dxfText(2, name);

@@ -108,6 +108,23 @@ DimensionStyle dimensionStyle(const Document &doc, const QString &name, const Ra
             }
         }
     }
+    // A style the drawing models (read from the file or made in the style dialog): its settings,
+    // then what its record held besides them.
+    if (const ObjectId id = doc.dimStyleId(name)) {
+        const DimStyle &modelled = *doc.dimStyle(id);
+        style.scale = modelled.scale;
+        style.arrowSize = modelled.arrowSize;
+        style.textHeight = modelled.textHeight;
+        style.extensionOffset = modelled.extensionOffset;
+        style.extensionBeyond = modelled.extensionExtend;
+        style.textGap = modelled.textGap;
+        style.lengthFactor = std::abs(modelled.measureFactor);
+        style.decimals = modelled.precision;
+        style.angleDecimals = modelled.angularPrecision;
+        if (modelled.keep)
+            for (const RawGroup &g : modelled.keep->groups)
+                apply(style, g.code, g.value);
+    }
     if (xdata)
         applyOverrides(style, *xdata);
     if (!(style.scale > 0))

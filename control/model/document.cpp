@@ -131,6 +131,9 @@ Document::Document(Layouts layouts) : d(std::make_unique<DocumentData>()) {
     TextStyle standard;
     standard.name = QStringLiteral("Standard");
     addTextStyle(standard);
+    DimStyle dimStandard;
+    dimStandard.name = QStringLiteral("Standard");
+    addDimStyle(dimStandard);
     d->undoEnabled = true;
     d->modified = false;
     d->revision = 0;
@@ -173,6 +176,8 @@ QString DocumentData::recordName(const Record &r) {
         return std::get<Block>(r.value).name;
     case ObjectKind::Layout:
         return std::get<Layout>(r.value).name;
+    case ObjectKind::DimStyle:
+        return std::get<DimStyle>(r.value).name;
     default:
         return QString();
     }
@@ -524,6 +529,66 @@ Status Document::setTextStyle(ObjectId id, const TextStyle &value) {
     return setNamedRecord(*d, ObjectKind::TextStyle, id, value, checkTextStyleValue);
 }
 
+// ---------------------------------------------------------------- dimension styles
+
+namespace {
+
+Status checkDimStyle(const Document &doc, const DimStyle &s) {
+    const double sizes[] = {s.arrowSize, s.extensionOffset, s.extensionExtend, s.textHeight, s.textGap};
+    bool valid = std::isfinite(s.scale) && s.scale >= 0 && std::isfinite(s.measureFactor) && s.measureFactor != 0 &&
+                 s.precision >= 0 && s.precision <= 8 && s.angularPrecision >= 0 && s.angularPrecision <= 8 &&
+                 s.units >= DimStyle::Scientific && s.units <= 6 && (s.textAbove >= 0 && s.textAbove <= 4);
+    for (double size : sizes)
+        valid = valid && std::isfinite(size) && size >= 0;
+    if (!valid)
+        return Status::failure(QStringLiteral("标注样式“%1”的参数无效").arg(s.name));
+    if (!doc.textStyleId(s.textStyle))
+        return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(s.textStyle));
+    return Status::success();
+}
+
+} // namespace
+
+QVector<ObjectId> Document::dimStyles() const {
+    return d->liveTable(ObjectKind::DimStyle);
+}
+
+const DimStyle *Document::dimStyle(ObjectId id) const {
+    return d->get<DimStyle>(id);
+}
+
+ObjectId Document::dimStyleId(const QString &name) const {
+    return d->lookup(ObjectKind::DimStyle, name);
+}
+
+Status Document::addDimStyle(const DimStyle &value, ObjectId *id) {
+    if (!isValidTableName(value.name))
+        return Status::failure(QStringLiteral("标注样式名称无效：%1").arg(value.name));
+    const Status valid = checkDimStyle(*this, value);
+    if (!valid)
+        return valid;
+    DimStyle style = value;
+    style.textStyle = nameOf(textStyleId(value.textStyle));
+    return d->addRecord(ObjectKind::DimStyle, Record(style), id);
+}
+
+Status Document::setDimStyle(ObjectId id, const DimStyle &value) {
+    const DimStyle *old = dimStyle(id);
+    if (!old)
+        return Status::failure(QStringLiteral("标注样式不存在"));
+    if (old->name != value.name)
+        return Status::failure(QStringLiteral("不能重命名标注样式“%1”").arg(old->name));
+    const Status valid = checkDimStyle(*this, value);
+    if (!valid)
+        return valid;
+    DimStyle style = value;
+    style.textStyle = nameOf(textStyleId(value.textStyle));
+    if (style == *old)
+        return Status::success();
+    d->put(id, Record(style), true);
+    return Status::success();
+}
+
 // ---------------------------------------------------------------- blocks
 
 QVector<ObjectId> Document::blocks() const {
@@ -721,6 +786,13 @@ Status Document::setVariable(const QString &name, const QVariant &value) {
             return s;
         const ObjectId lt = linetypeId(checked.toString());
         d->setVariable(varName, lt ? nameOf(lt) : checked.toString(), true);
+        return Status::success();
+    }
+    if (varName == QLatin1String("DIMSTYLE")) {
+        const ObjectId style = dimStyleId(checked.toString());
+        if (!style)
+            return Status::failure(QStringLiteral("标注样式“%1”不存在").arg(checked.toString()));
+        d->setVariable(varName, nameOf(style), true);
         return Status::success();
     }
     if (varName == QLatin1String("TEXTSTYLE")) {
@@ -1251,7 +1323,11 @@ bool Document::checkIntegrity(QString *problem) const {
         return fail(QStringLiteral("the current layer is frozen"));
     if (!layout(modelSpace()))
         return fail(QStringLiteral("the model layout is missing"));
-    for (int k = int(ObjectKind::Layer); k <= int(ObjectKind::Layout); ++k) {
+    if (!dimStyleId(variable(QStringLiteral("DIMSTYLE")).toString()))
+        return fail(QStringLiteral("the current dimension style does not exist"));
+    for (int k = int(ObjectKind::Layer); k <= int(ObjectKind::DimStyle); ++k) {
+        if (k == int(ObjectKind::Entity))
+            continue;
         for (auto it = d->names[k].cbegin(); it != d->names[k].cend(); ++it) {
             const Record *r = d->live(it.value());
             if (!r || int(r->kind()) != k || key(DocumentData::recordName(*r)) != it.key())

@@ -18,6 +18,7 @@
 
 #include "block.h"
 #include "blockexpansion.h"
+#include "dimstyle.h"
 #include "entity.h"
 #include "extents.h"
 #include "layer.h"
@@ -35,7 +36,7 @@
 
 namespace cad {
 
-enum class ObjectKind { None, Layer, Linetype, TextStyle, Block, Layout, Entity };
+enum class ObjectKind { None, Layer, Linetype, TextStyle, Block, Layout, Entity, DimStyle };
 
 // One change as observers see it.
 struct ObjectChange {
@@ -51,6 +52,7 @@ class Document {
 public:
     enum class Layouts { ModelAndLayout1, ModelOnly };
     // A new drawing: layer "0" (current), linetypes ByLayer/ByBlock/Continuous, text style "Standard",
+    // dimension style "Standard" (metric),
     // layouts "Model" and "Layout1" (or only "Model", for readers that add the file's own layouts),
     // default variables; not modified, nothing to undo.
     explicit Document(Layouts layouts = Layouts::ModelAndLayout1);
@@ -91,6 +93,13 @@ public:
     Status addTextStyle(const TextStyle &style, ObjectId *id = nullptr);
     Status setTextStyle(ObjectId id, const TextStyle &value); // renaming is refused
 
+    // ---- dimension styles
+    QVector<ObjectId> dimStyles() const;
+    const DimStyle *dimStyle(ObjectId id) const;
+    ObjectId dimStyleId(const QString &name) const;
+    Status addDimStyle(const DimStyle &style, ObjectId *id = nullptr);
+    Status setDimStyle(ObjectId id, const DimStyle &value); // renaming is refused
+
     // ---- blocks (their entities: entities(blockId))
     QVector<ObjectId> blocks() const;
     const Block *block(ObjectId id) const;
@@ -126,7 +135,7 @@ public:
     Status setDrawOrder(ObjectId owner, const QVector<ObjectId> &order);
 
     // ---- drawing variables kept in the file: LTSCALE, LWDISPLAY, CLAYER, CECOLOR, CELTYPE, CELWEIGHT,
-    // TEXTSIZE, TEXTSTYLE, PDMODE, PDSIZE, INSUNITS, MEASUREMENT, DWGCODEPAGE, ACADVER.
+    // TEXTSIZE, TEXTSTYLE, DIMSTYLE, PDMODE, PDSIZE, INSUNITS, MEASUREMENT, DWGCODEPAGE, ACADVER.
     // Unknown names read invalid and are refused.
     static QStringList variableNames();
     QVariant variable(const QString &name) const;

@@ -23,7 +23,7 @@
 namespace cad {
 
 // The alternatives are in ObjectKind order; monostate = no object in this slot.
-using ObjectValue = std::variant<std::monostate, Layer, Linetype, TextStyle, Block, Layout, Entity>;
+using ObjectValue = std::variant<std::monostate, Layer, Linetype, TextStyle, Block, Layout, Entity, DimStyle>;
 
 struct Record {
     Record() = default;
@@ -108,9 +108,9 @@ class GroupGuard {
 class DocumentData {
   public:
     RecordStore<Record> objects; // id - 1 -> slot
-    QVector<ObjectId> tables[int(ObjectKind::Entity) + 1];
+    QVector<ObjectId> tables[int(ObjectKind::DimStyle) + 1];
     std::unordered_set<ObjectId> tableMembers; // every id ever listed in `tables` (they stay listed)
-    QHash<QString, ObjectId> names[int(ObjectKind::Entity) + 1]; // case-folded name -> id
+    QHash<QString, ObjectId> names[int(ObjectKind::DimStyle) + 1]; // case-folded name -> id
     std::unordered_map<ObjectId, QVector<ObjectId>> orders;
     QHash<QString, QVariant> variables;
     CadColor currentColor;

@@ -14,6 +14,7 @@ const QVector<DrawingVariable> &drawingVariables() {
         {"CELWEIGHT", QVariant::Int, -1, -3, 211},
         {"TEXTSIZE", QVariant::Double, 2.5, 1e-9, 1e9},
         {"TEXTSTYLE", QVariant::String, QStringLiteral("Standard"), 0, 0},
+        {"DIMSTYLE", QVariant::String, QStringLiteral("Standard"), 0, 0},
         {"PDMODE", QVariant::Int, 0, 0, 100},
         {"PDSIZE", QVariant::Double, 0.0, -1e9, 1e9},
         {"INSUNITS", QVariant::Int, 4, 0, 24},

@@ -182,6 +182,7 @@ struct DimensionGeom {
     QPointF point1, point2; // 13, 14: extension line origins / chord points
     QPointF point3, point4; // 15, 16: angular and diameter/radius points
     double angle = 0;       // 50: rotation of a linear dimension (degrees)
+    double oblique = 0;     // 52: extension lines at angle + oblique to the x axis (0: at right angles)
     double leaderLength = 0;
     double textRotation = 0;
     int attachment = 5;

@@ -246,6 +246,8 @@ void transformDimension(DimensionGeom &g, const Transform2D &t) {
     for (QPointF *p : {&g.definition, &g.textMiddle, &g.point1, &g.point2, &g.point3, &g.point4})
         *p = t.map(*p);
     g.angle = t.mapAngle(g.angle);
+    if (t.isMirror()) // relative to the dimension line, which turns the other way
+        g.oblique = -g.oblique;
     if (g.textRotation != 0) // 0 = the style's default placement
         g.textRotation = mappedRotation(t, g.textRotation);
     g.leaderLength *= t.scaleFactor();
