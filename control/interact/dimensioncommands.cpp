@@ -57,6 +57,18 @@ bool straightPiece(const cad::Entity &e, const QPointF &picked, QPointF *a, QPoi
     return best >= 0;
 }
 
+// What each pick step looks for among the objects under the cursor (a hatch or a dimension lying
+// over a circle's edge must not hide the circle).
+bool isRound(const cad::Entity &e) {
+    return e.as<cad::CircleGeom>() || e.as<cad::ArcGeom>();
+}
+bool hasStraightPiece(const cad::Entity &e) {
+    return e.as<cad::LineGeom>() || e.as<cad::PolylineGeom>();
+}
+bool isMeasurable(const cad::Entity &e) {
+    return hasStraightPiece(e) || e.as<cad::ArcGeom>();
+}
+
 // What every dimension command shares: the current style, the override text and text angle, the
 // preview made by the same code as the result, and the one change that adds it.
 class DimensionCommand : public InteractiveCommand {
@@ -230,7 +242,7 @@ class LinearDimensionCommand : public DimensionCommand {
     void onOtherEnter() override {
         if (m_first)
             return finish();
-        askPick(QStringLiteral("选择标注对象:"));
+        askPick(QStringLiteral("选择标注对象:"), isMeasurable);
     }
     void onPick(cad::ObjectId id, const QPointF &picked) override {
         QPointF a, b;
@@ -249,7 +261,7 @@ class LinearDimensionCommand : public DimensionCommand {
         }
         if (!straight) {
             fail(QStringLiteral("不能标注该对象，请选择直线、多段线的直线段或圆弧。"));
-            return askPick(QStringLiteral("选择标注对象:"));
+            return askPick(QStringLiteral("选择标注对象:"), isMeasurable);
         }
         m_first = a;
         m_second = b;
@@ -327,7 +339,7 @@ class RadialDimensionCommand : public DimensionCommand {
                            context),
           m_diameter(diameter) {}
 
-    void start() override { askPick(QStringLiteral("选择圆弧或圆:")); }
+    void start() override { askPick(QStringLiteral("选择圆弧或圆:"), isRound); }
 
   protected:
     void onPick(cad::ObjectId id, const QPointF &) override {
@@ -347,7 +359,7 @@ class RadialDimensionCommand : public DimensionCommand {
         }
         if (!curve || !(m_radius > 0)) {
             fail(QStringLiteral("对象不是圆或圆弧。"));
-            return askPick(QStringLiteral("选择圆弧或圆:"));
+            return askPick(QStringLiteral("选择圆弧或圆:"), isRound);
         }
         askPlace(m_center);
     }
@@ -375,7 +387,7 @@ class AngularDimensionCommand : public DimensionCommand {
     explicit AngularDimensionCommand(CommandContext &context)
         : DimensionCommand(QStringLiteral("_Draw2LineAngularDimension"), context) {}
 
-    void start() override { askPick(QStringLiteral("选择第一条直线:")); }
+    void start() override { askPick(QStringLiteral("选择第一条直线:"), hasStraightPiece); }
 
   protected:
     QString placePrompt() const override {
@@ -393,19 +405,19 @@ class AngularDimensionCommand : public DimensionCommand {
             m_lines == 0 ? QStringLiteral("选择第一条直线:") : QStringLiteral("选择第二条直线:");
         if (!straight) {
             fail(QStringLiteral("对象不是直线。"));
-            return askPick(prompt);
+            return askPick(prompt, hasStraightPiece);
         }
         if (m_lines == 1) {
             const QPointF u = b - a, v = m_line[1] - m_line[0];
             if (std::abs(cross(u, v)) <= 1e-12 * std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y())) {
                 fail(QStringLiteral("两条直线平行。"));
-                return askPick(prompt);
+                return askPick(prompt, hasStraightPiece);
             }
         }
         m_line[2 * m_lines] = a;
         m_line[2 * m_lines + 1] = b;
         if (++m_lines < 2)
-            return askPick(QStringLiteral("选择第二条直线:"));
+            return askPick(QStringLiteral("选择第二条直线:"), hasStraightPiece);
         const QPointF u = m_line[1] - m_line[0], v = m_line[3] - m_line[2];
         m_vertex = m_line[0] + u * (cross(m_line[2] - m_line[0], v) / cross(u, v));
         askPlace(m_vertex);

@@ -73,8 +73,9 @@ void InteractiveCommand::askText(const QString &prompt) {
     ask(Ask::Text, prompt, std::nullopt);
 }
 
-void InteractiveCommand::askPick(const QString &prompt) {
+void InteractiveCommand::askPick(const QString &prompt, std::function<bool(const cad::Entity &)> wanted) {
     ask(Ask::Pick, prompt, std::nullopt);
+    m_pickWanted = std::move(wanted);
 }
 
 void InteractiveCommand::askCorners(const QString &firstPrompt, const QString &oppositePrompt) {
@@ -303,9 +304,11 @@ void InteractiveCommand::pointerPressed(const QPointF &world, Qt::MouseButton bu
         {
             auto lock = m_context.drawingLock();
             const cad::Document *doc = m_context.document();
-            if (doc)
-                id = selectionquery::pick(*doc, m_context.currentSpace(), world,
-                                          m_context.apertureRadius() * m_context.pixelSize());
+            const double tolerance = m_context.apertureRadius() * m_context.pixelSize();
+            if (doc && m_pickWanted)
+                id = selectionquery::pick(*doc, m_context.currentSpace(), world, tolerance, m_pickWanted);
+            if (doc && !id)
+                id = selectionquery::pick(*doc, m_context.currentSpace(), world, tolerance);
         }
         if (id)
             onPick(id, world);

@@ -81,8 +81,9 @@ class InteractiveCommand : public Command {
     // A line of text, as typed.
     void askText(const QString &prompt);
     // One object picked with a click (no object snap): onPick with the object and where it was
-    // picked. A click that hits nothing says so and asks again.
-    void askPick(const QString &prompt);
+    // picked. Of the objects under the cursor the topmost `wanted` one is taken (a circle beneath a
+    // hatch's edge), else the topmost of all. A click that hits nothing says so and asks again.
+    void askPick(const QString &prompt, std::function<bool(const cad::Entity &)> wanted = {});
     // Two opposite corners of a box, the second with the box as the rubber band; the pair is
     // onCorners. From there askOppositeCorner asks again for the second (a box refused).
     void askCorners(const QString &firstPrompt, const QString &oppositePrompt);
@@ -152,6 +153,7 @@ class InteractiveCommand : public Command {
     std::optional<QPointF> m_base;
     double m_angleZero = 0; // an angle step's direction of 0 degrees
     bool m_plain = false;   // the point step takes the cursor as it is
+    std::function<bool(const cad::Entity &)> m_pickWanted; // what a pick step prefers
     // Set while a corners step is asked (any other step clears it).
     struct CornerStep {
         QString oppositePrompt;

@@ -7,10 +7,11 @@ bool isPickable(const cad::Document &doc, const cad::Entity &entity) {
     return !layer || (layer->on && !layer->frozen && !layer->locked);
 }
 
-cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance) {
+cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance,
+                   const std::function<bool(const cad::Entity &)> &wanted) {
     for (cad::ObjectId id : doc.entitiesNear(owner, point, tolerance)) {
         const cad::Entity *e = doc.entity(id);
-        if (e && isPickable(doc, *e))
+        if (e && isPickable(doc, *e) && (!wanted || wanted(*e)))
             return id;
     }
     return cad::kNoObject;

@@ -5,14 +5,17 @@
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
+#include <functional>
 
 // Which entities a pick or a window takes. Entities on layers that are locked, off or frozen are
 // never taken. Pure logic over a document.
 namespace selectionquery {
 
 bool isPickable(const cad::Document &doc, const cad::Entity &entity);
-// The topmost pickable entity within `tolerance` of the point; kNoObject when none.
-cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance);
+// The topmost pickable entity within `tolerance` of the point that is `wanted` (any when empty);
+// kNoObject when none.
+cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance,
+                   const std::function<bool(const cad::Entity &)> &wanted = {});
 // Window (wholly inside) or crossing (inside or touching), in id order.
 QVector<cad::ObjectId> window(const cad::Document &doc, cad::ObjectId owner, const QRectF &rect,
                               bool crossing);

@@ -75,6 +75,10 @@ void TestDimensions::dimensions_data() {
         << "_DrawRadialDimension\nclick 225,0\n250,0\n"
         << "assert d.dimtype == 4 and near(d.get_measurement(), 25) and shown == measured('R')\n"
            "assert near(d.dxf.defpoint, (200, 0)) and near(d.dxf.defpoint4, (225, 0))";
+    QTest::newRow("radius of the column picked on the edge of a fill over it")
+        << "Vx_Hatch\ndialog comboBox_pattern=SOLID; pushButton_pickPoints\nclick 200,0\nenter\n"
+           "_DrawRadialDimension\nclick 225,0\n250,0\n"
+        << "assert near(d.get_measurement(), 25) and shown == measured('R') and len(kinds('HATCH')) == 1";
     QTest::newRow("diameter of the column, across it")
         << "_DrawDiametricDimension\nclick 225,0\n210,10\n"
         << "assert d.dimtype == 3 and near(d.get_measurement(), 50) and shown == measured('%%c')\n"
