@@ -47,6 +47,7 @@ class TestDimensions : public QObject {
     void dimensions();
     void cancelledAndUndone_data();
     void cancelledAndUndone();
+    void obliqueAngleOfAFileKept();
 };
 
 void TestDimensions::dimensions_data() {
@@ -128,6 +129,20 @@ void TestDimensions::cancelledAndUndone() {
     QCOMPARE(checkDrawing(run.saved, "assert not kinds('DIMENSION')\n"
                                      "assert not [b.name for b in doc.blocks if b.name.startswith('*D')]"),
              QString());
+}
+
+// A dimension another program slanted keeps its extension lines' angle through reading and saving.
+void TestDimensions::obliqueAngleOfAFileKept() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const char *const fixture = R"(
+d = msp.add_linear_dim(base=(50, 20), p1=(0, 0), p2=(100, 0))
+d.dimension.dxf.oblique_angle = 60
+d.render()
+)";
+    const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(fixture), "set OSMODE 0\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors + run.history));
+    QCOMPARE(checkDrawing(run.saved, "assert near(one('DIMENSION').dxf.oblique_angle, 60)"), QString());
 }
 
 QTEST_MAIN(TestDimensions)
