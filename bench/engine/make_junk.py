@@ -3,8 +3,9 @@
 
 Usage: make_junk.py SIZE_MB KIND OUT.dxf
 KIND: comments (999), unused (a code lines do not use), handle (5 again and again),
-handle-owner (5 and 330 in turn), read-code (10 again, the last counts), xdata (1000 strings after
-a 1001 application name: extended data, kept and written back).
+handle-owner (5 and 330 in turn), read-code (10 again, the last counts), nameless (1000 strings with
+no application name before them: nobody's extended data), xdata (1000 strings after a 1001
+application name: extended data, kept and written back).
 """
 import sys
 
@@ -14,6 +15,7 @@ JUNK = {
     "handle": b"5\nFFFF\n",
     "handle-owner": b"5\nFFFF\n330\n1F\n",
     "read-code": b"10\n7.5\n",
+    "nameless": b"1000\njunk\n",
     "xdata": b"1000\njunk\n",
 }
 

@@ -17,10 +17,12 @@ using Uses = std::array<unsigned char, kCodes>;
 // The codes read from every entity kind the engine reads: handle, owner, subclass markers, paper space,
 // the common properties (layer, linetype, colour, true colour, lineweight, linetype scale, visibility)
 // and the extrusion.
-constexpr std::initializer_list<int> kEntityCodes = {5, 330, 100, 67, 8, 6, 62, 420, 370, 48, 60, 210, 220, 230};
+constexpr std::initializer_list<int> kEntityCodes = {5,   330, 100, 67, 8,   6,   62,
+                                                     420, 370, 48,  60, 210, 220, 230};
 // TEXT, ATTDEF and ATTRIB: position, alignment point, height, text, rotation, width, slant, style,
 // generation, alignments, tag, flags, prompt.
-constexpr std::initializer_list<int> kTextCodes = {10, 20, 11, 21, 40, 1, 50, 41, 51, 7, 71, 72, 73, 74, 2, 70, 3};
+constexpr std::initializer_list<int> kTextCodes = {10, 20, 11, 21, 40, 1, 50, 41, 51,
+                                                   7,  71, 72, 73, 74, 2, 70, 3};
 
 // What the engine's readers take of each entity kind it reads: `firstOrLast`, codes of which one value
 // is read; `every`, codes all of whose values are read in order. Kinds not listed are kept whole.
@@ -91,6 +93,8 @@ void DxfGroupUse::start(const std::string &type, Part part) {
     m_placer = GroupPlacer();
     m_uses = nullptr;
     m_extras = true;
+    m_applicationNamed = false;
+    m_namelessGroups = 0;
     switch (part) {
     case Part::Kept:
         return;
@@ -121,9 +125,21 @@ DxfGroupUse::Held DxfGroupUse::use(int code) const {
 DxfGroupUse::Held DxfGroupUse::take(int code, const std::string &value) {
     if (!m_uses)
         return Held::Yes;
-    if (m_placer.place(code, value) != GroupPlacer::Own)
-        return m_extras ? Held::Yes : Held::No;
-    return use(code);
+    const GroupPlacer::Place place = m_placer.place(code, value);
+    if (place == GroupPlacer::Own)
+        return use(code);
+    if (!m_extras)
+        return Held::No;
+    if (place == GroupPlacer::XData && code >= 1000 && !m_applicationNamed) {
+        // Extended data belongs to the application its 1001 group names; groups before any name are
+        // nobody's (other readers ignore them), so they are not kept.
+        m_applicationNamed = code == 1001;
+        if (!m_applicationNamed) {
+            ++m_namelessGroups;
+            return Held::No;
+        }
+    }
+    return Held::Yes;
 }
 
 void DxfGroupUse::compact(RawObject &raw) const {

@@ -76,6 +76,8 @@ void DxfImporter::takeGroup(int code, const std::string &value) {
         m_finished.swap(m_current);
         m_current.reset(value);
         objectFinished();
+        if (m_use.namelessGroups() > 0)
+            skipped(QStringLiteral("XDATA（无应用名）"));
         m_use.start(value, partOf(value));
         m_groupsSeen = 0;
         m_compactAt = kFirstCompaction;

@@ -179,37 +179,49 @@ void TestHostileFiles::commentsAreNotHeld() {
 void TestHostileFiles::junkIsNotHeld_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<double>("startX");
+    QTest::addColumn<QString>("skipped"); // what the report says was not kept; empty: nothing
     const int n = 300000;
     const auto inLine = [](const QByteArray &junk) {
         return entities("0\nLINE\n5\n2A\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n1\n20\n0\n" +
                         junk + "11\n5\n21\n5\n");
     };
-    QTest::newRow("a code lines do not use") << inLine(QByteArray("1\nj\n").repeated(n)) << 1.0;
-    QTest::newRow("an unknown code") << inLine(QByteArray("299\n1\n").repeated(n)) << 1.0;
-    QTest::newRow("the handle again") << inLine(QByteArray("5\nFF\n").repeated(n)) << 1.0;
-    QTest::newRow("the owner again") << inLine(QByteArray("330\n1F\n").repeated(n)) << 1.0;
-    QTest::newRow("handle and owner in turn") << inLine(QByteArray("5\nFF\n330\n1F\n").repeated(n / 2)) << 1.0;
-    QTest::newRow("a read code, the last counts") << inLine(QByteArray("10\n7\n").repeated(n) + "10\n3\n") << 3.0;
+    QTest::newRow("a code lines do not use") << inLine(QByteArray("1\nj\n").repeated(n)) << 1.0 << QString();
+    QTest::newRow("an unknown code") << inLine(QByteArray("299\n1\n").repeated(n)) << 1.0 << QString();
+    QTest::newRow("the handle again") << inLine(QByteArray("5\nFF\n").repeated(n)) << 1.0 << QString();
+    QTest::newRow("the owner again") << inLine(QByteArray("330\n1F\n").repeated(n)) << 1.0 << QString();
+    QTest::newRow("handle and owner in turn") << inLine(QByteArray("5\nFF\n330\n1F\n").repeated(n / 2)) << 1.0 << QString();
+    QTest::newRow("a read code, the last counts") << inLine(QByteArray("10\n7\n").repeated(n) + "10\n3\n") << 3.0 << QString();
     QTest::newRow("a text's unused code")
         << entities("0\nTEXT\n8\n0\n10\n1\n20\n0\n40\n2\n1\nA\n" + QByteArray("90\n7\n").repeated(n) +
                     "0\nLINE\n8\n0\n10\n1\n20\n0\n11\n5\n21\n5\n")
-        << 1.0;
+        << 1.0 << QString();
     QTest::newRow("the header") << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n" +
                                        QByteArray("9\n$JUNK\n70\n1\n").repeated(n / 2) + "0\nENDSEC\n" +
                                        inLine(QByteArray())
-                                << 1.0;
+                                << 1.0 << QString();
     QTest::newRow("an unknown section") << "0\nSECTION\n2\nJUNK\n0\nTHING\n" +
                                                QByteArray("7\nj\n").repeated(n) + "0\nENDSEC\n" +
                                                inLine(QByteArray())
-                                        << 1.0;
+                                        << 1.0 << QString();
+    // Extended data before any application name (1001) is nobody's: dropped as it comes, and said.
+    QTest::newRow("extended data without an application") << inLine(QByteArray("1000\nj\n").repeated(n)) << 1.0
+                                                          << QStringLiteral("XDATA（无应用名）");
+    QTest::newRow("extended data numbers without an application")
+        << inLine(QByteArray("1071\n5\n1040\n0.5\n").repeated(n / 2)) << 1.0 << QStringLiteral("XDATA（无应用名）");
 }
 
 void TestHostileFiles::junkIsNotHeld() {
     QFETCH(QByteArray, content);
     QFETCH(double, startX);
+    QFETCH(QString, skipped);
     const ReadResult read = readDxfData(content, QStringLiteral("junk.dxf"));
     QVERIFY2(read.ok(), qPrintable(read.error));
-    QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+    if (skipped.isEmpty()) {
+        QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+    } else {
+        QCOMPARE(read.report.skipped.keys(), QStringList{skipped});
+        QCOMPARE(read.report.skipped.value(skipped), 1);
+    }
     QVERIFY2(read.mostGroupsHeld < 5000, qPrintable(QString::number(read.mostGroupsHeld)));
     QVector<Entity> found;
     read.document->forEachEntity(read.document->modelSpace(),
