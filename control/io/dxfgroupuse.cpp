@@ -26,6 +26,8 @@ constexpr std::initializer_list<int> kTextCodes = {10, 20, 11, 21, 40, 1, 50, 41
 
 // What the engine's readers take of each entity kind it reads: `firstOrLast`, codes of which one value
 // is read; `every`, codes all of whose values are read in order. Kinds not listed are kept whole.
+// A reader that starts taking another code needs it in its row here: a code missing from the row is
+// dropped before any reader sees it.
 struct KindCodes {
     const char *kind;
     std::initializer_list<int> firstOrLast;
