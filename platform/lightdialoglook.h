@@ -9,7 +9,10 @@ namespace LightDialogLook {
 
 inline constexpr char kStyleSheet[] = R"(
 QWidget { background-color: #f0f0f0; color: #1e1e1e; }
-QLabel, QCheckBox, QRadioButton { background-color: transparent; }
+QLabel { background-color: transparent; }
+/* Check boxes and radio buttons outline their indicators in a shade of their own background:
+   on a transparent one the box and the circle vanish. */
+QCheckBox, QRadioButton { background-color: #f0f0f0; }
 QGroupBox { background-color: transparent; border: 1px solid #c8c8c8; border-radius: 3px; margin-top: 14px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
 QLineEdit, QComboBox, QAbstractSpinBox, QAbstractItemView, QPlainTextEdit, QTextEdit {

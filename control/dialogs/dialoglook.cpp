@@ -5,12 +5,10 @@
 #include <QWidget>
 
 namespace {
-// What the engine's dialogs add to the one light look: check boxes and radio buttons on the light
-// background (their indicators are outlined in a shade of it, invisible on a transparent one), the
-// arrows of spin and combo boxes, and tab bars (the drawing tabs' dark rule reaches them otherwise).
-// Later rules win, so these follow the shared sheet.
+// What the engine's dialogs add to the one light look: the arrows of spin and combo boxes, and tab
+// bars (the drawing tabs' dark rule reaches them otherwise). Later rules win, so these follow the
+// shared sheet.
 const char kEngineLook[] = R"(
-QCheckBox, QRadioButton { background-color: #f0f0f0; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 14px; border-left: 1px solid #c8c8c8;
     background-color: #f6f6f6; }
 QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: #dcecfc; }
