@@ -3,18 +3,29 @@
 #include "annotationcommands.h"
 #include "blockcommands.h"
 #include "commanddispatcher.h"
+#include "controlcommandline.h"
 #include "dialogcommands.h"
+#include "documentdisplay.h"
+#include "drawcommands.h"
+#include "drawingfiles.h"
 #include "drawingview.h"
 #include "enginestate.h"
 #include "eventgate.h"
+#include "hostevents.h"
+#include "hostvariables.h"
 #include "imagecommand.h"
+#include "inputoverlay.h"
+#include "inputsession.h"
+#include "inputstate.h"
 #include "layercommands.h"
+#include "pickfirstset.h"
 #include "plotcommand.h"
+#include "pointerinput.h"
+#include "selectionreport.h"
 #include "viewcommands.h"
-#include "virtualkeys.h"
+#include "viewhistory.h"
+#include "writegroup.h"
 
-#include <QKeyEvent>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,23 +43,44 @@ QColor colorFrom(const QVariant &value) {
 } // namespace
 
 DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make_shared<ControlDrawing>()) {
-    m_gate = new EventGate(this);
-    m_commands = std::make_unique<CommandDispatcher>(*this);
-    m_commands->onEnded = [this](const QString &name) {
-        // The tips beside the cursor belong to the command: the next paint leaves them out.
-        if (m_view)
-            m_view->update();
-        m_gate->raise([this, name] { emit CommandEnded(name); });
-    };
+    m_events = new HostEvents(this);
     m_settings.applyAll(EngineState::applicationSettings());
-
     m_view = new cad::DrawingView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
-    m_view->installEventFilter(this);
-    setUpInput();
+
+    m_display = std::make_unique<DocumentDisplay>(m_drawing, m_view);
+    m_files = std::make_unique<DrawingFiles>(m_drawing, *m_display);
+    m_variables = std::make_unique<HostVariables>(m_drawing, m_view);
+    m_commands = std::make_unique<CommandDispatcher>(*this);
+    m_commands->onEnded = [this](const QString &name) {
+        // The tips beside the cursor belong to the command: the next paint leaves them out.
+        m_view->update();
+        m_events->raise([events = m_events, name] { emit events->CommandEnded(name); });
+    };
+    m_commandLine = std::make_unique<ControlCommandLine>(*m_commands, m_settings, *m_events);
+    m_selectionReport = std::make_unique<SelectionReport>(m_drawing, *m_events);
+    m_pickFirst = std::make_unique<PickFirstSet>(m_drawing, m_view, *m_commands, *m_selectionReport);
+    m_input = std::make_unique<InputState>();
+    m_session = std::make_unique<InputSession>(m_drawing, m_view, *m_commands, *m_commandLine, *m_pickFirst,
+                                               *m_input);
+    m_pointer = std::make_unique<PointerInput>(PointerInput::Parts{m_drawing, m_view, *m_commands, *this,
+                                                                   *m_session, *m_pickFirst, *m_commandLine,
+                                                                   *m_input, *m_events});
+    m_overlay = std::make_unique<InputOverlay>(InputOverlay::Parts{m_view, *m_display, *m_commands, *m_input,
+                                                                   *m_commandLine, m_settings, *m_variables});
+    m_view->setOverlay(
+        [this](QPainter &painter, const cad::ViewTransform &view) { m_overlay->paint(painter, view); });
+    m_display->onChange = [this](const cad::ObjectChange &change) {
+        if (m_settings.flag(QLatin1String(ControlSettings::kObjectModifyEvent)))
+            m_events->raise(
+                [events = m_events, change] { emit events->ObjectModifyed(change.id, change.erased); });
+        m_display->onGuiThread([this, change] { m_selectionReport->noteChange(change); });
+    };
+
+    registerInteractiveCommands(*m_commands);
     SetDrawColor(m_drawColor);
     registerViewCommands(*this);
     registerLayerCommands(*this);
@@ -58,104 +90,123 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
     registerImageCommand(*this);
     registerPlotCommand(*this);
 
-    replaceDocument(std::make_unique<cad::Document>());
+    m_display->replaceDocument(std::make_unique<cad::Document>());
     // The host connects to the events after creating the control: tell it the control is ready
     // once it has had the chance to.
     QTimer::singleShot(0, this, [this] { emit InitComplete(); });
 }
 
-DrawControl::~DrawControl() {
-    m_view->setDocument(nullptr);
-    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
-    if (m_drawing->document && m_observer >= 0)
-        m_drawing->document->removeObserver(m_observer);
-    m_drawing->document.reset();
-    ++m_drawing->generation; // objects handed out now find their drawing gone
-}
-
-void DrawControl::onGuiThread(std::function<void()> work) {
-    if (QThread::currentThread() == thread())
-        work();
-    else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-}
-
-void DrawControl::replaceDocument(std::unique_ptr<cad::Document> document) {
-    std::shared_ptr<cad::Document> shared(document.release());
-    {
-        std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
-        if (m_drawing->document && m_observer >= 0)
-            m_drawing->document->removeObserver(m_observer);
-        m_drawing->document = shared;
-        ++m_drawing->generation;
-        m_drawing->selection.clear();
-        watchDocument(*shared);
-    }
-    onGuiThread([this, shared] { showDocument(shared); });
-}
-
-void DrawControl::showDocument(std::shared_ptr<cad::Document> document) {
-    m_view->setDocument(document.get());
-    m_shownDocument = std::move(document); // the previous one may go now that nothing paints it
-    m_view->setShowLineweights(m_shownDocument->variable(QStringLiteral("LWDISPLAY")).toInt() != 0);
-    m_view->refresh();
-}
-
-// Painting reads the document, and its caches fill as it goes, while a save on a pool worker may
-// be reading it too. The view paints only while holding the drawing's lock; when a worker holds
-// it, the GUI thread does not wait (the busy ring must keep turning): it skips the paint and the
-// view is repainted when the save is done.
-bool DrawControl::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_view || event->type() != QEvent::Paint)
-        return QWidget::eventFilter(watched, event);
-    std::unique_lock<QRecursiveMutex> lock(m_drawing->mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        m_paintSkipped = true;
-        return true;
-    }
-    static_cast<QObject *>(m_view)->event(event);
-    return true;
-}
-
-void DrawControl::repaintSkipped() {
-    if (m_paintSkipped) {
-        m_paintSkipped = false;
-        m_view->update();
-    }
-}
-
-void DrawControl::watchDocument(cad::Document &document) {
-    m_observer = document.addObserver([this](const cad::ObjectChange &change) {
-        if (m_settings.flag(QLatin1String(ControlSettings::kObjectModifyEvent)))
-            m_gate->raise([this, change] { emit ObjectModifyed(change.id, change.erased); });
-        onGuiThread([this, change] {
-            scheduleRefresh();
-            noteChangeForReport(change);
-        });
-    });
-}
-
-// Many changes in one turn of the event loop (a panel writing to every selected object) are
-// painted once, after the turn.
-void DrawControl::scheduleRefresh() {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        m_view->refresh();
-    });
-}
+DrawControl::~DrawControl() = default;
 
 bool DrawControl::applySettings(const QString &settings, bool quiet) {
     return m_settings.apply(settings, quiet);
 }
 
 void DrawControl::raiseCustomEvent(const QString &name, const QList<ResbufObject::Item> &params) {
-    m_gate->raise([this, name, params] {
-        m_eventParams = params;
-        emit CustomEvent(name);
-    });
+    m_events->raiseCustomEvent(name, params);
+}
+
+// ---- commands
+
+bool DrawControl::SendStringToExecute(const QString &command) {
+    return m_session->execute(command);
+}
+
+bool DrawControl::IsRuningCommand(QString &name) {
+    return m_commands->isRunning(&name);
+}
+
+void DrawControl::StopAllCommand() {
+    m_session->stopAll();
+}
+
+void DrawControl::resumeCommand(const std::function<void()> &work) {
+    m_session->resume(work);
+}
+
+void DrawControl::setLiveInput(const QString &text) {
+    m_commandLine->setLiveInput(text);
+    m_view->update(); // dynamic input shows it beside the cursor
+}
+
+void DrawControl::reportMessage(const QString &line) {
+    m_commandLine->report(line);
+}
+
+QStringList DrawControl::historySince(quint64 *mark) const {
+    return m_commandLine->historySince(mark);
+}
+
+QStringList DrawControl::takeFailures() {
+    return m_commandLine->takeFailures();
+}
+
+// ---- system variables
+
+bool DrawControl::GetSysVarLong(const QString &name, int &value) {
+    return m_variables->getLong(name, value);
+}
+
+bool DrawControl::SetSysVarLong(const QString &name, int value) {
+    return m_variables->setLong(name, value);
+}
+
+bool DrawControl::GetSysVarString(const QString &name, QString &value) {
+    return m_variables->getString(name, value);
+}
+
+bool DrawControl::SetSysVarString(const QString &name, const QString &value) {
+    return m_variables->setString(name, value);
+}
+
+qlonglong DrawControl::AddLayer(const QString &name) {
+    DrawingAccess access = DrawingRef(m_drawing).access();
+    if (!access || access->layerId(name) != cad::kNoObject)
+        return 0;
+    cad::Layer layer;
+    layer.name = name;
+    cad::ObjectId id = cad::kNoObject;
+    joinWriteGroup(DrawingRef(m_drawing), access);
+    return access->addLayer(layer, &id) ? qlonglong(id) : 0;
+}
+
+// ---- files: these may run on a pool worker; their events wait until the call has ended
+
+bool DrawControl::OpenDwgFile(const QString &path) {
+    EventGate::WorkerCall call(m_events->gate());
+    if (!m_files->open(path))
+        return false;
+    m_events->raise([events = m_events] { emit events->OpenFileComplete(); });
+    return true;
+}
+
+void DrawControl::ZoomAll() {
+    EventGate::WorkerCall call(m_events->gate());
+    m_display->onGuiThread([view = m_view] { view->zoomExtents(); });
+}
+
+bool DrawControl::SaveDwgFile(const QString &path) {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->save(path, false);
+}
+
+bool DrawControl::SaveDwgCopy(const QString &path) {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->save(path, true);
+}
+
+bool DrawControl::IsModifyed() {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->isModified();
+}
+
+bool DrawControl::MarkSaved() {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->markSaved();
+}
+
+QString DrawControl::LastFileMessage() {
+    return m_files->lastMessage();
 }
 
 // ---- display
@@ -191,7 +242,7 @@ QObject *DrawControl::GetAllLayoutName() {
 }
 
 QObject *DrawControl::CustomEventParam() {
-    return new ResbufObject(m_eventParams);
+    return new ResbufObject(m_events->customEventParams());
 }
 
 void DrawControl::SetShowPropertyWindow(bool show) {
@@ -237,4 +288,96 @@ QString DrawControl::LayerName() const {
 void DrawControl::SetLayerName(const QString &name) {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
     m_drawing->document->setCurrentLayer(name);
+}
+
+void DrawControl::selectionChanged() {
+    m_selectionReport->report();
+}
+
+// ---------------------------------------------------------------- CommandContext
+
+std::unique_lock<QRecursiveMutex> DrawControl::drawingLock() {
+    return std::unique_lock<QRecursiveMutex>(m_drawing->mutex);
+}
+
+cad::Document *DrawControl::document() {
+    return m_drawing->document.get();
+}
+
+quint64 DrawControl::drawingGeneration() const {
+    std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
+    return m_drawing->generation;
+}
+
+cad::ObjectId DrawControl::currentSpace() const {
+    return m_view->currentLayout();
+}
+
+QVector<cad::ObjectId> DrawControl::pickFirst() const {
+    return m_pickFirst->ids();
+}
+
+void DrawControl::setPickFirst(const QVector<cad::ObjectId> &ids) {
+    m_pickFirst->set(ids);
+}
+
+int DrawControl::systemVariable(const QString &name, int fallback) const {
+    return m_variables->controlVariable(name, fallback);
+}
+
+double DrawControl::pixelSize() const {
+    return 1 / m_view->view().scale();
+}
+
+int DrawControl::apertureRadius() const {
+    return qMax(5, m_view->pickBoxSize() / 2);
+}
+
+QPointF DrawControl::cursorWorld() const {
+    return m_view->cursorWorld();
+}
+
+QPointF DrawControl::lastPoint() const {
+    return m_input->lastPoint;
+}
+
+void DrawControl::setLastPoint(const QPointF &point) {
+    m_input->lastPoint = point;
+}
+
+void DrawControl::message(const QString &line) {
+    m_commandLine->message(line);
+}
+
+void DrawControl::failure(const QString &line) {
+    m_commandLine->failure(line);
+}
+
+void DrawControl::zoomWindow(const QRectF &world) {
+    if (ViewHistory *history = viewHistoryOf(*this))
+        history->startStep();
+    m_view->zoomWindow(world);
+}
+
+void DrawControl::zoomExtents() {
+    if (ViewHistory *history = viewHistoryOf(*this))
+        history->startStep();
+    m_view->zoomExtents();
+}
+
+bool DrawControl::zoomPrevious() {
+    ViewHistory *history = viewHistoryOf(*this);
+    return history && history->back();
+}
+
+void DrawControl::zoomBy(double factor) {
+    if (ViewHistory *history = viewHistoryOf(*this))
+        history->startStep();
+    m_view->zoomBy(factor);
+}
+
+void DrawControl::panBy(const QPointF &worldDelta) {
+    cad::ViewTransform view = m_view->view();
+    view.setCenter(view.center() - worldDelta);
+    m_view->setView(view);
 }

@@ -3,8 +3,6 @@
 #include "command.h"
 #include "controldrawing.h"
 #include "controlsettings.h"
-#include "controlvariables.h"
-#include "documentfile.h"
 #include "engineeventsignals.h"
 #include "resbufobject.h"
 
@@ -12,20 +10,30 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
 
 class CommandDispatcher;
-class EventGate;
-class QPainter;
+class ControlCommandLine;
+class DocumentDisplay;
+class DrawingFiles;
+class HostEvents;
+class HostVariables;
+class InputOverlay;
+class InputSession;
+class PickFirstSet;
+class PointerInput;
+class SelectionReport;
+struct InputState;
 namespace cad {
 class DrawingView;
-class ViewTransform;
 } // namespace cad
 
 // The CAD control: one drawing, its view, its system variables and options, its command line.
-// Hosts reach it only through its meta-object (methods, properties, events by signature).
+// Hosts reach it only through its meta-object (methods, properties, events by signature). The
+// control itself is that protocol only: each call goes to the part that does its job (files,
+// system variables, the command line and its input, the selection report, the view), and those
+// parts know nothing of the control.
 //
 // Threads: OpenDwgFile, ZoomAll, SaveDwgFile and IsModifyed may run on a pool worker while the
 // GUI thread waits; events they raise are delivered on the GUI thread after the call has ended.
@@ -130,7 +138,7 @@ class DrawControl : public QWidget, public CommandContext {
     // Reports the properties of the selection ("UserEvent_PropertyDatas"); called whenever it changes.
     void selectionChanged();
     // A line for the command-line history (a command's outcome), shown to the host at once.
-    void reportMessage(const QString &line) { reportCommandLine(line); }
+    void reportMessage(const QString &line);
     // The history lines added since `mark` (at most the kept ones), oldest first; `mark` moves on.
     // Start from a mark of 0.
     QStringList historySince(quint64 *mark) const;
@@ -140,7 +148,7 @@ class DrawControl : public QWidget, public CommandContext {
     // asked for it had ended): then ends the command if it finished and reports the command line.
     void resumeCommand(const std::function<void()> &work);
 
-    // ---- CommandContext: what the running command reaches (drawcontrolinput.cpp)
+    // ---- CommandContext: what the running command reaches
     std::unique_lock<QRecursiveMutex> drawingLock() override;
     cad::Document *document() override;
     quint64 drawingGeneration() const override;
@@ -162,65 +170,27 @@ class DrawControl : public QWidget, public CommandContext {
     void panBy(const QPointF &worldDelta) override;
 
   signals:
-    // VxKeyText follows typedKeyText.
+    // Raised by the parts through HostEvents; VxKeyText follows typedKeyText.
     TW_ENGINE_EVENT_SIGNALS
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
-    bool saveDrawing(const QString &path, bool copyOnly);
-    void replaceDocument(std::unique_ptr<cad::Document> document);
-    void showDocument(std::shared_ptr<cad::Document> document);
-    void watchDocument(cad::Document &document);
-    void scheduleRefresh();
-    void repaintSkipped();
-    void reportCommandLine(const QString &historyLine);
-    void appendHistory(const QStringList &lines);
-    // Mouse and keys in the view (drawcontrolinput.cpp).
-    void setUpInput();
-    void onKeyPressed(QKeyEvent *event);
-    void onMouseMoved(const QPointF &world, Qt::MouseButtons buttons);
-    void onMousePressed(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void onMouseReleased(const QPointF &world, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void cancelOrClearSelection();
-    void eraseSelection();
-    // After any input: selection kept to live objects, highlight, preview, and the command line
-    // reported when `historyLine` or a command's messages have something to say.
-    void afterInput(const QString &historyLine, bool report);
-    void paintOverlay(QPainter &painter, const cad::ViewTransform &view);
-    void reportSelectionProperties();
-    void noteChangeForReport(const cad::ObjectChange &change);
-    // Runs `work` on the GUI thread: now when called there, else queued in call order.
-    void onGuiThread(std::function<void()> work);
-
+    // The parts; each uses only parts made before it in the constructor.
     std::shared_ptr<ControlDrawing> m_drawing;
-    std::shared_ptr<cad::Document> m_shownDocument; // what the view paints (GUI thread only)
-    cad::DocumentFile m_file;                       // guarded by the drawing's mutex
-    QString m_failedOpenPath;                       // never overwritten until a later open succeeds
-    QString m_lastFileMessage;
-    // The document and its revision as the last successful save wrote them (guarded by the mutex).
-    struct SavedState {
-        quint64 generation = 0;
-        quint64 revision = 0;
-        bool valid = false;
-    } m_lastSaved;
-    int m_observer = -1;
-    bool m_refreshPending = false;
-    bool m_propertyReportPending = false;
-    std::atomic<bool> m_paintSkipped{false};
-
+    HostEvents *m_events = nullptr;
     cad::DrawingView *m_view = nullptr;
-    EventGate *m_gate = nullptr;
-    std::unique_ptr<CommandDispatcher> m_commands;
     ControlSettings m_settings;
-    ControlVariables m_variables;
-    QList<ResbufObject::Item> m_eventParams;
-    QStringList m_history;
-    quint64 m_historyAdded = 0; // lines ever added, so readers can tell what is new
-    QString m_liveInput;
-    struct InputState;
-    std::shared_ptr<InputState> m_input; // pointer and command-line state (drawcontrolinput.cpp)
+    std::unique_ptr<DocumentDisplay> m_display;
+    std::unique_ptr<DrawingFiles> m_files;
+    std::unique_ptr<HostVariables> m_variables;
+    std::unique_ptr<ControlCommandLine> m_commandLine;
+    std::unique_ptr<SelectionReport> m_selectionReport;
+    std::unique_ptr<PickFirstSet> m_pickFirst;
+    std::unique_ptr<InputState> m_input;
+    std::unique_ptr<InputSession> m_session;
+    std::unique_ptr<PointerInput> m_pointer;
+    std::unique_ptr<InputOverlay> m_overlay;
+    // Last, so a running command goes first, while every part it may reach is still there.
+    std::unique_ptr<CommandDispatcher> m_commands;
 
     bool m_showPropertyWindow = false;
     bool m_showCommandWindow = false;

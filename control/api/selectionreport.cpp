@@ -1,6 +1,6 @@
-// The properties of the selection, as the control reports them to its host.
-#include "drawcontrol.h"
+#include "selectionreport.h"
 
+#include "hostevents.h"
 #include "propertyreport.h"
 
 #include <QTimer>
@@ -16,13 +16,12 @@ QList<ResbufObject::Item> reportItems(const PropertyReport &report) {
 }
 } // namespace
 
-void DrawControl::selectionChanged() {
-    reportSelectionProperties();
-}
+SelectionReport::SelectionReport(std::shared_ptr<ControlDrawing> drawing, HostEvents &events)
+    : m_drawing(std::move(drawing)), m_events(events) {}
 
 // Reading only: a report never changes the drawing.
-void DrawControl::reportSelectionProperties() {
-    m_propertyReportPending = false;
+void SelectionReport::report() {
+    m_pending = false;
     QList<cad::EntityProps> selected;
     CurrentProperties current;
     {
@@ -37,24 +36,22 @@ void DrawControl::reportSelectionProperties() {
         current.linetype = doc.variable(QStringLiteral("CELTYPE")).toString();
         current.lineweight = doc.variable(QStringLiteral("CELWEIGHT")).toInt();
     }
-    raiseCustomEvent(QStringLiteral("UserEvent_PropertyDatas"),
-                     reportItems(reportProperties(selected, current)));
+    m_events.raiseCustomEvent(QStringLiteral("UserEvent_PropertyDatas"),
+                              reportItems(reportProperties(selected, current)));
 }
 
-// A change to a selected object (an object-model write, a command, undo) is reported once, after
-// the turn of the event loop in which it happened: a panel writing to every selected object gets
-// one report, not one per object.
-void DrawControl::noteChangeForReport(const cad::ObjectChange &change) {
-    if (change.kind != cad::ObjectKind::Entity || m_propertyReportPending)
+// A panel writing to every selected object gets one report, not one per object.
+void SelectionReport::noteChange(const cad::ObjectChange &change) {
+    if (change.kind != cad::ObjectKind::Entity || m_pending)
         return;
     {
         std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
         if (!m_drawing->selection.contains(change.id))
             return;
     }
-    m_propertyReportPending = true;
+    m_pending = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_propertyReportPending)
-            reportSelectionProperties();
+        if (m_pending)
+            report();
     });
 }
