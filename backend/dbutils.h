@@ -57,7 +57,8 @@ class DBUtils : public QObject {
     bool checkFileExists(const QString &fileName, const QString &organId, const QString &cookie);
     // The one way the program decides that a drawing of this name is in the cloud: the id of the
     // organisation's record named exactly `fileName` (-1 when there is none) in `id`; false when
-    // the listing failed. Saving over it and asking before that both go by it.
+    // the listing failed. Saving over it, asking before that, and refusing a rename to a taken
+    // name all go by it.
     bool findFileByName(const QString &fileName, const QString &organId, const QString &cookie, int &id);
 
     // Labels: the new label's id, 0 when none was created.

@@ -65,6 +65,7 @@ class openFromCloudDialog : public ToolBaseDialog {
     void moveRow(int recordId, int labelId);
     void installCompleter();
     void fitTableToColumns();
+    void growAboutCentre();
 
     Ui_openFromCloudDialog *ui;
     QMap<int, FileParam> fileMap;

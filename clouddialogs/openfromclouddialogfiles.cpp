@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QToolButton>
@@ -181,6 +183,25 @@ void openFromCloudDialog::fitTableToColumns() {
         if (!table->isColumnHidden(column))
             width += table->columnWidth(column);
     table->setMinimumWidth(qMax(table->minimumWidth(), width));
+    growAboutCentre();
+}
+
+// A wider table widens the dialog, which would grow from its left edge: it grows about its centre
+// instead, so a dialog centred on its window stays centred (without a window manager nothing
+// else places it). A hidden dialog only takes its new size; showing it centres it.
+void openFromCloudDialog::growAboutCentre() {
+    const QRect before = geometry();
+    if (layout())
+        layout()->activate();
+    if (!isVisible() || width() == before.width())
+        return;
+    QRect now = geometry();
+    now.moveCenter(before.center());
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        now.moveLeft(qMax(area.left(), qMin(now.left(), area.right() + 1 - now.width())));
+    }
+    move(now.topLeft() - (geometry().topLeft() - pos())); // move() places the frame
 }
 
 void openFromCloudDialog::on_tableWidget_cloudfile_itemSelectionChanged() {
@@ -240,8 +261,12 @@ void openFromCloudDialog::renameRow(int recordId) {
         newName += QStringLiteral(".dwg");
     DialogBusy busy(this, m_busy);
     DBUtils *db = DBUtils::getInstance();
-    if (db->checkFileExists(newName, g_userInfo.getOrgId(), g_userInfo.getCookie())) {
-        DialogSeam::critical(nullptr, tr("错误提示"), tr("已存在相同文件名，请重新命名"));
+    // The same rule as the save's: a record of the organisation with exactly this name, whatever
+    // its label. The drawing's own name is no clash: nothing changes.
+    int holder = -1;
+    if (db->findFileByName(newName, g_userInfo.getOrgId(), g_userInfo.getCookie(), holder) && holder > 0) {
+        if (holder != recordId)
+            DialogSeam::critical(nullptr, tr("错误提示"), tr("已存在相同文件名，请重新命名"));
         return;
     }
     // The row may have gone while the check waited.

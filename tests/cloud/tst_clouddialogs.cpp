@@ -48,7 +48,9 @@ class TestCloudDialogs : public QObject {
     void labelRefusals();
     void deletingALabelMovesItsDrawings();
     void renameRow();
+    void renameRefusedWhenTaken_data();
     void renameRefusedWhenTaken();
+    void widensAboutItsParentsCentre();
     void moveActsOnItsOwnRow();
     void deleteRow_data();
     void deleteRow();
@@ -406,18 +408,58 @@ void TestCloudDialogs::renameRow() {
     QCOMPARE(renamed.at(1), (QVariantList{"plan.dwg", "PLAN2.DWG"}));
 }
 
+void TestCloudDialogs::renameRefusedWhenTaken_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("boxes");
+    // A drawing of the name in any label counts, as it does for a save.
+    QTest::newRow("taken in another label") << "taken" << "错误提示/已存在相同文件名，请重新命名";
+    QTest::newRow("taken in this label") << "b.dwg" << "错误提示/已存在相同文件名，请重新命名";
+    // The box holds the current name: accepting it unchanged is no clash, and nothing is sent.
+    QTest::newRow("its own name") << "a.dwg" << "";
+}
+
 void TestCloudDialogs::renameRefusedWhenTaken() {
+    QFETCH(QString, typed);
+    QFETCH(QString, boxes);
     const int work = addLabel("工作");
     const int a = addRecord("a.dwg", work, "k/a.dwg");
+    addRecord("b.dwg", work, "k/b.dwg");
     addRecord("taken.dwg", addLabel("其他"), "k/t.dwg");
     auto dialog = openDialogAt("工作");
+    QSignalSpy renamed(dialog.get(), &openFromCloudDialog::changeCloudfileName);
     DialogSeam::MessageRecorder recorder;
-    answerNextPrompt(QStringLiteral("taken"));
+    answerNextPrompt(typed);
     const int updates = requestCount("/FileService/Update");
     rowButton(dialog.get(), 0, 5)->click();
-    QCOMPARE(boxes(recorder), QStringLiteral("错误提示/已存在相同文件名，请重新命名"));
+    QCOMPARE(::boxes(recorder), boxes);
     QCOMPARE(requestCount("/FileService/Update"), updates);
     QCOMPARE(storedRecord(a)["fileName"].toString(), QStringLiteral("a.dwg"));
+    QCOMPARE(renamed.size(), 0);
+}
+
+// Nothing places the dialog but itself: as a long name widens it, it stays centred on its window.
+void TestCloudDialogs::widensAboutItsParentsCentre() {
+    const int work = addLabel("工作");
+    addRecord("a.dwg", work, "k/a.dwg");
+    QWidget window;
+    window.setGeometry(20, 20, 760, 560); // inside the test platform's 800x600 screen
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    openFromCloudDialog dialog(DrawWidgetGetter(), &window);
+    dialog.UpdateCloudDialog();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto offCentre = [&] {
+        return (dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength();
+    };
+    QVERIFY2(offCentre() <= 2, qPrintable(QString::number(offCentre())));
+    const int narrow = dialog.width();
+
+    answerNextPrompt(QString(10, QLatin1Char('w')));
+    rowButton(&dialog, 0, 5)->click();
+    QCOMPARE(table(&dialog)->item(0, 0)->text(), QString(10, QLatin1Char('w')) + ".dwg");
+    QTRY_VERIFY2(dialog.width() > narrow + 60, qPrintable(QString("%1 -> %2").arg(narrow).arg(dialog.width())));
+    QVERIFY2(offCentre() <= 2, qPrintable(QString::number(offCentre())));
 }
 
 void TestCloudDialogs::moveActsOnItsOwnRow() {
