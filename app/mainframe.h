@@ -128,6 +128,8 @@ class MainFrame : public QMainWindow {
 
     void OnCurrentTabChanged();
     void UpdateTabName();
+    // A drawing saved to a file: its tab shows the file's name.
+    void nameTabAfterSave(DrawWidget *view);
     void CreateContextMenus();
     // Closes the tab of `view` (at `index`) by the rules of `flow`; Kept when the user cancelled
     // or the drawing could not be saved.

@@ -170,8 +170,9 @@ void MainFrame::endForTermination() {
 void MainFrame::onSaveAllActionSlot() {
     for (int index = ui->tabWidget->count() - 1; index >= 0; --index) {
         qDebug().noquote() << QStringLiteral("save %1").arg(index);
-        if (DrawWidget *view = drawWidgetAt(index))
-            view->saveFile2Local();
+        // A new drawing saved here shows its file's name on its tab, as after a title-bar save.
+        if (DrawWidget *view = drawWidgetAt(index); view && view->saveFile2Local())
+            nameTabAfterSave(view);
     }
 }
 
@@ -193,7 +194,7 @@ void MainFrame::SaveCurrentAsk() {
             break;
         case NewDrawingSaveAnswer::SaveLocal:
             if (view->saveFile2Local())
-                ui->tabWidget->setTabText(ui->tabWidget->indexOf(view), view->GetFileParam().fileName);
+                nameTabAfterSave(view);
             break;
         case NewDrawingSaveAnswer::SaveCloud:
             // As from the title bar: the sign-in offer when nobody is signed in, and the dialog

@@ -86,7 +86,12 @@ void MainFrame::renameCurTabText(QString previousname, QString Newname) {
 }
 
 void MainFrame::UpdateTabName() {
-    DrawWidget *view = CurrentDrawWidget();
-    if (view)
-        ui->tabWidget->setTabText(ui->tabWidget->currentIndex(), view->GetFileParam().fileName);
+    if (DrawWidget *view = CurrentDrawWidget())
+        nameTabAfterSave(view);
+}
+
+void MainFrame::nameTabAfterSave(DrawWidget *view) {
+    const int index = ui->tabWidget->indexOf(view);
+    if (index >= 0)
+        ui->tabWidget->setTabText(index, view->GetFileParam().fileName);
 }

@@ -448,6 +448,13 @@ void TestMainFrame::windowMenu() {
     QCOMPARE(messages.messages.first().text, QStringLiteral("需要保存当前文档吗?"));
     QVERIFY(QFile::exists(target));
     QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan"}));
+
+    // "全部保存" names a new drawing's tab after the file it was saved to, current tab or not.
+    const QString other = m_dir->filePath(QStringLiteral("saved/other.dxf"));
+    DialogSeam::setSaveFileHandler([&](const QString &, const QString &, const QString &) { return other; });
+    window->windowMenu()->actions().at(3)->trigger();
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"other", "plan"}));
 }
 
 QTEST_MAIN(TestMainFrame)
