@@ -1,12 +1,13 @@
 """Writes a DXF drawing of N mixed entities for the engine benchmark.
 
-    /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S] [--mix plan|sixths|texts|hatches]
+    /usr/bin/python3 bench/engine/make_drawing.py N OUT.dxf [--seed S] [--mix plan|lines|sixths|texts|hatches]
         [--layers L] [--viewports V]
 
 Entities spread over a grid of "sheets" on eight layers with index and true colours. The mixes:
 - plan (default): lines, circles, arcs, lightweight polylines (some with bulges) and texts, plus a
   few inserts of two small blocks and a few hatches (solid and pattern), so the mix resembles a real
   plan rather than one kind repeated;
+- lines: lines only;
 - sixths: one sixth each of lines, circles, arcs, closed lightweight polylines, Chinese single-line
   texts and ellipses;
 - texts: mostly texts (Chinese and Latin, single-line and multi-line), a few lines;
@@ -24,6 +25,7 @@ import ezdxf
 LAYERS = [("墙体", 7), ("门窗", 4), ("轴线", 1), ("标注", 3), ("家具", 6), ("文字", 2), ("设备", 5), ("填充", 8)]
 # Share of each kind among the plain entities; inserts and hatches are added on top (about 1% each).
 MIXES = {
+    "lines": ([("line", 1)], 0),
     "plan": ([("line", 40), ("circle", 12), ("arc", 12), ("lwpolyline", 18), ("text", 18)], 0.01),
     "sixths": ([("line", 1), ("circle", 1), ("arc", 1), ("closedpoly", 1), ("chinesetext", 1), ("ellipse", 1)], 0),
     "texts": ([("text", 60), ("chinesetext", 20), ("mtext", 15), ("line", 5)], 0),

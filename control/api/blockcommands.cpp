@@ -442,10 +442,10 @@ QVector<cad::Entity> asNewEntities(const QVector<cad::Entity> &entities, int *dr
                 continue;
             }
         }
-        if (e.keep && (!e.keep->handle.empty() || !e.keep->appData.empty())) {
-            auto keep = std::make_shared<cad::EntityKeep>(*e.keep);
-            keep->handle.clear();
-            keep->appData.clear();
+        if (e.keep.hasHandle() || !e.keep.appData().empty()) {
+            cad::EntityKeep keep = e.keep.value();
+            keep.handle.clear();
+            keep.appData.clear();
             e.keep = std::move(keep);
         }
         out.append(e);

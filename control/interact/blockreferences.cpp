@@ -19,10 +19,10 @@ bool isUniform(double scaleX, double scaleY) {
 // A copy that stays beside its original keeps none of the original's place in the file: its handle
 // and the objects it owned there (extension dictionary, reactors) stay with the original.
 cad::Entity asCopy(cad::Entity e) {
-    if (e.keep && (!e.keep->handle.empty() || !e.keep->appData.empty())) {
-        auto keep = std::make_shared<cad::EntityKeep>(*e.keep);
-        keep->handle.clear();
-        keep->appData.clear();
+    if (e.keep.hasHandle() || !e.keep.appData().empty()) {
+        cad::EntityKeep keep = e.keep.value();
+        keep.handle.clear();
+        keep.appData.clear();
         e.keep = std::move(keep);
     }
     return e;

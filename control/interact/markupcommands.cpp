@@ -63,7 +63,7 @@ class MarkupCommand : public InteractiveCommand {
                 return ready;
             const QString style = doc.variable(QStringLiteral("TEXTSTYLE")).toString();
             for (cad::EntityGeom &geom : geoms) {
-                if (auto *text = std::get_if<cad::MTextGeom>(&geom))
+                if (auto *text = cad::geomAs<cad::MTextGeom>(geom))
                     text->style = style;
                 const cad::Status status = doc.addEntity(space, markup(geom));
                 if (!status)

@@ -31,7 +31,7 @@ void DxfEntityWriter::writeGroups(const DxfMemoryWriter &w, const DxfHandles &ha
 
 void DxfEntityWriter::endOwnGroups() {
     if (m_keep)
-        writeGroups(m_w, m_handles, m_keep->xdata);
+        writeGroups(m_w, m_handles, m_keep->xdata());
     m_keep = nullptr;
 }
 
@@ -45,7 +45,7 @@ unsigned long DxfEntityWriter::header(const char *type, const EntityProps &p, un
     m_w.dxfString(0, type);
     m_w.dxfHandle(5, handle);
     if (own)
-        writeGroups(m_w, m_handles, m_keep->appData);
+        writeGroups(m_w, m_handles, m_keep->appData());
     m_w.dxfHandle(330, owner);
     m_w.subClass("AcDbEntity");
     if (paperSpace)
@@ -495,13 +495,13 @@ unsigned long DxfEntityWriter::part() {
 
 void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace, unsigned long keptHandle) {
     const EntityProps &p = e.props;
-    m_keep = e.keep.get();
+    m_keep = e.keep ? &e.keep : nullptr;
     m_keptHandle = m_keep ? keptHandle : 0;
     m_main = true;
     // Vertices, attributes and end marks take the file's handles in order, as the entity itself does.
-    m_parts = m_keptHandle && !m_keep->parts.empty() ? &m_keep->parts : nullptr;
+    m_parts = m_keptHandle && !m_keep->parts().empty() ? &m_keep->parts() : nullptr;
     m_nextPart = 0;
-    std::visit(
+    visitGeom(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

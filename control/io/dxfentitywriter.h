@@ -42,7 +42,7 @@ private:
 
     const DxfMemoryWriter &m_w;
     DxfHandles &m_handles;
-    const EntityKeep *m_keep = nullptr; // of the entity being written, until its own groups end
+    const EntityKeepRef *m_keep = nullptr; // of the entity being written, until its own groups end
     unsigned long m_keptHandle = 0;
     bool m_main = false; // the next header is the entity's own
     const std::vector<unsigned long> *m_parts = nullptr; // the file's handles of its parts

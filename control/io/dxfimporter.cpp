@@ -178,7 +178,7 @@ void DxfImporter::objectFinished() {
                 if (extrusionOf(m_finished) == Extrusion::Mirrored) {
                     Entity tmp{a.props, a.geom, {}};
                     mirrorToWorld(tmp);
-                    a.geom = std::get<AttributeGeom>(tmp.geom);
+                    a.geom = *tmp.as<AttributeGeom>();
                 }
                 a.xdata = xdataOf(m_finished, m_codec);
                 m_pending->entity.as<InsertGeom>()->attributes.append(a);
@@ -800,8 +800,8 @@ void DxfImporter::flushPending() {
     if (p.mirrored)
         mirrorToWorld(p.entity);
     completeRaw(p.entity);
-    if (!p.parts.empty() && p.entity.keep && !p.entity.keep->handle.empty()) {
-        EntityKeep keep = *p.entity.keep;
+    if (!p.parts.empty() && p.entity.keep.hasHandle()) {
+        EntityKeep keep = p.entity.keep.value();
         keep.parts = std::move(p.parts);
         p.entity.keep = m_entityKeeps.add(std::move(keep));
     }
@@ -859,8 +859,15 @@ bool DxfImporter::prepare(Entity &e) {
     };
     fixLayer(e.props.layer);
     fixLinetype(e.props.linetype);
-    if (auto *t = e.as<TextGeom>())
+    m_shared.share(e.props.layer);
+    m_shared.share(e.props.linetype);
+    if (auto *t = e.as<TextGeom>()) {
         fixText(*t);
+        m_shared.share(t->text);
+        m_shared.share(t->style);
+    }
+    if (auto *insert = e.as<InsertGeom>())
+        m_shared.share(insert->block);
     if (auto *a = e.as<AttributeGeom>()) {
         fixText(a->text);
         if (a->tag.contains(QLatin1Char(' ')))
@@ -873,6 +880,8 @@ bool DxfImporter::prepare(Entity &e) {
         fixText(probe);
         m->style = probe.style;
         m->height = probe.height;
+        m_shared.share(m->style);
+        m_shared.share(m->text);
         if (!(m->lineSpacing > 0))
             m->lineSpacing = 1;
         if (!(m->width >= 0))

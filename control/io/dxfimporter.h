@@ -10,6 +10,7 @@
 #include "dxfgroupuse.h"
 #include "dxfparserfeed.h"
 #include "dxfrawkeep.h"
+#include "dxfsharedstrings.h"
 #include "dxfrawobject.h"
 #include "dxfreader.h"
 #include "dxftextcodec.h"
@@ -126,6 +127,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     // What is kept without being interpreted.
     DrawingKeep m_keep;
     EntityKeepPool m_entityKeeps;
+    DxfSharedStrings m_shared; // names and short texts of the entities read
     QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
     std::vector<RawRecord> m_objects;
     std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read

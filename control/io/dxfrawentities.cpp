@@ -511,7 +511,7 @@ void mirrorHatch(HatchGeom &g) {
 
 void mirrorToWorld(Entity &entity) {
     auto mirror = [](QPointF &p) { p.setX(-p.x()); };
-    std::visit(
+    visitGeom(
         [&](auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, CircleGeom>) {

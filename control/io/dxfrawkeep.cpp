@@ -81,10 +81,15 @@ std::string handleOf(const RawObject &raw) {
     return h ? upper(*h) : std::string();
 }
 
-std::shared_ptr<const EntityKeep> EntityKeepPool::add(EntityKeep keep) {
+EntityKeepRef EntityKeepPool::add(EntityKeep keep) {
+    const std::uint64_t handle = EntityKeepRef::plainHandle(keep.handle);
+    if (handle)
+        keep.handle.clear();
+    if (keep.isEmpty())
+        return EntityKeepRef(handle, nullptr);
     if (!m_store)
         m_store = std::make_shared<RecordStore<EntityKeep>>();
-    return std::shared_ptr<const EntityKeep>(m_store, &m_store->emplace_back(std::move(keep)));
+    return EntityKeepRef(handle, std::shared_ptr<const EntityKeep>(m_store, &m_store->emplace_back(std::move(keep))));
 }
 
 namespace {
@@ -116,14 +121,13 @@ EntityKeep keepOf(const RawObject &raw, const DxfTextCodec &codec) {
 
 } // namespace
 
-std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec,
-                                               EntityKeepPool *pool) {
+EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec, EntityKeepPool *pool) {
     EntityKeep keep = keepOf(raw, codec);
     if (keep.isEmpty())
         return nullptr;
     if (pool)
         return pool->add(std::move(keep));
-    return std::make_shared<const EntityKeep>(std::move(keep));
+    return EntityKeepRef(std::move(keep));
 }
 
 std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec) {

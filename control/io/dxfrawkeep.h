@@ -6,6 +6,7 @@
 
 #include "dxfrawobject.h"
 #include "dxftextcodec.h"
+#include "entitykeep.h"
 #include "recordstore.h"
 
 namespace cad {
@@ -34,18 +35,18 @@ class GroupPlacer {
 };
 
 // The keeps made while one file is read, stored side by side in bulk blocks instead of one allocation
-// each; the store lives as long as any entity holds a keep in it.
+// each; the store lives as long as any entity holds a keep in it. A keep that holds only a plain handle
+// takes no room in it (the entity holds the number).
 class EntityKeepPool {
   public:
-    std::shared_ptr<const EntityKeep> add(EntityKeep keep);
+    EntityKeepRef add(EntityKeep keep);
 
   private:
     std::shared_ptr<RecordStore<EntityKeep>> m_store;
 };
 
 // Null when the object carries none of it. With a pool, the keep is stored there.
-std::shared_ptr<const EntityKeep> entityKeepOf(const RawObject &raw, const DxfTextCodec &codec,
-                                               EntityKeepPool *pool = nullptr);
+EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec, EntityKeepPool *pool = nullptr);
 // The extended data (1001 and later) of a vertex or attribute; null when none.
 std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec);
 // An entity's own groups, less its handle, owner, application and extended data and (for `main`, the

@@ -180,8 +180,8 @@ private:
         // them still find them.
         for (ObjectId owner : m_doc.layouts() + m_doc.blocks()) {
             m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
-                if (e.keep && !e.keep->handle.empty())
-                    if (const unsigned long h = m_handles.claim(e.keep->handle))
+                if (e.keep.hasHandle())
+                    if (const unsigned long h = m_handles.claim(e.keep.handle()))
                         m_entityHandles[id] = h;
             });
         }

@@ -26,7 +26,7 @@ public:
     static CadColor fromRgb(QRgb rgb, int indexBeside);
 
     bool isValid() const { return m_valid; }
-    Kind kind() const { return m_kind; }
+    Kind kind() const { return Kind(m_kind); }
     bool isByLayer() const { return m_kind == ByLayer; }
     bool isByBlock() const { return m_kind == ByBlock; }
     bool isIndex() const { return m_kind == Index; }
@@ -47,10 +47,11 @@ public:
     bool operator!=(const CadColor &o) const { return !(*this == o); }
 
 private:
-    CadColor(Kind kind, int index, QRgb rgb) : m_kind(kind), m_index(index), m_rgb(rgb) {}
-    Kind m_kind = ByLayer;
-    short m_index = kByLayerIndex;
+    CadColor(Kind kind, int index, QRgb rgb) : m_kind(quint8(kind)), m_index(short(index)), m_rgb(rgb) {}
+    // Eight bytes: every entity holds one.
+    quint8 m_kind = ByLayer;
     bool m_valid = true;
+    short m_index = kByLayerIndex;
     QRgb m_rgb = 0;
 };
 

@@ -4,6 +4,7 @@
 // indexes, draw orders, undo steps and caches.
 
 #include "blockexpansion.h"
+#include "boxed.h"
 #include "bulkmemory.h"
 #include "document.h"
 #include "recordstore.h"
@@ -22,8 +23,21 @@
 
 namespace cad {
 
-// The alternatives are in ObjectKind order; monostate = no object in this slot.
-using ObjectValue = std::variant<std::monostate, Layer, Linetype, TextStyle, Block, Layout, Entity, DimStyle>;
+// The alternatives are in ObjectKind order; monostate = no object in this slot. Entities are held in
+// place, table records (few, and some larger than an entity) out of line: a drawing holds a slot for
+// every object. Read a slot with recordValue().
+using ObjectValue = std::variant<std::monostate, Boxed<Layer>, Boxed<Linetype>, Boxed<TextStyle>, Boxed<Block>,
+                                 Boxed<Layout>, Entity, Boxed<DimStyle>>;
+
+// The value of kind T a slot holds, null when it holds another kind.
+template <typename T> const T *recordValue(const ObjectValue &value) {
+    if constexpr (std::is_same_v<T, Entity>)
+        return std::get_if<Entity>(&value);
+    else {
+        const auto *box = std::get_if<Boxed<T>>(&value);
+        return box ? box->get() : nullptr;
+    }
+}
 
 struct Record {
     Record() = default;

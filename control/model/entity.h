@@ -5,7 +5,9 @@
 // Entity copies everything, so undo can put an old value back. Coordinates are 2D world units, angles
 // of arcs/texts/inserts in degrees counter-clockwise, ellipse parameters in radians.
 
+#include "boxed.h"
 #include "cadcolor.h"
+#include "entitykeep.h"
 #include "lineweight.h"
 #include "rawgroups.h"
 
@@ -16,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -205,13 +208,13 @@ struct SolidGeom {
     std::array<QPointF, 4> corners;
 };
 
-// Properties shared by every entity.
+// Properties shared by every entity (ordered to pack tightly: every entity holds them).
 struct EntityProps {
     QString layer = QStringLiteral("0");
-    CadColor color; // ByLayer
     QString linetype = QStringLiteral("ByLayer");
-    int lineweight = Lineweight::ByLayer;
     double linetypeScale = 1;
+    CadColor color; // ByLayer
+    int lineweight = Lineweight::ByLayer;
     bool invisible = false;
 };
 
@@ -273,19 +276,52 @@ enum class EntityType {
     Raw
 };
 
-// The alternatives are in EntityType order.
-using EntityGeom = std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, PointGeom, TextGeom,
-                                MTextGeom, SplineGeom, InsertGeom, AttributeGeom, HatchGeom, DimensionGeom,
-                                LeaderGeom, SolidGeom, RawGeom>;
+// How an entity holds a geometry of kind G: the small kinds that make up most drawings (lines, circles,
+// arcs, points, polylines) in place, the larger ones out of line, so that an entity is not as large as
+// its largest kind.
+constexpr std::size_t kGeomInPlaceBytes = 40;
+template <typename G> using GeomSlot = std::conditional_t<(sizeof(G) > kGeomInPlaceBytes), Boxed<G>, G>;
+
+// The alternatives are in EntityType order. Read them with Entity::as<G>() or visitGeom(), which see
+// through the boxes; assign any geometry to it directly.
+using EntityGeom =
+    std::variant<GeomSlot<LineGeom>, GeomSlot<CircleGeom>, GeomSlot<ArcGeom>, GeomSlot<EllipseGeom>,
+                 GeomSlot<PolylineGeom>, GeomSlot<PointGeom>, GeomSlot<TextGeom>, GeomSlot<MTextGeom>,
+                 GeomSlot<SplineGeom>, GeomSlot<InsertGeom>, GeomSlot<AttributeGeom>, GeomSlot<HatchGeom>,
+                 GeomSlot<DimensionGeom>, GeomSlot<LeaderGeom>, GeomSlot<SolidGeom>, GeomSlot<RawGeom>>;
+
+// Calls fn with the geometry itself (never its box).
+template <typename F> decltype(auto) visitGeom(F &&fn, const EntityGeom &geom) {
+    return std::visit([&](const auto &slot) -> decltype(auto) { return fn(unboxed(slot)); }, geom);
+}
+template <typename F> decltype(auto) visitGeom(F &&fn, EntityGeom &geom) {
+    return std::visit([&](auto &slot) -> decltype(auto) { return fn(unboxed(slot)); }, geom);
+}
+
+// The geometry of kind G, null when it is of another kind.
+template <typename G> const G *geomAs(const EntityGeom &geom) {
+    const auto *slot = std::get_if<GeomSlot<G>>(&geom);
+    if constexpr (std::is_same_v<GeomSlot<G>, G>)
+        return slot;
+    else
+        return slot ? slot->get() : nullptr;
+}
+template <typename G> G *geomAs(EntityGeom &geom) {
+    auto *slot = std::get_if<GeomSlot<G>>(&geom);
+    if constexpr (std::is_same_v<GeomSlot<G>, G>)
+        return slot;
+    else
+        return slot ? slot->get() : nullptr;
+}
 
 struct Entity {
     EntityProps props;
     EntityGeom geom;
-    std::shared_ptr<const EntityKeep> keep; // null when the entity carries nothing from a file
+    EntityKeepRef keep; // null when the entity carries nothing from a file
 
     EntityType type() const { return EntityType(geom.index()); }
-    template <typename G> const G *as() const { return std::get_if<G>(&geom); }
-    template <typename G> G *as() { return std::get_if<G>(&geom); }
+    template <typename G> const G *as() const { return geomAs<G>(geom); }
+    template <typename G> G *as() { return geomAs<G>(geom); }
 };
 
 // The DXF name of an entity ("LINE", "LWPOLYLINE" or "POLYLINE", "ATTDEF", ...).

@@ -136,7 +136,7 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                 p = t.map(p);
         fn(pts, filled);
     };
-    std::visit(
+    visitGeom(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {
@@ -220,7 +220,7 @@ void outlines(const Entity &entity, const Document &doc, const QTransform &t, do
                             report(frame, false);
                     }
                 } else { // the picture made from its definition
-                    const RawGroups *xdata = entity.keep ? &entity.keep->xdata : nullptr;
+                    const RawGroups *xdata = entity.keep ? &entity.keep.xdata() : nullptr;
                     for (const Entity &part : dimensionPicture(g, dimensionStyle(doc, g.style, xdata)))
                         outlines(part, doc, t, tol, path, fn);
                 }
@@ -324,7 +324,7 @@ QTransform insertTransform(const InsertGeom &g, const QPointF &base, int column,
 Extents computeExtents(const Entity &entity, const Document &doc) {
     Extents e;
     BlockPath path; // only texts, hatches and the like are outlined here: references use summaries
-    std::visit(
+    visitGeom(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

@@ -91,7 +91,7 @@ bool blockReaches(const Document &doc, ObjectId block, ObjectId target) {
 }
 
 Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCycle) {
-    return std::visit(
+    return visitGeom(
         [&](auto &g) -> Status {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

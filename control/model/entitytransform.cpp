@@ -384,13 +384,13 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
         if (!can)
             return can;
     }
-    if (entity.keep && !entity.keep->xdata.empty()) {
-        auto keep = std::make_shared<EntityKeep>(*entity.keep);
-        transformXData(keep->xdata, t);
+    if (!entity.keep.xdata().empty()) {
+        EntityKeep keep = entity.keep.value();
+        transformXData(keep.xdata, t);
         entity.keep = std::move(keep);
     }
     const double s = t.scaleFactor();
-    std::visit(
+    visitGeom(
         [&](auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

@@ -384,8 +384,8 @@ void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool
 }
 
 DimensionStyle EntityPainter::styleOf(const Entity &entity, const QString &name) {
-    if (entity.keep && !entity.keep->xdata.empty()) // may override the style
-        return dimensionStyle(m_doc, name, &entity.keep->xdata);
+    if (!entity.keep.xdata().empty()) // may override the style
+        return dimensionStyle(m_doc, name, &entity.keep.xdata());
     const auto it = m_dimensionStyles.constFind(name);
     if (it != m_dimensionStyles.constEnd())
         return it.value();
@@ -446,7 +446,7 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
     const QColor color = colorOf(entity.props, layer, context);
     const QTransform &toScreen = context.toScreen;
 
-    std::visit(
+    visitGeom(
         [&](const auto &g) {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

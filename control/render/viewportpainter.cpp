@@ -31,7 +31,7 @@ QPolygonF clipOutline(const Document &doc, const std::string &handle) {
         if (layout == doc.modelSpace())
             continue;
         doc.forEachEntity(layout, [&](ObjectId id, const Entity &e) {
-            if (!outline.isEmpty() || !e.keep || !sameHandle(e.keep->handle, handle))
+            if (!outline.isEmpty() || !e.keep.hasHandle() || !sameHandle(e.keep.handle(), handle))
                 return;
             const Extents box = doc.entityExtents(id);
             const double tolerance = 1e-3 * std::max({1e-9, box.width(), box.height()});

@@ -81,7 +81,7 @@ QString props(const EntityProps &p) {
 }
 
 QString describe(const Entity &e) {
-    QString geom = std::visit(
+    QString geom = visitGeom(
         [](const auto &g) -> QString {
             using G = std::decay_t<decltype(g)>;
             if constexpr (std::is_same_v<G, LineGeom>) {

@@ -260,11 +260,11 @@ void TestHostileFiles::keptContentAroundJunkSurvives() {
     QVERIFY(line.as<LineGeom>());
     QCOMPARE(line.as<LineGeom>()->start, QPointF(1, 0));
     QVERIFY(line.keep);
-    QCOMPARE(QString::fromStdString(line.keep->handle), QStringLiteral("2A"));
-    QCOMPARE(int(line.keep->appData.size()), 4);
-    QCOMPARE(line.keep->appData[2].value, std::string("3C"));
-    QCOMPARE(int(line.keep->xdata.size()), 1 + 2 * 3000);
-    QCOMPARE(line.keep->xdata.back().value, std::string("2999.5"));
+    QCOMPARE(QString::fromStdString(line.keep.handle()), QStringLiteral("2A"));
+    QCOMPARE(int(line.keep.appData().size()), 4);
+    QCOMPARE(line.keep.appData()[2].value, std::string("3C"));
+    QCOMPARE(int(line.keep.xdata().size()), 1 + 2 * 3000);
+    QCOMPARE(line.keep.xdata().back().value, std::string("2999.5"));
     const RawGeom *arc = found[1].as<RawGeom>();
     QVERIFY(arc && arc->records && !arc->records->empty());
     QCOMPARE(arc->kind, QStringLiteral("ARC"));
