@@ -1,7 +1,9 @@
 // Interaction in the engine's view on one drawing: a mouse-move repaint (which must reuse the
-// cached image), a zoom step re-render, the re-render when a middle-button pan is released, the first
-// pick (which builds the spatial grid), later picks, and the pick after a one-entity edit (what a user
-// meets after every command).
+// cached image), a zoom step and the release of a middle-button pan, each timed to the first picture
+// (the paint right after the step) and to the whole picture (the paint that swaps the finished render
+// in, the window's events taken meanwhile as the event loop would), the first pick (which builds the
+// spatial grid), later picks, and the pick after a one-entity edit (what a user meets after every
+// command).
 // Run: build/bin/bench_view <drawing.dxf> [WxH]   (1920x1080 by default)
 #include "benchutil.h"
 #include "benchwidgets.h"
@@ -46,6 +48,21 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+// After a step that changed the view and painted once: takes the window's events (the render's slices
+// among them) until the whole picture is shown. `firstMs` is the time to the first paint; returns the
+// time to the whole picture, both from `timer`'s start; `longestMs` receives the longest turn of the
+// event loop meanwhile (what an input event may have to wait).
+double untilWhole(cad::DrawingView &view, const QElapsedTimer &timer, double *longestMs) {
+    *longestMs = 0;
+    while (!view.atRest()) {
+        QElapsedTimer turn;
+        turn.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        *longestMs = std::max(*longestMs, turn.nsecsElapsed() / 1e6);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
 
 void sendButton(QWidget &view, QEvent::Type type, const QPoint &pos) {
     QMouseEvent event(type, pos, view.mapToGlobal(pos), Qt::MiddleButton,
@@ -93,7 +110,11 @@ int main(int argc, char **argv) {
     bench::waitExposed(view);
     view.setDocument(&doc);
     view.zoomExtents();
-    const double firstRender = bench::millisOf([&] { view.repaint(); });
+    QElapsedTimer firstTimer;
+    firstTimer.start();
+    view.repaint();
+    double firstWait = 0;
+    const double firstRender = untilWhole(view, firstTimer, &firstWait);
 
     // Mouse moves: repaint the cache, the crosshair and the pick box; never re-render.
     PaintCounter counter;
@@ -107,21 +128,25 @@ int main(int argc, char **argv) {
     const int moveRenders = view.renderCount() - rendersBefore;
     const int movePaints = counter.paints;
 
-    // Zoom steps in and out about the centre: each re-renders the cache.
-    std::vector<double> zooms;
+    // Zoom steps in and out about the centre: the first picture at once, the whole one when rendered.
+    std::vector<double> zooms, zoomWholes, zoomWaits;
     for (int i = 0; i < 10; ++i) {
         const int before = view.renderCount();
-        zooms.push_back(bench::millisOf([&] {
-            view.zoomBy(i % 2 ? 1 / 1.25 : 1.25);
-            view.repaint();
-        }));
+        QElapsedTimer timer;
+        timer.start();
+        view.zoomBy(i % 2 ? 1 / 1.25 : 1.25);
+        view.repaint();
+        zooms.push_back(timer.nsecsElapsed() / 1e6);
+        double wait = 0;
+        zoomWholes.push_back(untilWhole(view, timer, &wait));
+        zoomWaits.push_back(wait);
         if (view.renderCount() != before + 1)
-            std::fprintf(stderr, "zoom step %d did not re-render\n", i);
+            std::fprintf(stderr, "zoom step %d did not re-render once\n", i);
     }
 
     // Middle-button pans of 120 pixels in four drags: the drags shift the cached image; the release
-    // re-renders the view, which is what the user waits for.
-    std::vector<double> pans;
+    // shows it and renders the new view, which is what the user waits for.
+    std::vector<double> pans, panWholes, panWaits;
     for (int i = 0; i < kPans; ++i) {
         const QPoint start(size.width() / 2, size.height() / 2);
         const QPoint step(i % 2 ? -30 : 30, i % 2 ? 20 : -20);
@@ -129,17 +154,25 @@ int main(int argc, char **argv) {
         for (int k = 1; k <= 4; ++k)
             sendDrag(view, start + step * k);
         const int before = view.renderCount();
-        pans.push_back(bench::millisOf([&] {
-            sendButton(view, QEvent::MouseButtonRelease, start + step * 4);
-            view.repaint();
-        }));
+        QElapsedTimer timer;
+        timer.start();
+        sendButton(view, QEvent::MouseButtonRelease, start + step * 4);
+        view.repaint();
+        pans.push_back(timer.nsecsElapsed() / 1e6);
+        double wait = 0;
+        panWholes.push_back(untilWhole(view, timer, &wait));
+        panWaits.push_back(wait);
         if (view.renderCount() != before + 1)
-            std::fprintf(stderr, "pan release %d did not re-render\n", i);
+            std::fprintf(stderr, "pan release %d did not re-render once\n", i);
     }
 
     // Picks at a point on a line, with the pick box's tolerance at the extents view.
     view.zoomExtents();
     view.repaint();
+    double wait = 0;
+    QElapsedTimer extentsTimer;
+    extentsTimer.start();
+    untilWhole(view, extentsTimer, &wait);
     const cad::Extents all = doc.extents(doc.modelSpace());
     cad::ObjectId edited = cad::kNoObject;
     const QPointF target = pointOnALine(doc, all, &edited);
@@ -174,14 +207,21 @@ int main(int argc, char **argv) {
     }
 
     std::printf("entities %d\nsize %dx%d\nfirst_render_ms %.1f\nmove_median_ms %.3f\nmove_max_ms %.3f\n"
-                "move_paints %d\nmove_renders %d\nzoom_median_ms %.1f\nzoom_max_ms %.1f\n"
-                "pan_release_median_ms %.1f\npan_release_max_ms %.1f\npick_first_ms %.3f\n"
+                "move_paints %d\nmove_renders %d\nzoom_first_picture_median_ms %.1f\nzoom_first_picture_max_ms %.1f\n"
+                "zoom_whole_median_ms %.1f\nzoom_whole_max_ms %.1f\nzoom_longest_wait_ms %.1f\n"
+                "pan_release_first_picture_median_ms %.1f\npan_release_first_picture_max_ms %.1f\n"
+                "pan_release_whole_median_ms %.1f\npan_release_whole_max_ms %.1f\npan_longest_wait_ms %.1f\n"
+                "pick_first_ms %.3f\n"
                 "pick_median_ms %.4f\npick_found %d\npick_after_edit_median_ms %.3f\npick_after_edit_max_ms %.3f\n"
                 "peak_mib %.1f\n",
                 doc.entityCount(doc.modelSpace()), size.width(), size.height(), firstRender,
                 bench::median(moves), *std::max_element(moves.begin(), moves.end()), movePaints, moveRenders,
-                bench::median(zooms), *std::max_element(zooms.begin(), zooms.end()), bench::median(pans),
-                *std::max_element(pans.begin(), pans.end()), firstPick, bench::median(picks), found.size(),
+                bench::median(zooms), *std::max_element(zooms.begin(), zooms.end()), bench::median(zoomWholes),
+                *std::max_element(zoomWholes.begin(), zoomWholes.end()),
+                *std::max_element(zoomWaits.begin(), zoomWaits.end()), bench::median(pans),
+                *std::max_element(pans.begin(), pans.end()), bench::median(panWholes),
+                *std::max_element(panWholes.begin(), panWholes.end()),
+                *std::max_element(panWaits.begin(), panWaits.end()), firstPick, bench::median(picks), found.size(),
                 bench::median(editedPicks),
                 editedPicks.empty() ? 0.0 : *std::max_element(editedPicks.begin(), editedPicks.end()),
                 bench::peakMemoryMiB());

@@ -152,16 +152,22 @@ QImage &scratchImage(const QSize &size, QImage::Format format) {
     return scratch;
 }
 
-// The bands still to paint, shared by the caller and the pool threads helping it. A helper that starts
-// after every band was taken finds nothing to do and never touches the drawing.
-struct BandWork {
-    QImage *image = nullptr;
+// What every band of a render shares: the image, the view and the options, owned here so that a
+// late helper that finds nothing left to do still holds valid memory.
+struct BandTarget {
+    QImage image;
     const Document *doc = nullptr;
-    ObjectId owner = kNoObject;
-    const ViewTransform *view = nullptr;
-    const RenderOptions *options = nullptr;
-    int bandCount = 0;
+    ViewTransform view;
+    RenderOptions options;
     int rowsPerBand = 0;
+    int bandCount = 0;
+};
+
+// One part of the draw order, sorted into bands, still to paint; shared by the caller and the pool
+// threads helping it. A helper that starts after every band was taken finds nothing to do and never
+// touches the drawing or the image.
+struct BandWork {
+    std::shared_ptr<BandTarget> target;
     std::vector<std::vector<std::pair<ObjectId, const Entity *>>> entities; // per band, in draw order
     std::atomic<int> next{0};
     std::mutex mutex;
@@ -169,24 +175,25 @@ struct BandWork {
     int done = 0;
 
     void paintBand(int index) {
-        const int top = index * rowsPerBand;
-        const QRect band(0, top, image->width(), std::min(rowsPerBand, image->height() - top));
+        QImage &image = target->image;
+        const int top = index * target->rowsPerBand;
+        const QRect band(0, top, image.width(), std::min(target->rowsPerBand, image.height() - top));
+        if (entities[size_t(index)].empty())
+            return; // the rows hold what they held
         // A device the size of the whole image, unclipped: lines are clipped and stepped, and hatches
         // clipped to their areas, exactly as in one pass. Only the band's rows are kept.
-        QImage &device = scratchImage(image->size(), image->format());
+        QImage &device = scratchImage(image.size(), image.format());
         if (device.isNull())
             return;
-        copyRows(*image, &device, band);
+        copyRows(image, &device, band);
         QPainter painter(&device);
-        if (options->fillBackground)
-            painter.fillRect(band, options->background);
         {
-            EntityPainter painting(painter, *doc, *view, *options, band);
+            EntityPainter painting(painter, *target->doc, target->view, target->options, band);
             for (const auto &[id, entity] : entities[size_t(index)])
                 painting.paint(id, *entity);
         }
         painter.end();
-        copyRows(device, image, band);
+        copyRows(device, &image, band);
     }
 
     static void copyRows(const QImage &from, QImage *to, const QRect &band) {
@@ -196,6 +203,7 @@ struct BandWork {
     }
 
     void takeBands() {
+        const int bandCount = target->bandCount;
         for (int index = next++; index < bandCount; index = next++) {
             paintBand(index);
             std::lock_guard<std::mutex> lock(mutex);
@@ -226,15 +234,35 @@ void prepareConcurrentPainting(const Document &doc, ObjectId id, const Entity &e
             summarize(part);
 }
 
-void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
-                          const RenderOptions &options, int bandCount) {
-    const int threads = std::clamp(doc.entityCount(owner) / kEntitiesPerThread + 1, 1,
-                                   std::max(1, renderPool()->maxThreadCount()));
-    const int bands = bandCount > 0 ? std::min(bandCount, image.height())
-                                    : std::min(threads * kBandsPerThread, image.height() / kMinBandRows);
-    if (!fitsBands(image, view) || bands < 2) {
-        QPainter painter(&image);
-        renderDrawing(painter, doc, owner, view, options);
+struct BandedRender::State {
+    std::shared_ptr<BandTarget> target = std::make_shared<BandTarget>();
+    ObjectId owner = kNoObject;
+    quint64 revision = 0;
+    bool onePass = false; // an image the bands do not fit: painted by renderDrawing at once
+    bool stale = false;
+    int threads = 1;
+    QVector<ObjectId> ids; // the owner's entities in draw order
+    int next = 0;
+};
+
+BandedRender::BandedRender(QImage image, const Document &doc, ObjectId owner, const ViewTransform &view,
+                           const RenderOptions &options, int bandCount)
+    : m_state(std::make_unique<State>()) {
+    State &s = *m_state;
+    BandTarget &t = *s.target;
+    t.image = std::move(image);
+    t.doc = &doc;
+    t.view = view;
+    t.options = options;
+    s.owner = owner;
+    s.revision = doc.revision();
+    s.ids = doc.entities(owner);
+    s.threads = std::clamp(int(s.ids.size()) / kEntitiesPerThread + 1, 1,
+                           std::max(1, renderPool()->maxThreadCount()));
+    const int bands = bandCount > 0 ? std::min(bandCount, t.image.height())
+                                    : std::min(s.threads * kBandsPerThread, t.image.height() / kMinBandRows);
+    if (!fitsBands(t.image, view) || bands < 2) {
+        s.onePass = true;
         return;
     }
     QFontMetricsF(QFont()).height(); // the font database is set up here, not by racing helpers
@@ -242,33 +270,96 @@ void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, co
         doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
             prepareConcurrentPainting(doc, id, entity);
         });
+    t.image.bits(); // detached here, before the helpers share its pixels
+    if (options.fillBackground) {
+        QPainter painter(&t.image);
+        painter.fillRect(t.image.rect(), options.background);
+    }
+    t.rowsPerBand = (t.image.height() + bands - 1) / bands;
+    t.bandCount = (t.image.height() + t.rowsPerBand - 1) / t.rowsPerBand;
+}
 
+BandedRender::~BandedRender() = default;
+
+bool BandedRender::paintSome(int count) {
+    State &s = *m_state;
+    BandTarget &t = *s.target;
+    if (s.stale || t.doc->revision() != s.revision) {
+        s.stale = true; // what was listed may be gone
+        return false;
+    }
+    if (done())
+        return true;
+    if (s.onePass) {
+        QPainter painter(&t.image);
+        renderDrawing(painter, *t.doc, s.owner, t.view, t.options);
+        s.next = int(s.ids.size());
+        return true;
+    }
     auto work = std::make_shared<BandWork>();
-    image.bits(); // detached here, before the helpers share its pixels
-    work->image = &image;
-    work->doc = &doc;
-    work->owner = owner;
-    work->view = &view;
-    work->options = &options;
-    work->rowsPerBand = (image.height() + bands - 1) / bands;
-    work->bandCount = (image.height() + work->rowsPerBand - 1) / work->rowsPerBand;
-    work->entities.resize(size_t(work->bandCount));
-    BandSorter sorter(doc, view);
-    const double lastRow = image.height() - 1;
-    doc.forEachEntity(owner, [&](ObjectId id, const Entity &entity) {
+    work->target = s.target;
+    work->entities.resize(size_t(t.bandCount));
+    const double lastRow = t.image.height() - 1;
+    // Made for each part, so that nothing read from the document is held from one call to the next
+    // (only the ids, looked up again).
+    BandSorter sorter(*t.doc, t.view);
+    const int end = int(std::min<qint64>(s.ids.size(), qint64(s.next) + std::max(1, count)));
+    for (; s.next < end; ++s.next) {
+        const ObjectId id = s.ids[s.next];
+        const Entity *entity = t.doc->entity(id);
         double top = 0, bottom = 0;
-        if (!sorter.rows(id, entity, &top, &bottom) || bottom < 0 || top > lastRow)
-            return;
-        const int first = int(std::max(0.0, top)) / work->rowsPerBand;
-        const int last = int(std::min(lastRow, bottom)) / work->rowsPerBand;
+        if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < 0 || top > lastRow)
+            continue;
+        const int first = int(std::max(0.0, top)) / t.rowsPerBand;
+        const int last = int(std::min(lastRow, bottom)) / t.rowsPerBand;
         for (int band = first; band <= last; ++band)
-            work->entities[size_t(band)].emplace_back(id, &entity);
-    });
-    for (int i = 1; i < std::min(std::max(threads, 2), work->bandCount); ++i)
+            work->entities[size_t(band)].emplace_back(id, entity);
+    }
+    for (int i = 1; i < std::min(std::max(s.threads, 2), t.bandCount); ++i)
         renderPool()->start(QRunnable::create([work] { work->takeBands(); }));
     work->takeBands();
     std::unique_lock<std::mutex> lock(work->mutex);
-    work->allDone.wait(lock, [&] { return work->done == work->bandCount; });
+    work->allDone.wait(lock, [&] { return work->done == t.bandCount; });
+    return true;
+}
+
+bool BandedRender::done() const {
+    return !m_state->stale && m_state->next >= m_state->ids.size();
+}
+
+bool BandedRender::stale() const {
+    return m_state->stale;
+}
+
+int BandedRender::total() const {
+    return int(m_state->ids.size());
+}
+
+int BandedRender::remaining() const {
+    return int(m_state->ids.size()) - m_state->next;
+}
+
+const ViewTransform &BandedRender::view() const {
+    return m_state->target->view;
+}
+
+const RenderOptions &BandedRender::options() const {
+    return m_state->target->options;
+}
+
+const QImage &BandedRender::image() const {
+    return m_state->target->image;
+}
+
+QImage BandedRender::takeImage() {
+    return std::move(m_state->target->image);
+}
+
+void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
+                          const RenderOptions &options, int bandCount) {
+    BandedRender render(std::move(image), doc, owner, view, options, bandCount);
+    render.paintSome(render.total());
+    image = render.takeImage();
 }
 
 } // namespace cad

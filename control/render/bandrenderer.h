@@ -8,6 +8,8 @@
 
 #include "renderer.h"
 
+#include <memory>
+
 namespace cad {
 
 // Paints the owner's entities (and the background) into `image`, whose size is the view's viewport.
@@ -16,6 +18,41 @@ namespace cad {
 // number from the cores.
 void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
                           const RenderOptions &options, int bandCount = 0);
+
+// The same painting spread over several calls, for a view that shows a first picture at once and swaps
+// the whole one in when it is done: each paintSome() paints the next entities of the draw order into
+// every band (on the pool's threads, waiting for them) and returns, so that the caller's thread can
+// take its events in between. Painting in parts gives the same pixels as one pass. The document is
+// only read inside paintSome(); it must not change between the calls: after any change (the
+// document's revision moved) paintSome() paints nothing more and reports the render stale, and the
+// caller starts a new one.
+class BandedRender {
+  public:
+    // Fills `image` (the view's size) with the background (when the options say so) and lists the
+    // owner's entities; nothing is painted yet.
+    BandedRender(QImage image, const Document &doc, ObjectId owner, const ViewTransform &view,
+                 const RenderOptions &options, int bandCount = 0);
+    ~BandedRender();
+    BandedRender(const BandedRender &) = delete;
+    BandedRender &operator=(const BandedRender &) = delete;
+
+    // Paints the next `count` entities of the draw order (at least one); false when nothing was
+    // painted because the document changed since the render began.
+    bool paintSome(int count);
+    bool done() const;
+    bool stale() const;
+    int total() const;     // entities to go through
+    int remaining() const; // of them, not yet painted
+    const ViewTransform &view() const;
+    const RenderOptions &options() const;
+    // The picture; whole once done().
+    const QImage &image() const;
+    QImage takeImage();
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Fills the document's lazily computed extents and block summaries that painting a top-level entity
 // reads, so that painters on several threads only ever read the document.

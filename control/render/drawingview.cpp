@@ -3,6 +3,7 @@
 #include "bandrenderer.h"
 #include "bulkimage.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,15 @@ namespace cad {
 namespace {
 constexpr double kWheelStep = 1.25; // zoom factor per wheel notch
 constexpr int kPanSettleMs = 120;   // re-render after a pan pauses this long
+// Drawings of up to this many entities render in one paint: that costs no more than a first picture.
+constexpr int kEntitiesAtOnce = 50000;
+// A slice of a render paints for about this long: the window's events wait at most that much.
+constexpr double kSliceMs = 40;
+constexpr int kFirstSliceEntities = 20000;
+constexpr int kMinSliceEntities = 2000;
+// More highlighted entities than this wait for the whole picture instead of being painted on the
+// first one.
+constexpr int kQuickHighlights = 20000;
 } // namespace
 
 DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
@@ -29,12 +39,17 @@ DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
         m_cacheDirty = true;
         update();
     });
+    m_slice.setSingleShot(true);
+    m_slice.setInterval(0);
+    connect(&m_slice, &QTimer::timeout, this, [this] { update(); });
     updateCursorShape();
 }
 
 DrawingView::~DrawingView() = default;
 
 void DrawingView::setDocument(const Document *doc) {
+    m_pending.reset(); // it reads the document it was started on
+    ++m_documents;
     m_doc = doc;
     m_layout = doc ? doc->modelSpace() : kNoObject;
     m_layoutViews.clear();
@@ -74,6 +89,7 @@ void DrawingView::setView(const ViewTransform &view) {
         return;
     m_view = v;
     m_cacheDirty = true;
+    m_firstValid = false;
     update();
     emit viewChanged();
 }
@@ -161,6 +177,8 @@ void DrawingView::refresh() {
 
 void DrawingView::regenerate() {
     m_cacheDirty = true;
+    m_pending.reset(); // started with what is changing now
+    m_firstValid = false;
     update();
 }
 
@@ -169,28 +187,26 @@ bool DrawingView::cacheIsCurrent() const {
            m_cache.size() == size() * devicePixelRatioF();
 }
 
+RenderOptions DrawingView::renderOptions() const {
+    RenderOptions options = RenderOptions::fromDocument(*m_doc, currentBackground());
+    options.showLineweights = m_showLineweights;
+    options.monochrome = m_monochrome;
+    return options;
+}
+
+// Without a document, or on a device pixel ratio, the picture is painted at once by one painter.
 void DrawingView::renderCache() {
     const qreal dpr = devicePixelRatioF();
-    // The same device again while the size holds (a zoom step, a pan): every render fills it whole.
     const QSize pixels = size() * dpr;
     if (m_cache.size() != pixels || !m_cache.isDetached())
         m_cache = bulkImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_cache.setDevicePixelRatio(dpr);
-    const QColor background = currentBackground();
-    RenderOptions options;
-    if (m_doc) {
-        options = RenderOptions::fromDocument(*m_doc, background);
-        options.showLineweights = m_showLineweights;
-        options.monochrome = m_monochrome;
-        if (dpr == 1)
-            renderDrawingInBands(m_cache, *m_doc, m_layout, m_view, options);
-    }
     QPainter painter(&m_cache);
     if (!m_doc) {
-        painter.fillRect(rect(), background);
+        painter.fillRect(rect(), currentBackground());
     } else {
-        if (dpr != 1)
-            renderDrawing(painter, *m_doc, m_layout, m_view, options);
+        const RenderOptions options = renderOptions();
+        renderDrawing(painter, *m_doc, m_layout, m_view, options);
         if (!m_highlighted.isEmpty()) {
             RenderOptions highlight = options;
             highlight.fillBackground = false;
@@ -202,25 +218,135 @@ void DrawingView::renderCache() {
     }
     painter.end();
     m_cacheView = m_view;
+    m_cacheLayout = m_layout;
+    m_cacheDocument = m_documents;
     m_cacheDirty = false;
+    m_firstValid = false;
     ++m_renderCount;
 }
 
-void DrawingView::paintEvent(QPaintEvent *) {
-    const bool panningShift = m_settle.isActive() && !m_cache.isNull() &&
-                              m_cacheView.scale() == m_view.scale() &&
-                              m_cacheView.viewport() == m_view.viewport();
-    QPainter painter(this);
-    if (panningShift) {
-        // While a pan is under way, shift the old picture instead of re-rendering on every move.
-        const QPointF offset = m_view.toScreen(m_cacheView.center()) - QPointF(width() / 2.0, height() / 2.0);
-        painter.fillRect(rect(), currentBackground());
-        painter.drawImage(offset, m_cache);
-    } else {
-        if (!cacheIsCurrent())
-            renderCache();
-        painter.drawImage(0, 0, m_cache);
+// The same device again while the size holds (a zoom step, a pan): every render fills it whole.
+QImage DrawingView::takeSpareImage(const QSize &pixels) {
+    QImage image = std::move(m_spare);
+    m_spare = QImage();
+    if (image.size() != pixels || !image.isDetached() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = bulkImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+void DrawingView::advanceRender() {
+    const QSize pixels = size() * devicePixelRatioF();
+    if (!m_doc || devicePixelRatioF() != 1) {
+        m_pending.reset();
+        renderCache();
+        return;
     }
+    if (m_pending && (m_pending->stale() || m_pending->view() != m_view || m_pending->image().size() != pixels))
+        m_pending.reset();
+    if (!m_pending) {
+        m_pending = std::make_unique<BandedRender>(takeSpareImage(pixels), *m_doc, m_layout, m_view, renderOptions());
+        if (m_pending->total() > kEntitiesAtOnce) {
+            scheduleSlice(); // this paint shows the first picture
+            return;
+        }
+        m_pending->paintSome(m_pending->total());
+    } else {
+        if (m_sliceEntities <= 0)
+            m_sliceEntities = kFirstSliceEntities;
+        QElapsedTimer timer;
+        timer.start();
+        const int count = std::min(m_sliceEntities, m_pending->remaining());
+        if (!m_pending->paintSome(count)) { // the document changed: start over at the next paint
+            m_pending.reset();
+            scheduleSlice();
+            return;
+        }
+        // As many entities as fit in a slice at the pace these went.
+        const double ms = std::max(1.0, timer.nsecsElapsed() / 1e6);
+        if (count == m_sliceEntities && !m_sliceFixed)
+            m_sliceEntities = int(qBound(double(kMinSliceEntities), count * kSliceMs / ms, 1e7));
+    }
+    if (m_pending->done())
+        finishRender();
+    else
+        scheduleSlice();
+}
+
+void DrawingView::setSliceEntities(int count) {
+    m_sliceFixed = count > 0;
+    m_sliceEntities = std::max(0, count);
+}
+
+void DrawingView::scheduleSlice() {
+    m_slice.start();
+}
+
+void DrawingView::finishRender() {
+    QImage image = m_pending->takeImage();
+    const ViewTransform view = m_pending->view();
+    const RenderOptions options = m_pending->options();
+    m_pending.reset();
+    if (!m_highlighted.isEmpty()) {
+        QPainter painter(&image);
+        RenderOptions highlight = options;
+        highlight.fillBackground = false;
+        highlight.overrideColor = QColor(0, 153, 255);
+        highlight.overrideWidth = 2;
+        renderEntities(painter, *m_doc, m_highlighted, view, highlight);
+    }
+    m_spare = std::move(m_cache);
+    m_cache = std::move(image);
+    m_cacheView = view;
+    m_cacheRevision = m_doc->revision();
+    m_cacheLayout = m_layout;
+    m_cacheDocument = m_documents;
+    m_cacheDirty = false;
+    m_firstValid = false;
+    ++m_renderCount;
+}
+
+// The last whole picture where its pixels land in the current view (scaled for a zoom, shifted for a
+// pan; background where it has nothing), with the current highlight on top: coarse, but at once.
+const QImage &DrawingView::firstPicture() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = size() * dpr;
+    if (m_firstValid && m_first.size() == pixels)
+        return m_first;
+    if (m_first.size() != pixels || !m_first.isDetached())
+        m_first = bulkImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_first.setDevicePixelRatio(dpr);
+    QPainter painter(&m_first);
+    painter.fillRect(rect(), currentBackground());
+    const bool sameDrawing = m_doc && m_cacheDocument == m_documents && m_cacheLayout == m_layout;
+    if (sameDrawing && !m_cache.isNull() && m_cacheView.scale() > 0) {
+        const double factor = m_view.scale() / m_cacheView.scale();
+        const QPointF origin = m_view.toScreen(m_cacheView.toWorld(QPointF(0, 0)));
+        painter.save();
+        painter.translate(origin);
+        painter.scale(factor, factor);
+        painter.drawImage(QPointF(0, 0), m_cache);
+        painter.restore();
+    }
+    if (m_doc && !m_highlighted.isEmpty() && m_highlighted.size() <= kQuickHighlights) {
+        RenderOptions highlight = renderOptions();
+        highlight.fillBackground = false;
+        highlight.overrideColor = QColor(0, 153, 255);
+        highlight.overrideWidth = 2;
+        renderEntities(painter, *m_doc, m_highlighted, m_view, highlight);
+    }
+    painter.end();
+    m_firstValid = true;
+    return m_first;
+}
+
+void DrawingView::paintEvent(QPaintEvent *) {
+    // While a pan is under way its pictures are the last one shifted: rendering waits for it to settle.
+    const bool panning = m_settle.isActive();
+    if (!panning && !cacheIsCurrent())
+        advanceRender();
+    QPainter painter(this);
+    painter.drawImage(0, 0, cacheIsCurrent() ? m_cache : firstPicture());
     if (m_overlay)
         m_overlay(painter, m_view);
     if (m_cursorInside)
@@ -253,6 +379,7 @@ void DrawingView::resizeEvent(QResizeEvent *) {
     m_view.setViewport(size());
     m_view.setCenter(center);
     m_cacheDirty = true;
+    m_firstValid = false;
 }
 
 void DrawingView::mousePressEvent(QMouseEvent *event) {
@@ -285,6 +412,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent *event) {
         const QPoint delta = event->pos() - m_panLast;
         m_panLast = event->pos();
         m_view.panByPixels(delta);
+        m_firstValid = false;
         m_settle.start();
         update();
         emit viewChanged();

@@ -5,9 +5,16 @@
 // the view, the size, the options, the highlight or the document's revision change (refresh()).
 // Wheel zooms about the cursor; the middle button pans. Mouse and key input is offered to the layer
 // above through signals (world coordinates) before the view's own handling.
+// A large drawing is not rendered in one paint: the paint after a change shows a first picture at
+// once (the last whole picture scaled and shifted to the new view, the new highlight on top), and the
+// render goes on in slices on the pool's threads, one slice per paint, the events of the window
+// taken between them; the whole picture is swapped in when it is done. The document is read only
+// inside a paint, so whoever guards the paints guards the render; a change between slices starts it
+// over, and only entity ids are kept from one slice to the next.
 // The document is not owned; the owner calls setDocument(nullptr) before destroying or replacing it.
 
 #include "document.h"
+#include "bandrenderer.h"
 #include "renderer.h"
 #include "viewtransform.h"
 
@@ -17,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace cad {
 
@@ -76,8 +84,15 @@ class DrawingView : public QWidget {
 
     QPointF cursorWorld() const { return m_view.toWorld(m_cursor); }
     QPoint cursorPosition() const { return m_cursor; }
-    // Times the cache was rendered (tests and benchmarks check that moves do not re-render).
+    // Times the cache was rendered whole (tests and benchmarks check that moves do not re-render).
     int renderCount() const { return m_renderCount; }
+    // True while a render of the current view is under way (its first picture shows meanwhile).
+    bool isRendering() const { return m_pending != nullptr; }
+    // True when what the next paint shows is the whole picture of the current view.
+    bool atRest() const { return cacheIsCurrent(); }
+    // Entities painted per slice of a render; 0 (the default) takes as many as fit in a slice's time
+    // at the pace of the last slices. A fixed count makes a render's slices the same on every machine.
+    void setSliceEntities(int count);
     // The cached drawing image (for tests and export).
     const QImage &cachedImage() const { return m_cache; }
 
@@ -103,6 +118,12 @@ class DrawingView : public QWidget {
 
   private:
     void renderCache();
+    void advanceRender();
+    void finishRender();
+    void scheduleSlice();
+    RenderOptions renderOptions() const;
+    QImage takeSpareImage(const QSize &pixels);
+    const QImage &firstPicture();
     bool cacheIsCurrent() const;
     void updateCursorShape();
     void paintCrosshair(QPainter &painter);
@@ -126,6 +147,17 @@ class DrawingView : public QWidget {
     quint64 m_cacheRevision = ~quint64(0);
     bool m_cacheDirty = true;
     int m_renderCount = 0;
+    ObjectId m_cacheLayout = kNoObject;
+    quint64 m_cacheDocument = 0; // m_documents when the cache was rendered
+    quint64 m_documents = 0;     // counts setDocument calls
+
+    std::unique_ptr<BandedRender> m_pending; // the render under way, if any
+    int m_sliceEntities = 0;                 // entities per slice, learnt from the last slices
+    bool m_sliceFixed = false;
+    QTimer m_slice;                          // asks for the paint that renders the next slice
+    QImage m_spare;                          // the last picture's pixels, for the next render
+    QImage m_first;                          // the first picture of the current view
+    bool m_firstValid = false;
 
     QPoint m_cursor{-1, -1};
     bool m_cursorInside = false;
