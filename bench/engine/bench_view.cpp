@@ -49,18 +49,31 @@ struct PaintCounter : QObject {
     }
 };
 
-// After a step that changed the view and painted once: takes the window's events (the render's slices
-// among them) until the whole picture is shown. `firstMs` is the time to the first paint; returns the
-// time to the whole picture, both from `timer`'s start; `longestMs` receives the longest turn of the
-// event loop meanwhile (what an input event may have to wait).
-double untilWhole(cad::DrawingView &view, const QElapsedTimer &timer, double *longestMs) {
-    *longestMs = 0;
-    while (!view.atRest()) {
-        QElapsedTimer turn;
-        turn.start();
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        *longestMs = std::max(*longestMs, turn.nsecsElapsed() / 1e6);
+// Times every paint of a widget: a paint is what an input event may have to wait for.
+struct PaintTimer : QObject {
+    double longestMs = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        watched->event(event); // the paint itself, inside this filter
+
+        longestMs = std::max(longestMs, timer.nsecsElapsed() / 1e6);
+        return true;
     }
+};
+
+// After a step that changed the view and painted once: takes the window's events (the render's slices
+// among them) until the whole picture is shown. Returns the time to the whole picture from `timer`'s
+// start; `longestMs` receives the longest paint meanwhile (what an input event may have to wait).
+double untilWhole(cad::DrawingView &view, const QElapsedTimer &timer, double *longestMs) {
+    PaintTimer paints;
+    view.installEventFilter(&paints);
+    while (!view.atRest())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    view.removeEventFilter(&paints);
+    *longestMs = paints.longestMs;
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -137,6 +150,7 @@ int main(int argc, char **argv) {
         view.zoomBy(i % 2 ? 1 / 1.25 : 1.25);
         view.repaint();
         zooms.push_back(timer.nsecsElapsed() / 1e6);
+
         double wait = 0;
         zoomWholes.push_back(untilWhole(view, timer, &wait));
         zoomWaits.push_back(wait);
@@ -225,6 +239,10 @@ int main(int argc, char **argv) {
                 bench::median(editedPicks),
                 editedPicks.empty() ? 0.0 : *std::max_element(editedPicks.begin(), editedPicks.end()),
                 bench::peakMemoryMiB());
+    std::printf("zoom_steps_ms");
+    for (size_t i = 0; i < zooms.size(); ++i)
+        std::printf(" %.0f/%.0f", zooms[i], zoomWholes[i]);
+    std::printf("\n");
     if (!editedFound)
         std::fprintf(stderr, "the pick after an edit missed the edited line\n");
     return moveRenders == 0 && movePaints == kRuns && !found.isEmpty() && editedFound && !editedPicks.empty() &&

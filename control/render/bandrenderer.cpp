@@ -3,6 +3,7 @@
 #include "blockexpansion.h"
 #include "bulkimage.h"
 #include "entitypainter.h"
+#include "layerlookup.h"
 #include "usablecores.h"
 
 #include <QFontMetricsF>
@@ -38,7 +39,7 @@ class BandSorter {
     // The first and last screen rows an entity may touch; false when it paints nothing in the view.
     bool rows(ObjectId id, const Entity &entity, double *top, double *bottom) {
         prepareConcurrentPainting(m_doc, id, entity);
-        const Layer *layer = layerOf(entity.props.layer);
+        const Layer *layer = m_layerOf(entity.props.layer);
         if (layer && (!layer->on || layer->frozen))
             return false;
         *top = -1e300;
@@ -73,14 +74,6 @@ class BandSorter {
     }
 
   private:
-    const Layer *layerOf(const QString &name) {
-        auto it = m_layers.constFind(name);
-        if (it == m_layers.constEnd()) {
-            const Layer *layer = m_doc.layerByName(name);
-            it = m_layers.insert(name, layer ? layer : m_doc.layerByName(QStringLiteral("0")));
-        }
-        return it.value();
-    }
 
     bool staysInExtents(const Entity &entity, int depth = 0) {
         switch (entity.type()) {
@@ -126,7 +119,7 @@ class BandSorter {
 
     const Document &m_doc;
     const ViewTransform &m_view;
-    QHash<QString, const Layer *> m_layers;
+    LayerLookup m_layerOf{m_doc};
     QHash<ObjectId, bool> m_blocks;
 };
 
@@ -238,8 +231,11 @@ struct BandedRender::State {
     std::shared_ptr<BandTarget> target = std::make_shared<BandTarget>();
     ObjectId owner = kNoObject;
     quint64 revision = 0;
-    bool onePass = false; // an image the bands do not fit: painted by renderDrawing at once
+    bool onePass = false; // an image the bands do not fit, or few rows: painted by renderDrawing at once
+    bool onePassPainted = false;
     bool stale = false;
+    bool listed = false;
+    int bandCount = 0; // asked for; 0: from the cores
     int threads = 1;
     QVector<ObjectId> ids; // the owner's entities in draw order
     int next = 0;
@@ -256,24 +252,36 @@ BandedRender::BandedRender(QImage image, const Document &doc, ObjectId owner, co
     t.options = options;
     s.owner = owner;
     s.revision = doc.revision();
-    s.ids = doc.entities(owner);
+    s.bandCount = bandCount;
+}
+
+// Listing a million entities takes a while: it is done by the first paintSome (or total()), not by
+// the paint that shows the first picture.
+void BandedRender::list() {
+    State &s = *m_state;
+    if (s.listed)
+        return;
+    s.listed = true;
+    BandTarget &t = *s.target;
+    const Document &doc = *t.doc;
+    s.ids = doc.entities(s.owner);
     s.threads = std::clamp(int(s.ids.size()) / kEntitiesPerThread + 1, 1,
                            std::max(1, renderPool()->maxThreadCount()));
-    const int bands = bandCount > 0 ? std::min(bandCount, t.image.height())
-                                    : std::min(s.threads * kBandsPerThread, t.image.height() / kMinBandRows);
-    if (!fitsBands(t.image, view) || bands < 2) {
+    const int bands = s.bandCount > 0 ? std::min(s.bandCount, t.image.height())
+                                      : std::min(s.threads * kBandsPerThread, t.image.height() / kMinBandRows);
+    if (!fitsBands(t.image, t.view) || bands < 2) {
         s.onePass = true;
         return;
     }
     QFontMetricsF(QFont()).height(); // the font database is set up here, not by racing helpers
-    if (owner != doc.modelSpace())   // the sheet's viewports show the model: its caches are filled too
+    if (s.owner != doc.modelSpace()) // the sheet's viewports show the model: its caches are filled too
         doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &entity) {
             prepareConcurrentPainting(doc, id, entity);
         });
     t.image.bits(); // detached here, before the helpers share its pixels
-    if (options.fillBackground) {
+    if (t.options.fillBackground) {
         QPainter painter(&t.image);
-        painter.fillRect(t.image.rect(), options.background);
+        painter.fillRect(t.image.rect(), t.options.background);
     }
     t.rowsPerBand = (t.image.height() + bands - 1) / bands;
     t.bandCount = (t.image.height() + t.rowsPerBand - 1) / t.rowsPerBand;
@@ -288,14 +296,18 @@ bool BandedRender::paintSome(int count) {
         s.stale = true; // what was listed may be gone
         return false;
     }
-    if (done())
-        return true;
-    if (s.onePass) {
-        QPainter painter(&t.image);
-        renderDrawing(painter, *t.doc, s.owner, t.view, t.options);
-        s.next = int(s.ids.size());
+    list();
+    if (s.onePass) { // also when there is nothing to paint: the background is
+        if (!s.onePassPainted) {
+            QPainter painter(&t.image);
+            renderDrawing(painter, *t.doc, s.owner, t.view, t.options);
+            s.onePassPainted = true;
+            s.next = int(s.ids.size());
+        }
         return true;
     }
+    if (done())
+        return true;
     auto work = std::make_shared<BandWork>();
     work->target = s.target;
     work->entities.resize(size_t(t.bandCount));
@@ -324,18 +336,25 @@ bool BandedRender::paintSome(int count) {
 }
 
 bool BandedRender::done() const {
-    return !m_state->stale && m_state->next >= m_state->ids.size();
+    const State &s = *m_state;
+    return s.listed && !s.stale && (s.onePass ? s.onePassPainted : s.next >= s.ids.size());
+}
+
+bool BandedRender::listed() const {
+    return m_state->listed;
 }
 
 bool BandedRender::stale() const {
-    return m_state->stale;
+    return m_state->stale || m_state->target->doc->revision() != m_state->revision;
 }
 
-int BandedRender::total() const {
+int BandedRender::total() {
+    list();
     return int(m_state->ids.size());
 }
 
-int BandedRender::remaining() const {
+int BandedRender::remaining() {
+    list();
     return int(m_state->ids.size()) - m_state->next;
 }
 

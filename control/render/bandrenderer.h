@@ -28,8 +28,8 @@ void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, co
 // caller starts a new one.
 class BandedRender {
   public:
-    // Fills `image` (the view's size) with the background (when the options say so) and lists the
-    // owner's entities; nothing is painted yet.
+    // Takes `image` (the view's size); the first paintSome() (or total()) lists the owner's entities
+    // and fills it with the background (when the options say so).
     BandedRender(QImage image, const Document &doc, ObjectId owner, const ViewTransform &view,
                  const RenderOptions &options, int bandCount = 0);
     ~BandedRender();
@@ -40,9 +40,10 @@ class BandedRender {
     // painted because the document changed since the render began.
     bool paintSome(int count);
     bool done() const;
-    bool stale() const;
-    int total() const;     // entities to go through
-    int remaining() const; // of them, not yet painted
+    bool stale() const; // the document changed since the render began
+    bool listed() const; // the entities are listed (by paintSome or total())
+    int total();     // entities to go through
+    int remaining(); // of them, not yet painted
     const ViewTransform &view() const;
     const RenderOptions &options() const;
     // The picture; whole once done().
@@ -50,6 +51,7 @@ class BandedRender {
     QImage takeImage();
 
   private:
+    void list();
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -246,11 +246,15 @@ void DrawingView::advanceRender() {
         m_pending.reset();
     if (!m_pending) {
         m_pending = std::make_unique<BandedRender>(takeSpareImage(pixels), *m_doc, m_layout, m_view, renderOptions());
-        if (m_pending->total() > kEntitiesAtOnce) {
+        // The size of the last render says whether this one is large, without listing it here.
+        const bool sizeKnown = m_lastTotal >= 0 && m_cacheDocument == m_documents && m_cacheLayout == m_layout;
+        if ((sizeKnown ? m_lastTotal : m_pending->total()) > kEntitiesAtOnce) {
             scheduleSlice(); // this paint shows the first picture
             return;
         }
         m_pending->paintSome(m_pending->total());
+    } else if (!m_pending->listed()) {
+        m_pending->total(); // a slice of its own: listing a million entities takes a while
     } else {
         if (m_sliceEntities <= 0)
             m_sliceEntities = kFirstSliceEntities;
@@ -283,6 +287,7 @@ void DrawingView::scheduleSlice() {
 }
 
 void DrawingView::finishRender() {
+    m_lastTotal = m_pending->total();
     QImage image = m_pending->takeImage();
     const ViewTransform view = m_pending->view();
     const RenderOptions options = m_pending->options();

@@ -154,6 +154,7 @@ class DrawingView : public QWidget {
     std::unique_ptr<BandedRender> m_pending; // the render under way, if any
     int m_sliceEntities = 0;                 // entities per slice, learnt from the last slices
     bool m_sliceFixed = false;
+    int m_lastTotal = -1;                    // entities the last whole render went through
     QTimer m_slice;                          // asks for the paint that renders the next slice
     QImage m_spare;                          // the last picture's pixels, for the next render
     QImage m_first;                          // the first picture of the current view

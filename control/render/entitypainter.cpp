@@ -216,19 +216,7 @@ double EntityPainter::tolerance(const QTransform &toScreen) const {
 }
 
 const Layer *EntityPainter::layerOf(const QString &name) {
-    // The same string again (an entity's layer is asked for twice): no hashing.
-    if (m_lastLayerKnown && name.constData() == m_lastLayerName.constData() &&
-        name.size() == m_lastLayerName.size())
-        return m_lastLayer;
-    auto it = m_layers.constFind(name);
-    if (it == m_layers.constEnd()) {
-        const Layer *layer = m_doc.layerByName(name);
-        it = m_layers.insert(name, layer ? layer : m_doc.layerByName(QStringLiteral("0")));
-    }
-    m_lastLayerName = name; // held, so its text cannot be freed and its address reused meanwhile
-    m_lastLayer = it.value();
-    m_lastLayerKnown = true;
-    return m_lastLayer;
+    return m_layerLookup(name);
 }
 
 const Linetype *EntityPainter::linetypeOf(const QString &name) {

@@ -9,6 +9,7 @@
 #include "dimensionstyle.h"
 #include "document.h"
 #include "imagepainter.h"
+#include "layerlookup.h"
 #include "lineraster.h"
 #include "renderer.h"
 #include "textglyphs.h"
@@ -108,10 +109,7 @@ class EntityPainter {
     TextGlyphs m_text;
     int m_pointMode = 0;
     double m_pointSize = 0;
-    QHash<QString, const Layer *> m_layers;
-    QString m_lastLayerName;
-    const Layer *m_lastLayer = nullptr;
-    bool m_lastLayerKnown = false;
+    LayerLookup m_layerLookup{m_doc};
     QHash<QString, const Linetype *> m_linetypes;
     QHash<QString, DimensionStyle> m_dimensionStyles; // by name, as the drawing holds them
     ImagePainter m_images{m_painter, m_doc, m_options};

@@ -84,7 +84,8 @@ bool waitAtRest(DrawingView &view) {
 
 // Paints until a render is under way with part of it painted (slices of a fixed size, see below).
 void paintIntoARender(DrawingView &view) {
-    view.repaint(); // the first picture; the render is listed
+    view.repaint(); // the first picture
+    view.repaint(); // the entities are listed
     view.repaint(); // one slice
 }
 
@@ -99,6 +100,7 @@ class TestViewRender : public QObject {
     void changesDuringRender_data();
     void changesDuringRender();
     void documentGoneDuringRender();
+    void emptyLayoutShowsItsBackground();
 };
 
 void TestViewRender::partsEqualOnePass_data() {
@@ -207,7 +209,7 @@ void TestViewRender::changesDuringRender() {
     for (int round = 0; round < 3; ++round) {
         if (change == QLatin1String("erase")) {
             doc->beginGroup();
-            for (int i = round; i < ids.size(); i += 4)
+            for (int i = round; i < ids.size(); i += 16) // still more than a few slices
                 doc->eraseEntity(ids[i]);
             doc->endGroup();
         } else if (change == QLatin1String("add")) {
@@ -231,8 +233,8 @@ void TestViewRender::changesDuringRender() {
         } else if (change == QLatin1String("highlight")) {
             view.setHighlighted(ids.mid(round * 100, 300));
         }
-        view.repaint();
-        view.repaint();
+        paintIntoARender(view); // a render started over, one slice painted
+        QVERIFY2(view.isRendering(), qPrintable(QStringLiteral("round %1, rendered %2").arg(round).arg(view.renderCount())));
     }
     QVERIFY(waitAtRest(view));
     QImage expected = renderOf(*doc, view.view(), view.currentBackground());
@@ -274,6 +276,26 @@ void TestViewRender::documentGoneDuringRender() {
     other.reset();
     view.repaint();
     QVERIFY(!view.isRendering());
+}
+
+void TestViewRender::emptyLayoutShowsItsBackground() {
+    auto doc = largeDrawing();
+    DrawingView view;
+    view.resize(320, 240);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setDocument(doc.get());
+    view.zoomExtents();
+    QVERIFY(waitAtRest(view));
+    // Nothing to paint, on the device the last picture was painted on: the background only.
+    QVERIFY(view.setCurrentLayout(QStringLiteral("Layout1")));
+    QVERIFY(waitAtRest(view));
+    QImage expected(view.cachedImage().size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(view.layoutBackground());
+    QCOMPARE(differences(view.cachedImage(), expected), 0);
+    QVERIFY(view.setCurrentLayout(QStringLiteral("Model")));
+    QVERIFY(waitAtRest(view));
+    QCOMPARE(differences(view.cachedImage(), renderOf(*doc, view.view(), view.currentBackground())), 0);
 }
 
 QTEST_MAIN(TestViewRender)
