@@ -28,8 +28,9 @@ int main(int argc, char *argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Before the application object: the web engine reads its sandbox setting once.
     const QString sandboxNote = WebEngineSandbox::turnOffForRootUnlessChosen();
-    // The sign-in window's web view shares the GUI's OpenGL contexts; Qt needs this set first.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Windows without OpenGL: making the first one would otherwise load the OpenGL libraries and
+    // driver. The sign-in window's web module allows it again when it is loaded (signinweb.h).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QTranslator translator;
     translator.load(QStringLiteral(":/ZuRuz_resources/zh_CN.qm"));

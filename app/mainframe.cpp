@@ -36,9 +36,12 @@ MainFrame::MainFrame(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setAcceptDrops(true);
 
-    auto *leftGrip = new LeftPull(this);
-    auto *rightGrip = new RightPull;
-    auto *bottomGrip = new BottomPull;
+    // Every part is made in the widget whose layout holds it: moving a styled widget tree to
+    // another parent when it is laid out would polish all of it again.
+    QWidget *body = ui->centralWidget;
+    auto *leftGrip = new LeftPull(body);
+    auto *rightGrip = new RightPull(body);
+    auto *bottomGrip = new BottomPull(body);
     leftGrip->setFixedWidth(kGripThickness);
     rightGrip->setFixedWidth(kGripThickness);
     bottomGrip->setFixedHeight(kGripThickness);
@@ -56,14 +59,14 @@ MainFrame::MainFrame(QWidget *parent)
     gripRow->addWidget(rightGrip);
 
     const DrawWidgetGetter getter = [this] { return CurrentDrawWidget(); };
-    _titleBar = new VedUDUWindow(this, getter);
+    _titleBar = new VedUDUWindow(body, getter);
     _titleBar->setFixedHeight(kTitleBarHeight);
     _titleBar->setFocusPolicy(Qt::StrongFocus);
     _titleBar->setFocus();
     ui->verticalLayout->insertWidget(0, _titleBar);
     tightLayout(ui->verticalLayout);
 
-    createRibbonPanels(getter);
+    createRibbonPanels(body, getter);
 
     _settingDialog = new SettingDialog(getter, this);
     _settingDialog->hide();

@@ -141,7 +141,7 @@ class MainFrame : public QMainWindow {
     void openOutsideFile(const QString &path);
     // The ribbon (mainframeribbon.cpp): the panels, their places in the row, the layer list popup
     // with its connections, a new view's relays and the refresh after a change of tab.
-    void createRibbonPanels(const DrawWidgetGetter &getter);
+    void createRibbonPanels(QWidget *parent, const DrawWidgetGetter &getter);
     void fillRibbonRow();
     void createLayerList();
     // Maximise and restore from the screen's available geometry (mainframegeometry.cpp).

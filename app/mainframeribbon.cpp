@@ -24,14 +24,14 @@ constexpr int kRibbonRowStretch = 2;
 const QPoint kLayerListOffset(68, 32);
 } // namespace
 
-void MainFrame::createRibbonPanels(const DrawWidgetGetter &getter) {
-    _attributeToolBar = new AttributeToolBar(getter, this);
-    _layerToolBar = new LayerToolBar(getter, this);
-    _drawingToolsBar = new DrawingToolsBar(getter, this);
-    _modifyToolBar = new ModifyToolBar(getter, this);
-    _pieceToolBar = new PieceToolBar(getter, this);
-    _notesToolBar = new NotesToolBar(getter, this);
-    _fillWidget = new FillWidget(this);
+void MainFrame::createRibbonPanels(QWidget *parent, const DrawWidgetGetter &getter) {
+    _attributeToolBar = new AttributeToolBar(getter, parent);
+    _layerToolBar = new LayerToolBar(getter, parent);
+    _drawingToolsBar = new DrawingToolsBar(getter, parent);
+    _modifyToolBar = new ModifyToolBar(getter, parent);
+    _pieceToolBar = new PieceToolBar(getter, parent);
+    _notesToolBar = new NotesToolBar(getter, parent);
+    _fillWidget = new FillWidget(parent);
 }
 
 void MainFrame::fillRibbonRow() {

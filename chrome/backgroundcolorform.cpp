@@ -9,9 +9,6 @@
 BackgroundColorForm::BackgroundColorForm(QWidget *parent, int mode)
     : QWidget(parent), ui(new Ui_BackgroundColorForm) {
     ui->setupUi(this);
-    m_colorDialog = new QColorDialog(this);
-    m_colorDialog->setWindowTitle(tr("选择颜色 "));
-    connect(m_colorDialog, &QColorDialog::colorSelected, this, &BackgroundColorForm::slot_GetColor);
 
     const DisplaySettings stored = readDisplaySettings();
     if (mode == 0)
@@ -25,6 +22,13 @@ BackgroundColorForm::~BackgroundColorForm() {
 }
 
 void BackgroundColorForm::on_toolButton_colorSet_clicked() {
+    // Made on the first click, not with the form: the main window builds this form at start-up,
+    // and a colour dialog costs more than the rest of it.
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(this);
+        m_colorDialog->setWindowTitle(tr("选择颜色 "));
+        connect(m_colorDialog, &QColorDialog::colorSelected, this, &BackgroundColorForm::slot_GetColor);
+    }
     m_colorDialog->exec();
 }
 

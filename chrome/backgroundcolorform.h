@@ -15,6 +15,7 @@ class BackgroundColorForm : public QWidget {
     BackgroundColorForm(QWidget *parent, int mode);
     ~BackgroundColorForm() override;
 
+    // The colour dialog, once the colour button was first clicked; nullptr before.
     QColorDialog *colorDialog() const { return m_colorDialog; }
 
   signals:

@@ -5,3 +5,5 @@ target_link_libraries(TarnwickCAD PRIVATE tw_startup tw_resources)
 if(TARGET LumbraX)
   add_dependencies(TarnwickCAD LumbraX)
 endif()
+# So is the sign-in window's web module (signin/web), loaded when the sign-in page is first needed.
+add_dependencies(TarnwickCAD tw_signinweb)

@@ -46,10 +46,6 @@ ColorSettingForm::ColorSettingForm(QWidget *parent) : QWidget(parent), ui(new Ui
 
     setStyleSheet(QString::fromUtf8(kFormStyle));
     setFixedSize(kFormSize);
-
-    m_colorDialog = new QColorDialog(this);
-    connect(m_colorDialog, &QColorDialog::colorSelected, this, &ColorSettingForm::slot_GetColor);
-    m_colorDialog->setWindowTitle(tr("选择颜色 "));
 }
 
 ColorSettingForm::~ColorSettingForm() {
@@ -75,6 +71,13 @@ void ColorSettingForm::slot_GetColor(QColor col) {
 
 // Only an accepted colour reaches slot_GetColor; a cancelled dialog changes nothing.
 void ColorSettingForm::on_toolButton_moreColor_clicked() {
+    // Made on the first click, not with the form: the main window builds this form at start-up,
+    // and a colour dialog costs more than the rest of it.
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(this);
+        m_colorDialog->setWindowTitle(tr("选择颜色 "));
+        connect(m_colorDialog, &QColorDialog::colorSelected, this, &ColorSettingForm::slot_GetColor);
+    }
     m_colorDialog->exec();
 }
 

@@ -50,7 +50,7 @@ class ColorSettingForm : public QWidget {
     Ui_ColorSettingForm *ui;
     IconChangedButton *m_layerRow;
     IconChangedButton *m_blockRow;
-    QColorDialog *m_colorDialog;
+    QColorDialog *m_colorDialog = nullptr; // made on first use
     // "rgb(r,g,b)" of the last colour accepted in the dialog; empty until then.
     QString m_recentColor;
 };

@@ -40,9 +40,6 @@ LayerSettingForm::LayerSettingForm(DrawWidgetGetter getter, LayerProperty layerP
         ui->toolButton_color->setStyleSheet(
             tr("background-color:rgb(%1,%2,%3)").arg(m_layer.red).arg(m_layer.green).arg(m_layer.blue));
     }
-    m_colorDialog = new QColorDialog(this);
-    connect(m_colorDialog, &QColorDialog::colorSelected, this, &LayerSettingForm::slot_getColor);
-    m_colorDialog->setWindowTitle(tr("选择颜色 "));
 }
 
 LayerSettingForm::~LayerSettingForm() {
@@ -76,6 +73,13 @@ void LayerSettingForm::on_toolButton_Lck_Unlck_clicked() {
 
 // Only an accepted colour reaches slot_getColor; a cancelled dialog changes nothing.
 void LayerSettingForm::on_toolButton_color_clicked() {
+    // Made on the first click, not with the row: a colour dialog costs more than the rest of the
+    // row, and a drawing of many layers builds a row for each when it opens.
+    if (!m_colorDialog) {
+        m_colorDialog = new QColorDialog(this);
+        connect(m_colorDialog, &QColorDialog::colorSelected, this, &LayerSettingForm::slot_getColor);
+        m_colorDialog->setWindowTitle(tr("选择颜色 "));
+    }
     m_colorDialog->exec();
 }
 

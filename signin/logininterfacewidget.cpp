@@ -2,16 +2,15 @@
 #include "ui_logininterfacewidget.h"
 
 #include "logininterfacewidgetfunction.h"
-#include "signinpage.h"
+#include "signinpageaddress.h"
+#include "signinweb.h"
 #include "userinfo.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
-#include <QWebChannel>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::LoginInterfaceWidget) {
@@ -27,46 +26,46 @@ LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
 }
 
 void LoginInterfaceWidget::preparePage() {
-    if (m_webView)
+    if (m_page)
         return;
-    m_webView = new QWebEngineView(this);
-    // A profile without a storage name is off the record: cookies, storage and cache live in
-    // memory only, so every run starts without what earlier runs stored, and no data folder has
-    // to be cleared.
-    auto *profile = new QWebEngineProfile(this);
-    const QUrl pageUrl = SignInPage::configuredUrl();
-    auto *page = new SignInPage(profile, pageUrl, m_webView);
-    m_webView->setPage(page);
-
-    auto *channel = new QWebChannel(this);
-    channel->registerObject(QStringLiteral("LoginInterfaceBar"), LoginInterfaceWidgetFunction::instance());
-    page->setWebChannel(channel);
-
-    // A page that failed to load (the platform was down) is loaded again when next shown.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_pageFailed = false; });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { m_pageFailed = !ok; });
+    QString error;
+    SignInWebModule *module = SignInWeb::module(&error);
+    if (!module) {
+        qWarning().noquote() << "sign-in window: the web module could not be loaded:" << error;
+        if (!m_moduleError) {
+            auto *label = new QLabel(tr("登录页面无法打开，请重新安装软件。"), this);
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
+            ui->verticalLayout->addWidget(label);
+            m_moduleError = label;
+        }
+        return;
+    }
+    delete m_moduleError;
+    m_moduleError = nullptr;
+    const QUrl pageUrl = SignInPageAddress::configured();
+    m_page.reset(module->createView(this, pageUrl, LoginInterfaceWidgetFunction::instance(),
+                                    QStringLiteral("LoginInterfaceBar")));
     if (pageUrl.isEmpty())
         qDebug() << "sign-in window: no sign-in page is configured (SignInPage/Url in config.txt)";
     else
-        m_webView->load(pageUrl);
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
-    page->setBackgroundColor(Qt::transparent);
-    ui->verticalLayout->addWidget(m_webView);
+        m_page->load(pageUrl);
+    m_page->widget()->setContextMenuPolicy(Qt::NoContextMenu);
+    ui->verticalLayout->addWidget(m_page->widget());
     qDebug() << tr("启动登录注册界面");
 }
 
 LoginInterfaceWidget::~LoginInterfaceWidget() {
-    // The view and its page go before the profile, a child of this window, which must outlive them.
-    delete m_webView;
-    m_webView = nullptr;
+    // The view goes first, while this window (its parent) is whole.
+    m_page.reset();
     delete ui;
 }
 
 void LoginInterfaceWidget::showDlg() {
     preparePage();
-    if (m_pageFailed) {
+    if (m_page && m_page->lastLoadFailed()) {
         qDebug() << "sign-in window: loading the page again after a failed load";
-        m_webView->load(SignInPage::configuredUrl());
+        m_page->load(SignInPageAddress::configured());
     }
     // Nothing else places a parentless window without a window manager: centre it on the screen.
     if (!isVisible())

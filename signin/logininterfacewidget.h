@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-class QWebEngineView;
+#include <memory>
+
+class SignInWebView;
 
 namespace Ui {
 class LoginInterfaceWidget;
@@ -13,7 +15,8 @@ class LoginInterfaceWidget;
 // hidden; a sign-in or closing the window brings the main window back.
 //
 // The page runs in an off-the-record profile, so nothing of it is kept on disk between runs,
-// and only the sign-in page's origin can be shown in it (SignInPage).
+// and only the sign-in page's origin can be shown in it. The web view comes from the web module
+// (signinweb.h), loaded when the page is first made.
 class LoginInterfaceWidget : public QWidget {
     Q_OBJECT
   public:
@@ -22,8 +25,9 @@ class LoginInterfaceWidget : public QWidget {
 
     // Makes the web view and starts loading the sign-in page, the first time only. Start-up asks
     // for it on an idle turn once the first drawing is on screen; showDlg when it was not asked yet.
+    // When the web module cannot be loaded the window says so instead, and the next call tries again.
     void preparePage();
-    bool hasPage() const { return m_webView != nullptr; }
+    bool hasPage() const { return m_page != nullptr; }
 
     // Shows and raises the window, centred on the screen when it was hidden, and asks the main
     // window to hide. A loaded page is not reloaded; one whose last load failed is loaded again.
@@ -39,6 +43,6 @@ class LoginInterfaceWidget : public QWidget {
 
   private:
     Ui::LoginInterfaceWidget *ui;
-    QWebEngineView *m_webView = nullptr;
-    bool m_pageFailed = false;
+    std::unique_ptr<SignInWebView> m_page;
+    QWidget *m_moduleError = nullptr;
 };

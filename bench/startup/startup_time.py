@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Time from starting `TarnwickCAD <drawing>` until the drawing is on screen, against
-`bench_engine` loading and rendering the same file.
+`bench_engine` loading and rendering the same file; or, with `-` for the drawing, from starting
+`TarnwickCAD` alone until its ribbon is on screen.
 
     /usr/bin/python3 bench/startup/startup_time.py /tmp/plan.dxf build/bin [/tmp/old-bin ...] [--runs 5] [--cpus 0,1]
+    /usr/bin/python3 bench/startup/startup_time.py - build/bin [/tmp/old-bin ...] [--runs 5] [--cpus 0,1]
 
 Several program folders (builds to compare) are run in turn within each round. A private Xvfb
 (1920x1080x24) and the local platform (testbed/platform.py, written into each program folder's
@@ -12,8 +14,9 @@ saved sign-in (each program folder keeps one config folder, where its engine is 
 first run). The screen is read through libX11 every few
 milliseconds: the drawing is on screen from the first frame whose drawing area (the middle of the
 screen) is what it stays until the program has been still for three seconds, and that area must
-not be one plain colour (an empty drawing, or the window not yet shown). Program and engine runs
-are interleaved; medians are printed with the ratio of the two.
+not be one plain colour (an empty drawing, or the window not yet shown). Without a drawing the
+area watched is the ribbon's instead. Program and engine runs are interleaved; medians are printed
+with the ratio of the two.
 """
 import argparse
 import ctypes
@@ -28,7 +31,9 @@ import time
 
 SCREEN_W, SCREEN_H = 1920, 1080
 # The middle of a maximised main window: inside the drawing view, clear of ribbon and command line.
-REGION = (560, 260, 800, 560)
+DRAWING_REGION = (560, 260, 800, 560)
+# The ribbon's panels (draw, modify, properties, layers, blocks, annotation), below the title bar.
+RIBBON_REGION = (0, 40, 1520, 108)
 STILL_SECONDS = 3.0
 GIVE_UP_SECONDS = 120.0
 
@@ -42,7 +47,8 @@ class XImage(ctypes.Structure):
 
 
 class Screen:
-    def __init__(self, display):
+    def __init__(self, display, region):
+        self.region = region
         self.x11 = ctypes.CDLL("libX11.so.6")
         self.x11.XOpenDisplay.restype = ctypes.c_void_p
         self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -58,7 +64,7 @@ class Screen:
         self.root = self.x11.XDefaultRootWindow(self.dpy)
 
     def grab(self):
-        x, y, w, h = REGION
+        x, y, w, h = self.region
         image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             return b""
@@ -137,7 +143,8 @@ def program_run(bin_dir, config_home, drawing, display, port, cpus, screen):
                TARNWICK_ANALYTICS_URL=f"http://127.0.0.1:{port}/sa?project=production")
     frames = []
     start = time.monotonic()
-    program = subprocess.Popen([os.path.join(bin_dir, "TarnwickCAD"), drawing], cwd=home, env=env,
+    program = subprocess.Popen([os.path.join(bin_dir, "TarnwickCAD")] + ([drawing] if drawing else []),
+                               cwd=home, env=env,
                                start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
     try:
@@ -171,13 +178,13 @@ def engine_run(bin_dir, drawing, cpus):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("drawing")
+    parser.add_argument("drawing", help="the drawing to open, or - for none (then the ribbon is timed)")
     parser.add_argument("bin_dirs", nargs="+", help="program folders; the first one's bench_engine is used")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpus", default="", help="run program and engine on these cores only, e.g. 0,1")
     args = parser.parse_args()
     bin_dirs = [os.path.abspath(d) for d in args.bin_dirs]
-    drawing = os.path.abspath(args.drawing)
+    drawing = None if args.drawing == "-" else os.path.abspath(args.drawing)
     repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     cpus = {int(c) for c in args.cpus.split(",")} if args.cpus else None
     cores = len(cpus) if cpus else len(os.sched_getaffinity(0))
@@ -188,23 +195,25 @@ def main():
     shown = {d: [] for d in bin_dirs}
     engine = []
     try:
-        screen = Screen(display)
+        screen = Screen(display, DRAWING_REGION if drawing else RIBBON_REGION)
         for run in range(args.runs):
             for bin_dir, config in zip(bin_dirs, configs):
                 seconds = program_run(bin_dir, config, drawing, display, port, cpus, screen)
                 shown[bin_dir].append(seconds)
                 print(f"run {run + 1} {bin_dir}: on screen {'-' if seconds is None else f'{seconds:.2f}'} s",
                       flush=True)
-            engine.append(engine_run(bin_dirs[0], drawing, cpus))
-            print(f"run {run + 1} engine load+render {engine[-1]:.2f} s", flush=True)
+            if drawing:
+                engine.append(engine_run(bin_dirs[0], drawing, cpus))
+                print(f"run {run + 1} engine load+render {engine[-1]:.2f} s", flush=True)
     finally:
         platform.terminate()
         platform.wait()
         xvfb.terminate()
         xvfb.wait()
-    load_render = statistics.median(engine)
-    print(f"cores {cores}")
-    print(f"engine_median_s {load_render:.2f}")
+    load_render = statistics.median(engine) if engine else None
+    print(f"cores {cores} load_average {os.getloadavg()[0]:.1f}")
+    if load_render:
+        print(f"engine_median_s {load_render:.2f}")
     failed = False
     for bin_dir in bin_dirs:
         done = [s for s in shown[bin_dir] if s is not None]
@@ -214,7 +223,8 @@ def main():
                   f"within {GIVE_UP_SECONDS:.0f} s")
         if done:
             on_screen = statistics.median(done)
-            print(f"{bin_dir}: on_screen_median_s {on_screen:.2f} ratio {on_screen / load_render:.2f}")
+            ratio = f" ratio {on_screen / load_render:.2f}" if load_render else ""
+            print(f"{bin_dir}: on_screen_median_s {on_screen:.2f}{ratio}")
     return 1 if failed else 0
 
 if __name__ == "__main__":

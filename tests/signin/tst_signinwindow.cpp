@@ -3,7 +3,7 @@
 #include "logininterfacewidget.h"
 #include "logininterfacewidgetfunction.h"
 #include "pagescript.h"
-#include "signinpage.h"
+#include "signinpageaddress.h"
 #include "signinsupport.h"
 #include "testbed.h"
 #include "testprogramdir.h"
@@ -173,7 +173,7 @@ void TestSignInWindow::sameOrigin_data() {
 void TestSignInWindow::sameOrigin() {
     QFETCH(QString, url);
     QFETCH(bool, same);
-    QCOMPARE(SignInPage::isSameOrigin(
+    QCOMPARE(SignInPageAddress::isSameOrigin(
                  QUrl(url), QUrl(QStringLiteral("http://127.0.0.1:8080/login?needOperation=false"))),
              same);
 }

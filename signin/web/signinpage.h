@@ -11,12 +11,6 @@ class SignInPage : public QWebEnginePage {
   public:
     SignInPage(QWebEngineProfile *profile, const QUrl &allowedOrigin, QObject *parent = nullptr);
 
-    // The sign-in page's address: the configured sign-in host ("SignInPage"/"Url" in
-    // config.txt) with "/login?needOperation=false"; empty when the host is not configured.
-    static QUrl configuredUrl();
-    // Whether `url` has the same scheme, host and port as `origin` (http or https only).
-    static bool isSameOrigin(const QUrl &url, const QUrl &origin);
-
   protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
