@@ -52,6 +52,14 @@ openFromCloudDialog::~openFromCloudDialog() {
     delete ui;
 }
 
+// Without a window manager nothing places the dialog but itself, and Qt's own placing guesses a
+// window frame (10 px off): each showing centres it on its window.
+void openFromCloudDialog::showEvent(QShowEvent *event) {
+    ToolBaseDialog::showEvent(event);
+    if (QWidget *over = parentWidget() ? parentWidget()->window() : nullptr)
+        placeCentredAt(over->frameGeometry().center());
+}
+
 void openFromCloudDialog::LoadLabels() {
     QMap<QString, QString> tags;
     {

@@ -34,6 +34,9 @@ class openFromCloudDialog : public ToolBaseDialog {
     void openOssFileSig(FileParam fparam, QString localpath);
     void changeCloudfileName(QString preName, QString newName);
 
+  protected:
+    void showEvent(QShowEvent *event) override;
+
   public slots:
     void on_treeWidget_label_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void on_tableWidget_cloudfile_itemChanged(QTableWidgetItem *item);
@@ -66,6 +69,7 @@ class openFromCloudDialog : public ToolBaseDialog {
     void installCompleter();
     void fitTableToColumns();
     void growAboutCentre();
+    void placeCentredAt(const QPoint &centre);
 
     Ui_openFromCloudDialog *ui;
     QMap<int, FileParam> fileMap;

@@ -187,21 +187,27 @@ void openFromCloudDialog::fitTableToColumns() {
 }
 
 // A wider table widens the dialog, which would grow from its left edge: it grows about its centre
-// instead, so a dialog centred on its window stays centred (without a window manager nothing
-// else places it). A hidden dialog only takes its new size; showing it centres it.
+// instead, so a dialog centred on its window stays centred. A hidden dialog only takes its new
+// size; showing it centres it.
 void openFromCloudDialog::growAboutCentre() {
-    const QRect before = geometry();
+    const QPoint centre = frameGeometry().center();
     if (layout())
         layout()->activate();
-    if (!isVisible() || width() == before.width())
-        return;
-    QRect now = geometry();
-    now.moveCenter(before.center());
+    if (isVisible())
+        placeCentredAt(centre);
+}
+
+// The frame centred at `centre`, kept on the screen where it fits.
+void openFromCloudDialog::placeCentredAt(const QPoint &centre) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(centre);
     if (const QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        now.moveLeft(qMax(area.left(), qMin(now.left(), area.right() + 1 - now.width())));
+        frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
     }
-    move(now.topLeft() - (geometry().topLeft() - pos())); // move() places the frame
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft()); // a window's position is its frame's
 }
 
 void openFromCloudDialog::on_tableWidget_cloudfile_itemSelectionChanged() {
