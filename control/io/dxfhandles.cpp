@@ -24,19 +24,51 @@ unsigned long DxfHandles::parse(const std::string &hex) {
 }
 
 DxfHandles::DxfHandles(const DrawingKeep *keep) {
-    if (!keep)
+    if (!keep || keep->fileHandles.empty())
         return;
-    m_reserved.reserve(keep->fileHandles.size());
-    for (const unsigned long v : keep->fileHandles) {
-        m_reserved.insert(v);
-        m_highest = std::max(m_highest, v);
+    const std::vector<unsigned long> &handles = keep->fileHandles;
+    const auto [lowest, highest] = std::minmax_element(handles.begin(), handles.end());
+    m_low = *lowest;
+    m_highest = *highest;
+    // A bitmap costs a bit per handle of the range, a sorted array 64 per handle of the file: the
+    // bitmap while the range is at most 32 times the count (a file numbered by a writer), the array
+    // for handles scattered far apart.
+    const unsigned long span = m_highest - m_low;
+    m_dense = span / 32 <= handles.size();
+    if (m_dense) {
+        m_reservedBits.assign(span / 64 + 1, 0);
+        for (const unsigned long v : handles)
+            setBit(m_reservedBits, v - m_low);
+        m_claimed.assign(m_reservedBits.size(), 0);
+    } else {
+        m_sorted = handles;
+        std::sort(m_sorted.begin(), m_sorted.end());
+        m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
+        m_sorted.shrink_to_fit();
+        m_claimed.assign(m_sorted.size() / 64 + 1, 0);
     }
 }
 
+size_t DxfHandles::slotOf(unsigned long handle) const {
+    if (m_dense) {
+        if (m_reservedBits.empty() || handle < m_low || handle > m_highest || !bit(m_reservedBits, handle - m_low))
+            return kNoSlot;
+        return handle - m_low;
+    }
+    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), handle);
+    return it == m_sorted.end() || *it != handle ? kNoSlot : size_t(it - m_sorted.begin());
+}
+
+bool DxfHandles::isUsed(unsigned long handle) const {
+    const size_t slot = slotOf(handle);
+    if (slot != kNoSlot)
+        return bit(m_claimed, slot);
+    return handle >= 0x20 && handle < m_next;
+}
+
 unsigned long DxfHandles::take() {
-    while (m_reserved.count(m_next) || m_used.count(m_next))
+    while (isReserved(m_next))
         ++m_next;
-    m_used.insert(m_next);
     m_highest = std::max(m_highest, m_next);
     return m_next++;
 }
@@ -46,15 +78,19 @@ unsigned long DxfHandles::claim(const std::string &hex) {
 }
 
 unsigned long DxfHandles::claim(unsigned long v) {
-    if (!v || !m_reserved.count(v) || m_used.count(v))
+    const size_t slot = v ? slotOf(v) : kNoSlot;
+    if (slot == kNoSlot || bit(m_claimed, slot))
         return 0;
-    m_used.insert(v);
+    setBit(m_claimed, slot);
     return v;
 }
 
 bool DxfHandles::isDangling(const std::string &hex) const {
     const unsigned long v = parse(hex);
-    return v && m_reserved.count(v) && !m_used.count(v);
+    if (!v)
+        return false;
+    const size_t slot = slotOf(v);
+    return slot != kNoSlot && !bit(m_claimed, slot);
 }
 
 unsigned long DxfHandles::seed() const {

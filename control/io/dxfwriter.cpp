@@ -179,10 +179,9 @@ private:
         // Entities keep their handles (the first of several copies does), so objects that refer to
         // them still find them.
         for (ObjectId owner : m_doc.layouts() + m_doc.blocks()) {
-            m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
-                if (e.keep.hasHandle())
-                    if (const unsigned long h = m_handles.claim(e.keep.handle()))
-                        m_entityHandles[id] = h;
+            std::vector<bool> &kept = m_keptEntityHandles[owner];
+            m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) {
+                kept.push_back(e.keep.hasHandle() && m_handles.claim(e.keep.handle()));
             });
         }
         planObjects();
@@ -681,11 +680,13 @@ private:
                 DxfEntityWriter ew(w, m_handles);
                 const ObjectId owner = b.id ? b.id : b.layout->id;
                 const bool copy = b.moved && b.moved->copy;
+                size_t position = 0;
                 m_doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
+                    const unsigned long handle = copy ? 0 : entityHandle(owner, position++, e);
                     if (b.moved)
-                        writeEntity(ew, id, transformed(e, b.moved->transform), b.recordHandle, paper, copy);
+                        writeEntity(ew, id, transformed(e, b.moved->transform), b.recordHandle, paper, handle, copy);
                     else
-                        writeEntity(ew, id, e, b.recordHandle, paper, false);
+                        writeEntity(ew, id, e, b.recordHandle, paper, handle, false);
                 });
             }
             w.dxfString(0, "ENDBLK");
@@ -709,8 +710,7 @@ private:
 
     // An entity with its kept handle (not for a copy), naming the moved copy of its picture if it has one.
     void writeEntity(DxfEntityWriter &ew, ObjectId id, const Entity &e, unsigned long owner, bool paper,
-                     bool copy) const {
-        const unsigned long handle = copy ? 0 : entityHandle(id);
+                     unsigned long handle, bool copy) const {
         const auto renamed = m_pictures.renamed.find(id);
         if (renamed != m_pictures.renamed.end() && !copy)
             ew.write(withPicture(e, renamed->second), owner, paper, handle);
@@ -733,8 +733,9 @@ private:
             if (l.blockName != QLatin1String("*Model_Space") && l.blockName != QLatin1String("*Paper_Space"))
                 continue;
             const bool paper = l.blockName == QLatin1String("*Paper_Space");
+            size_t position = 0;
             m_doc.forEachEntity(l.id, [&](ObjectId id, const Entity &e) {
-                writeEntity(ew, id, e, l.recordHandle, paper, false);
+                writeEntity(ew, id, e, l.recordHandle, paper, entityHandle(l.id, position++, e), false);
             });
         }
         w.sectionEnd();
@@ -869,9 +870,13 @@ private:
         w.dxfHandle(330, l.recordHandle);
     }
 
-    unsigned long entityHandle(ObjectId id) const {
-        auto it = m_entityHandles.find(id);
-        return it == m_entityHandles.end() ? 0 : it->second;
+    // The file's handle of the owner's entity at `position` in its draw order, when it won that handle
+    // (0: it takes a fresh one).
+    unsigned long entityHandle(ObjectId owner, size_t position, const Entity &e) const {
+        const auto it = m_keptEntityHandles.find(owner);
+        if (it == m_keptEntityHandles.end() || position >= it->second.size() || !it->second[position])
+            return 0;
+        return DxfHandles::parse(e.keep.handle());
     }
 
     const std::vector<RawRecord> *keptTable(const char *name) const {
@@ -902,7 +907,10 @@ private:
     const char *m_version;
     DxfTextCodec m_codec;
     DxfHandles m_handles;
-    std::unordered_map<ObjectId, unsigned long> m_entityHandles, m_recordHandles;
+    std::unordered_map<ObjectId, unsigned long> m_recordHandles;
+    // By owner, one bit per entity in draw order: the entity keeps its file's handle (the first of
+    // several copies does). A bit rather than the handle: a drawing may hold millions of entities.
+    std::unordered_map<ObjectId, std::vector<bool>> m_keptEntityHandles;
     std::unordered_map<const RawRecord *, unsigned long> m_keptRecordHandles;
     std::vector<const RawRecord *> m_objects;
     QHash<QString, unsigned long> m_tables;
