@@ -449,13 +449,17 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
     }
     // The text comes in chunks (3) before its last part (1); decode all bytes together so that
     // no multi-byte character is split.
-    std::string bytes;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw.at(i).code == 3)
-            bytes += raw.at(i).value;
+    if (!raw.has(3)) {
+        out->text = decoded(raw, 1, codec);
+    } else {
+        std::string bytes;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw.at(i).code == 3)
+                bytes += raw.at(i).value;
+        }
+        bytes += raw.text(1);
+        out->text = codec.decode(bytes);
     }
-    bytes += raw.text(1);
-    out->text = codec.decode(bytes);
     if (out->attachment < 1 || out->attachment > 9)
         out->attachment = 1;
     return true;

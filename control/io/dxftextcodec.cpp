@@ -3,8 +3,81 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace cad {
+
+// The characters of a double-byte code page by lead and trail byte, for texts that hold nothing else:
+// a pair stands for the one character the code page decodes it to when that character is encoded as the
+// same two bytes again (as the careful path checks the whole text), else 0. A lead byte's row is made
+// the first time a text uses it (a Chinese drawing uses a few dozen of them); rows are shared by every
+// reader of the process and never change once made.
+class DoubleBytePairs {
+public:
+    // Null when the code page does not keep the ASCII bytes as they are (a text of them and pairs would
+    // not come out as the pairs' characters beside those bytes).
+    static const DoubleBytePairs *forCodec(QTextCodec *codec) {
+        static std::mutex mutex;
+        static std::map<QTextCodec *, std::unique_ptr<DoubleBytePairs>> tables;
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = tables.find(codec);
+        if (found == tables.end()) {
+            std::unique_ptr<DoubleBytePairs> table;
+            if (keepsAscii(codec))
+                table.reset(new DoubleBytePairs(codec));
+            found = tables.emplace(codec, std::move(table)).first;
+        }
+        return found->second.get();
+    }
+
+    ushort at(unsigned char lead, unsigned char trail) const {
+        const Row *row = m_rows[lead - 0x80].load(std::memory_order_acquire);
+        if (!row)
+            row = makeRow(lead);
+        return (*row)[trail];
+    }
+
+private:
+    using Row = std::array<ushort, 256>;
+    explicit DoubleBytePairs(QTextCodec *codec) : m_codec(codec) {
+        for (auto &row : m_rows)
+            row.store(nullptr, std::memory_order_relaxed);
+    }
+    static bool keepsAscii(QTextCodec *codec) {
+        for (int b = 0; b < 0x80; ++b) {
+            const char byte = char(b);
+            const QString one = codec->toUnicode(&byte, 1);
+            if (one.size() != 1 || one[0].unicode() != b || codec->fromUnicode(one) != QByteArray(1, byte))
+                return false;
+        }
+        return true;
+    }
+    const Row *makeRow(unsigned char lead) const {
+        std::lock_guard<std::mutex> lock(m_making);
+        if (const Row *made = m_rows[lead - 0x80].load(std::memory_order_acquire))
+            return made;
+        auto row = std::make_unique<Row>();
+        for (int trail = 0; trail < 256; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            const QString text = m_codec->toUnicode(pair, 2);
+            const bool character = text.size() == 1 && !text[0].isSurrogate() && text[0].unicode() != 0xFFFD &&
+                                   text[0].unicode() >= 0x80;
+            (*row)[size_t(trail)] =
+                character && m_codec->fromUnicode(text) == QByteArray(pair, 2) ? text[0].unicode() : 0;
+        }
+        m_made.push_back(std::move(row));
+        m_rows[lead - 0x80].store(m_made.back().get(), std::memory_order_release);
+        return m_made.back().get();
+    }
+
+    QTextCodec *m_codec;
+    mutable std::array<std::atomic<const Row *>, 128> m_rows; // by lead byte - 0x80
+    mutable std::mutex m_making;
+    mutable std::vector<std::unique_ptr<Row>> m_made;
+};
 
 namespace {
 
@@ -144,12 +217,60 @@ QString decodeUtf8(const char *bytes, int size) {
     return out;
 }
 
+// No byte above 0x7F and no backslash: eight bytes at a time.
 bool isPlainAscii(const char *bytes, int size) {
-    for (int i = 0; i < size; ++i) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kBackslashes = kOnes * uint64_t('\\');
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const uint64_t backslash = word ^ kBackslashes; // a zero byte where a backslash was
+        if ((word & kHigh) || ((backslash - kOnes) & ~backslash & kHigh))
+            return false;
+    }
+    for (; i < size; ++i) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80 || bytes[i] == '\\')
             return false;
     }
     return true;
+}
+
+// The escape ("\U+XXXX", "\M+nXXXX") that starts with the backslash at p[i], written to `out`: the
+// number of bytes it took, 0 when there is none. Its characters are ASCII bytes, so bytes and the
+// characters decoded from them line up as resolveEscapes() sees them.
+int escapeAt(const unsigned char *p, int i, int size, QChar *&out) {
+    const auto hex4 = [p](int at) {
+        int value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int h = hexValue(char(p[at + k]));
+            if (h < 0)
+                return -1;
+            value = value * 16 + h;
+        }
+        return value;
+    };
+    if (i + 6 < size && (p[i + 1] == 'U' || p[i + 1] == 'u') && p[i + 2] == '+') {
+        const int value = hex4(i + 3);
+        if (value >= 0) {
+            *out++ = QChar(ushort(value));
+            return 7;
+        }
+    }
+    if (i + 7 < size && (p[i + 1] == 'M' || p[i + 1] == 'm') && p[i + 2] == '+') {
+        QTextCodec *codec = p[i + 3] < 0x80 ? codecForMbcsIndex(char(p[i + 3])) : nullptr;
+        const int value = codec ? hex4(i + 4) : -1;
+        if (value >= 0) {
+            const char bytes[2] = {char(value >> 8), char(value & 0xff)};
+            const QString decoded = codec->toUnicode(bytes, 2);
+            if (decoded.size() > 8)
+                return -1; // longer than its escape: never seen, but the buffer is sized by the bytes
+            for (const QChar c : decoded)
+                *out++ = c;
+            return 8;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -189,6 +310,8 @@ DxfTextCodec DxfTextCodec::forFile(const QString &acadver, const QString &codepa
     if (!c.m_codec)
         c.m_codec = QTextCodec::codecForName("windows-1252");
     c.m_doubleByte = name == "GBK" || name == "Big5" || name == "Shift_JIS" || name == "windows-949";
+    if (c.m_doubleByte)
+        c.m_pairs = DoubleBytePairs::forCodec(c.m_codec);
     if (!c.m_doubleByte) {
         // A byte the code page leaves undefined comes out as a C1 control or a replacement character.
         auto high = std::make_shared<std::array<QChar, 128>>();
@@ -255,16 +378,79 @@ QString DxfTextCodec::decode(const char *bytes, int size) const {
     if (isPlainAscii(bytes, size))
         return QString::fromLatin1(bytes, size);
     constexpr int kShort = 32;
-    constexpr size_t kMostRemembered = 4096;
+    constexpr int kMostRemembered = 4096;
     if (size <= kShort) {
-        const auto known = m_decoded.find(std::string(bytes, size_t(size)));
-        if (known != m_decoded.end())
-            return known->second;
+        const auto known = m_decoded.constFind(QByteArray::fromRawData(bytes, size));
+        if (known != m_decoded.constEnd())
+            return *known;
     }
-    const QString text = resolveEscapes(m_codec ? decodeCodePage(bytes, size) : decodeUtf8(bytes, size));
+    QString text;
+    if (!decodeFast(bytes, size, &text))
+        text = decodeCarefully(bytes, size);
     if (size <= kShort && m_decoded.size() < kMostRemembered)
-        m_decoded.emplace(std::string(bytes, size_t(size)), text);
+        m_decoded.insert(QByteArray(bytes, size), text);
     return text;
+}
+
+QString DxfTextCodec::decodeCarefully(const char *bytes, int size) const {
+    return resolveEscapes(m_codec ? decodeCodePage(bytes, size) : decodeUtf8(bytes, size));
+}
+
+bool DxfTextCodec::decodeFast(const char *bytes, int size, QString *out) const {
+    if (m_codec && !m_highBytes && !m_pairs)
+        return false;
+    // Never more characters than bytes: an escape or a sequence of several bytes makes one or two.
+    if (m_scratch.size() < size_t(size))
+        m_scratch.resize(size_t(size));
+    QChar *const begin = m_scratch.data();
+    QChar *o = begin;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    for (int i = 0; i < size;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (b == '\\') {
+                const int used = escapeAt(p, i, size, o);
+                if (used < 0)
+                    return false;
+                if (used > 0) {
+                    i += used;
+                    continue;
+                }
+            }
+            *o++ = QChar(ushort(b));
+            ++i;
+        } else if (m_highBytes) {
+            *o++ = (*m_highBytes)[size_t(b - 0x80)];
+            ++i;
+        } else if (m_pairs) {
+            const ushort c = i + 1 < size ? m_pairs->at(b, p[i + 1]) : 0;
+            if (c == 0)
+                return false;
+            *o++ = QChar(c);
+            i += 2;
+        } else {
+            const int n = utf8SequenceLength(p + i, size - i);
+            if (n == 0) {
+                *o++ = QChar(ushort(kEscapedByte + b));
+                ++i;
+                continue;
+            }
+            uint code = n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
+            for (int k = 1; k < n; ++k)
+                code = (code << 6) | (p[i + k] & 0x3Fu);
+            if (code == 0xFEFF)
+                return false; // Qt's UTF-8 decoding drops a byte-order mark where a piece starts
+            if (code >= 0x10000) {
+                *o++ = QChar(QChar::highSurrogate(code));
+                *o++ = QChar(QChar::lowSurrogate(code));
+            } else {
+                *o++ = QChar(ushort(code));
+            }
+            i += n;
+        }
+    }
+    *out = QString(begin, int(o - begin));
+    return true;
 }
 
 QByteArray DxfTextCodec::encodedChar(QChar c) const {

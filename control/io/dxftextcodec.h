@@ -11,15 +11,18 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 class QTextCodec;
 
 namespace cad {
+
+class DoubleBytePairs;
 
 class DxfTextCodec {
 public:
@@ -36,13 +39,19 @@ public:
 
 private:
     QByteArray encodedChar(QChar c) const; // empty when the code page cannot hold it
+    // One pass over the bytes into the scratch buffer, escapes resolved on the way; false when the text
+    // needs the careful path (a byte sequence the tables do not know, a byte-order mark).
+    bool decodeFast(const char *bytes, int size, QString *out) const;
+    QString decodeCarefully(const char *bytes, int size) const;
     QString decodeCodePage(const char *bytes, int size) const;
     QTextCodec *m_codec = nullptr; // null = UTF-8
     bool m_doubleByte = false;
     std::shared_ptr<const std::array<QChar, 128>> m_highBytes; // a single-byte code page's 0x80..0xFF
+    const DoubleBytePairs *m_pairs = nullptr; // a double-byte code page's characters, when it has them
     mutable int m_escapes = 0;
     // Short texts recur (the layer and style names of every entity): each is decoded once.
-    mutable std::unordered_map<std::string, QString> m_decoded;
+    mutable QHash<QByteArray, QString> m_decoded;
+    mutable std::vector<QChar> m_scratch; // a text's characters before they become its string
 };
 
 // The Qt codec name for a DXF code page name ("ANSI_936" -> "GBK"); empty when unknown.

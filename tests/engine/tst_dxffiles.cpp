@@ -2,6 +2,7 @@
 #include "documentfile.h"
 #include "dxffixtures.h"
 #include "dxfformat.h"
+#include "dxfhandles.h"
 #include "dxfreader.h"
 #include "dxftextcodec.h"
 #include "dxfwriter.h"
@@ -47,6 +48,8 @@ private slots:
     void minimalFileOpens();
     void textCodec_data();
     void textCodec();
+    void handleTables_data();
+    void handleTables();
     void badInputFailsClearly_data();
     void badInputFailsClearly();
     void overlongValuesAreShortened();
@@ -140,6 +143,16 @@ void TestDxfFiles::textCodec_data() {
     QTest::newRow("\\M+ double-byte escape") << "AC1015" << "ANSI_1252" << QByteArray("\\M+5D6D0") << "中";
     QTest::newRow("a lone backslash stays") << "AC1015" << "ANSI_936" << QByteArray("a\\b\\U+12") << "a\\b\\U+12";
     QTest::newRow("windows-1252 by default") << "AC1009" << "" << QByteArray("caf\xe9") << "café";
+    // A trail byte may be a backslash: it is part of the character, no escape.
+    QTest::newRow("GBK trail byte 0x5C") << "AC1015" << "ANSI_936" << QByteArray("\x81\x5CU+4E2D") << "乗U+4E2D";
+    QTest::newRow("escape between Chinese") << "AC1015" << "ANSI_936" << QByteArray("\xd6\xd0\\U+6587\xb9\xa6")
+                                            << "中文功";
+    QTest::newRow("GBK lead byte at the end")
+        << "AC1015" << "ANSI_936" << QByteArray("\xd6\xd0\xd6") << QString("中") + QChar(0xDCD6);
+    QTest::newRow("Big5") << "AC1015" << "ANSI_950" << QByteArray("\xa4\xa4 \\P") << "中 \\P";
+    QTest::newRow("UTF-8 with a stray byte")
+        << "AC1021" << "" << QByteArray("\xe4\xb8\xad\xff\xf0\x9f\x98\x80") << QString("中") + QChar(0xDCFF) + "😀";
+    QTest::newRow("UTF-8 escape") << "AC1021" << "" << QByteArray("\xe4\xb8\xad\\U+6587\\M+5B9A6") << "中文功";
 }
 
 void TestDxfFiles::textCodec() {
@@ -155,6 +168,51 @@ void TestDxfFiles::textCodec() {
     const QString outside = QStringLiteral("ä€😀");
     QCOMPARE(gbk.encode(outside), QByteArray("\\U+00E4\\U+20AC\\U+D83D\\U+DE00"));
     QCOMPARE(gbk.decode(gbk.encode(outside).toStdString()), outside);
+}
+
+// The writer's handle tables, for file handles close together (a bitmap) and far apart (a sorted array).
+void TestDxfFiles::handleTables_data() {
+    QTest::addColumn<QVector<qulonglong>>("fileHandles");
+    QTest::addColumn<qulonglong>("seed");
+    const QVector<qulonglong> close{0x30, 0x20, 0x25, 0x21, 0x25};
+    QTest::newRow("close together") << close << qulonglong(0x31);
+    QTest::newRow("far apart") << close + QVector<qulonglong>{0xFFFFFFFFFFull} << qulonglong(0x10000000000ull);
+}
+
+void TestDxfFiles::handleTables() {
+    QFETCH(QVector<qulonglong>, fileHandles);
+    QFETCH(qulonglong, seed);
+    DrawingKeep keep;
+    for (const qulonglong h : fileHandles)
+        keep.fileHandles.push_back(h);
+    DxfHandles handles(&keep);
+    QVERIFY(handles.isReserved(0x25));
+    QVERIFY(!handles.isReserved(0x22));
+    QVERIFY(handles.isDangling("21"));
+    QVERIFY(!handles.isDangling("22")); // never the file's
+    // Fresh handles go up from 0x20 around the file's.
+    QCOMPARE(handles.take(), 0x22ul);
+    QCOMPARE(handles.take(), 0x23ul);
+    QCOMPARE(handles.take(), 0x24ul);
+    QCOMPARE(handles.take(), 0x26ul);
+    QVERIFY(handles.isUsed(0x22));
+    QVERIFY(!handles.isUsed(0x27));
+    QVERIFY(!handles.isUsed(0x20));
+    // A file handle is claimed once; a taken or unknown one never.
+    QCOMPARE(handles.claim(std::string("21")), 0x21ul);
+    QCOMPARE(handles.claim(0x21), 0ul);
+    QVERIFY(handles.isUsed(0x21));
+    QVERIFY(!handles.isDangling("21"));
+    QCOMPARE(handles.claim(0x22), 0ul);
+    QCOMPARE(handles.claim(std::string("99")), 0ul);
+    QCOMPARE(handles.claim(std::string("zz")), 0ul);
+    QCOMPARE(handles.claimOrTake("21"), 0x27ul);
+    QCOMPARE(qulonglong(handles.seed()), seed);
+    // Taken past the highest file handle, the seed follows.
+    DxfHandles fresh(&keep);
+    for (int i = 0; i < 20; ++i)
+        fresh.take();
+    QCOMPARE(qulonglong(fresh.seed()), std::max<qulonglong>(seed, 0x20 + 20 + 4));
 }
 
 void TestDxfFiles::badInputFailsClearly_data() {
