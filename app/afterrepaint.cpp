@@ -4,6 +4,12 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+// Longer than the pause between two slices of a render (none: the next one is asked for as the
+// last one is painted), shorter than a text cursor's blink.
+constexpr int kQuietMs = 120;
+} // namespace
+
 void AfterRepaint::run(QWidget *widget, int latestMs, std::function<void()> function) {
     new AfterRepaint(widget->window(), latestMs, std::move(function));
 }
@@ -19,6 +25,14 @@ AfterRepaint::AfterRepaint(QWidget *window, int latestMs, std::function<void()> 
     m_latest.setSingleShot(true);
     connect(&m_latest, &QTimer::timeout, this, &AfterRepaint::fire);
     m_latest.start(latestMs);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &AfterRepaint::fire);
+    // The quiet time counts from the end of a paint, not from its start: a paint that takes longer
+    // than the quiet time must not let it run before the next slice has been asked for.
+    m_painted.setSingleShot(true);
+    m_painted.setInterval(0);
+    connect(&m_painted, &QTimer::timeout, this, [this] { m_quiet.start(); });
 }
 
 bool AfterRepaint::eventFilter(QObject *watched, QEvent *event) {
@@ -28,9 +42,9 @@ bool AfterRepaint::eventFilter(QObject *watched, QEvent *event) {
     const bool painting = (watched == m_window && event->type() == QEvent::UpdateRequest && exposed) ||
                           (watched == m_native && event->type() == QEvent::Expose && exposed);
     if (painting) {
-        stopWatching();
+        m_quiet.stop();
         // The event is handled after this filter returns; a zero timer runs on the next turn.
-        m_latest.start(0);
+        m_painted.start();
     }
     return false;
 }
@@ -46,6 +60,9 @@ void AfterRepaint::fire() {
         return;
     m_fired = true;
     stopWatching();
+    m_latest.stop();
+    m_quiet.stop();
+    m_painted.stop();
     m_function();
     deleteLater();
 }

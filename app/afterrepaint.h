@@ -9,10 +9,11 @@
 
 class QWidget;
 
-// Runs a function once, on the idle turn after the window of `widget` next brings its picture up to
-// date on screen (so after what it shows now has been painted), or after `latestMs` when no repaint
-// comes (a minimised window). The window must have been shown. Deletes itself afterwards; goes
-// with the widget.
+// Runs a function once, on the idle turn after the window of `widget` has brought its picture up
+// to date on screen and then asked for no repaint for a short while: a picture painted in slices
+// (a large drawing) is whole by then. After `latestMs` it runs anyway (a minimised window that
+// never paints, one that never settles). The window must have been shown. Deletes itself
+// afterwards; goes with the widget.
 class AfterRepaint : public QObject {
     Q_OBJECT
   public:
@@ -29,6 +30,8 @@ class AfterRepaint : public QObject {
     QWidget *m_window;
     QPointer<QWindow> m_native;
     QTimer m_latest;
+    QTimer m_painted; // a zero timer: its turn comes once the paint seen has been handled
+    QTimer m_quiet;
     std::function<void()> m_function;
     bool m_fired = false;
 };

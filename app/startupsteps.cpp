@@ -41,8 +41,9 @@ const char kEngineSettings[] =
     "LoadVrx=PropertyEditor,EnablePropertyWindow=Y,ObjectModifyEvent=Y,DrawGridLine=Y,LoadZuRUZModule=Y,"
     "DisableExitProcess=Y";
 const char kUndoSettings[] = "EnableUndo=Y";
-// When the window gets no repaint (it starts minimised), the page is made after this long anyway.
-constexpr int kSignInPageLatestMs = 3000;
+// When the window gets no repaint (it starts minimised) or never settles, the page is made after
+// this long anyway; a large drawing's first render takes seconds.
+constexpr int kSignInPageLatestMs = 20000;
 
 std::string currentUserId() {
     return g_userInfo.getUserId().toUtf8().toStdString();

@@ -70,8 +70,9 @@ void endOnTermination(MainFrame &frame);
 // Replaces the window's first, empty drawing by the named one.
 void openNamedDrawing(MainFrame &frame, const QString &drawingPath);
 
-// Makes the sign-in window's web page on the idle turn after the window has painted what it shows
-// now (the named drawing): the web engine starts then instead of holding up the first picture.
+// Makes the sign-in window's web page on an idle turn once the window has painted what it shows now
+// (the named drawing, whole, when it renders in slices): the web engine starts then instead of
+// holding up the first picture.
 void prepareSignInPageWhenIdle(MainFrame &frame);
 
 // After the event loop: the start, end and duration lines, then the usage-time and start events.
