@@ -45,7 +45,9 @@ int main(int argc, char *argv[]) {
         qDebug().noquote() << sandboxNote;
     TestHooks::installMessageAnswers();
 
-    const QString drawingPath = StartUp::applyCommandLine(StartUp::argumentsAfterProgram(argc, argv));
+    const QList<QByteArray> arguments = StartUp::argumentsAfterProgram(argc, argv);
+    StartUp::startReadingNamedDrawing(StartUp::namedDrawing(arguments));
+    const QString drawingPath = StartUp::applyCommandLine(arguments);
     hideSessionCookie(argc, argv);
     UserInfo::requestRoleInfo();
     const PackSettings pack = readPackSettings(programDir());
@@ -62,7 +64,6 @@ int main(int argc, char *argv[]) {
     // Declared before the window so that it goes after it: every drawing view's control first.
     const std::unique_ptr<ZoDivoZLib::VxDrawApplication> controlApplication =
         StartUp::createControlApplication();
-    StartUp::readAheadNamedDrawing(*controlApplication, drawingPath);
     // The drawing views save to the cloud through the program's storage and backend clients.
     setCloudSaveService(platformCloudSaveService());
     auto frame = std::make_unique<MainFrame>();

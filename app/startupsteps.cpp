@@ -11,6 +11,7 @@
 #include "logininterfacewidget.h"
 #include "logininterfacewidgetfunction.h"
 #include "mainframe.h"
+#include "moduleloader.h"
 #include "processes.h"
 #include "programdir.h"
 #include "startcommandline.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QSslSocket>
 
 namespace StartUp {
@@ -55,6 +57,22 @@ QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     return arguments;
+}
+
+QString namedDrawing(const QList<QByteArray> &arguments) {
+    return parseStartCommandLine(arguments).drawingPath;
+}
+
+void startReadingNamedDrawing(const QString &drawingPath) {
+    if (drawingPath.isEmpty())
+        return;
+    // A running window listens there and would take the drawing: a read here too would only slow
+    // that window's own read, and this start's end would wait for it.
+    if (QFileInfo::exists(InstanceHandOver::socketPath()))
+        return;
+    QString error;
+    if (!ModuleLoader::startReadAhead(programDir() + QLatin1String(kModuleFile), drawingPath, &error))
+        qDebug() << "the drawing is read when its view opens it:" << error;
 }
 
 QString applyCommandLine(const QList<QByteArray> &arguments) {
@@ -177,11 +195,6 @@ std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication() {
     application->IniSet(QLatin1String(kEngineSettings));
     application->IniSet(QLatin1String(kUndoSettings));
     return application;
-}
-
-void readAheadNamedDrawing(ZoDivoZLib::VxDrawApplication &application, const QString &drawingPath) {
-    if (!drawingPath.isEmpty())
-        application.ReadAhead(drawingPath);
 }
 
 InstanceHandOverServer *listenForHandOver(MainFrame &frame) {

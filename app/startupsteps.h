@@ -22,6 +22,15 @@ namespace StartUp {
 // The arguments after the program name, as the system gave them.
 QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]);
 
+// The drawing the command line names, or "" (nothing is logged or applied).
+QString namedDrawing(const QList<QByteArray> &arguments);
+
+// Has the engine's module start reading the named drawing in the background, as soon as its path
+// is known: the steps before the window and the window itself are built meanwhile, and the drawing
+// view's open takes that read (or reads again if the file changed meanwhile). Not when a running
+// window may take the drawing over.
+void startReadingNamedDrawing(const QString &drawingPath);
+
 // Reads the command line: a launcher's signed-in user is set (after the backend's tenant
 // lookup) and signs in; otherwise the saved sign-in is restored. Returns the drawing to open,
 // or "" when none is named.
@@ -55,9 +64,6 @@ void reportFailedStart();
 // every drawing view.
 std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication();
 
-// Has the engine start reading the named drawing while the window is being built; the drawing
-// view's open then takes that read (or reads again if the file changed meanwhile).
-void readAheadNamedDrawing(ZoDivoZLib::VxDrawApplication &application, const QString &drawingPath);
 
 // Listens for drawings handed over by later starts of the program; they open in `frame`. Also
 // takes close requests before an update, which `frame` answers by closing its own way.

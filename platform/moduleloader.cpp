@@ -12,29 +12,30 @@ namespace ModuleLoader {
 namespace {
 // The factory every control module exports: a new object of the class, or null.
 using CreateFn = QObject *(*)(const char *classId, QWidget *parentWidget);
+// Starts the background read of a drawing: its path as UTF-16 code units.
+using ReadAheadFn = void (*)(const ushort *utf16Path, int length);
 
-CreateFn factoryOf(const QString &modulePath, QString *error) {
+// An entry of the module, the module loaded for the rest of the process: its objects may live on.
+QFunctionPointer entryOf(const QString &modulePath, const char *entry, QString *error) {
     static QMutex mutex;
-    static QHash<QString, CreateFn> factories;
+    static QHash<QString, QLibrary *> libraries;
     QMutexLocker lock(&mutex);
-    if (CreateFn known = factories.value(modulePath))
-        return known;
-    auto *library = new QLibrary(modulePath); // kept for the process: its objects may live on
-    library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library->load()) {
-        if (error)
-            *error = library->errorString();
-        delete library;
-        return nullptr;
+    QLibrary *library = libraries.value(modulePath);
+    if (!library) {
+        library = new QLibrary(modulePath);
+        library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library->load()) {
+            if (error)
+                *error = library->errorString();
+            delete library;
+            return nullptr;
+        }
+        libraries.insert(modulePath, library);
     }
-    auto create = reinterpret_cast<CreateFn>(library->resolve("DllCreateObject"));
-    if (!create) {
-        if (error)
-            *error = library->errorString();
-        return nullptr;
-    }
-    factories.insert(modulePath, create);
-    return create;
+    QFunctionPointer function = library->resolve(entry);
+    if (!function && error)
+        *error = library->errorString();
+    return function;
 }
 } // namespace
 
@@ -46,13 +47,21 @@ QObject *createObject(const QString &classId, QWidget *parentWidget, QString *er
                          .arg(classId, ControlRegistry::registryPath());
         return nullptr;
     }
-    CreateFn create = factoryOf(module, error);
+    auto create = reinterpret_cast<CreateFn>(entryOf(module, "DllCreateObject", error));
     if (!create)
         return nullptr;
     QObject *object = create(classId.toLatin1().constData(), parentWidget);
     if (!object && error)
         *error = QStringLiteral("module %1 does not serve class %2").arg(module, classId);
     return object;
+}
+
+bool startReadAhead(const QString &modulePath, const QString &drawingPath, QString *error) {
+    auto readAhead = reinterpret_cast<ReadAheadFn>(entryOf(modulePath, "DllReadAhead", error));
+    if (!readAhead)
+        return false;
+    readAhead(drawingPath.utf16(), drawingPath.size());
+    return true;
 }
 
 } // namespace ModuleLoader

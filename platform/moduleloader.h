@@ -15,4 +15,9 @@ namespace ModuleLoader {
 // of `parentWidget`; other classes have no parent and belong to the caller.
 QObject *createObject(const QString &classId, QWidget *parentWidget, QString *error = nullptr);
 
+// Has the control module at `modulePath` start reading the drawing at `drawingPath` in the
+// background (its entry "DllReadAhead"); a control of that module that opens the file takes the
+// read. The module stays loaded. False with `error` filled when the module or its entry is missing.
+bool startReadAhead(const QString &modulePath, const QString &drawingPath, QString *error = nullptr);
+
 } // namespace ModuleLoader

@@ -4,7 +4,6 @@
 #include "databaseobject.h"
 #include "drawcontrol.h"
 #include "enginestate.h"
-#include "readahead.h"
 
 ApplicationObject::ApplicationObject(QObject *parent) : QObject(parent) {}
 
@@ -13,10 +12,6 @@ bool ApplicationObject::IniSet(const QString &settings) {
     if (DrawControl *control = EngineState::currentControl())
         control->applySettings(settings, true);
     return ok;
-}
-
-void ApplicationObject::ReadAhead(const QString &path) {
-    cad::ReadAhead::start(path);
 }
 
 QObject *ApplicationObject::WorkingDatabase() {

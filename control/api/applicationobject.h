@@ -12,9 +12,6 @@ class ApplicationObject : public QObject {
     // A settings list ("EnableUndo=Y,..."): kept for controls created later and applied to the
     // current control. False when an item could not be read.
     Q_INVOKABLE bool IniSet(const QString &settings);
-    // Starts reading a drawing that a control is about to open (the file named at start-up, while
-    // the window is still being built); that control's open takes the read.
-    Q_INVOKABLE void ReadAhead(const QString &path);
     // The current control's drawing; null when no control is current.
     Q_INVOKABLE QObject *WorkingDatabase();
 };

@@ -346,9 +346,6 @@ bool IVxDrawDatabase::SetCurrentlyLayerName(const QString &name) {
 bool IVxDrawApplication::IniSet(const QString &settings) {
     return dynamicCall("IniSet(const QString&)", settings).toBool();
 }
-void IVxDrawApplication::ReadAhead(const QString &path) {
-    dynamicCall("ReadAhead(const QString&)", path);
-}
 IVxDrawDatabase *IVxDrawApplication::WorkingDatabase() {
     return subObject<IVxDrawDatabase>("WorkingDatabase");
 }

@@ -214,8 +214,6 @@ class IVxDrawApplication : public VxObject {
     using VxObject::VxObject;
     // Applies a settings list "Name=Y,Other=N" to the current control and to controls made later.
     bool IniSet(const QString &settings);
-    // Starts reading a drawing a control will open soon; that open then takes the read.
-    void ReadAhead(const QString &path);
     // The drawing of the current control (ZoDivoZ::MakeCurrentOcx); null without one.
     IVxDrawDatabase *WorkingDatabase();
 };
