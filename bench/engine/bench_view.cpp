@@ -3,14 +3,15 @@
 // (the paint right after the step) and to the whole picture (the paint that swaps the finished render
 // in, the window's events taken meanwhile as the event loop would), the first pick (which builds the
 // spatial grid), later picks, and the pick after a one-entity edit (what a user meets after every
-// command).
+// command); then the pans and a deep zoom (x4) again with the grid built. A pan's first picture is
+// "complete" when it leaves no part of the drawing as background (see measurePans).
 // Run: build/bin/bench_view <drawing.dxf> [WxH]   (1920x1080 by default)
 #include "benchutil.h"
-#include "benchwidgets.h"
-#include "documentfile.h"
-#include "drawingview.h"
+#include "benchviewsetup.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <functional>
 
 #include <cstdio>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kRuns = 41;
 constexpr int kPans = 7;
 constexpr int kEdits = 7;
+constexpr int kDeepZooms = 5;
+constexpr double kHolesPercent = 0.1;
 
 // A visible line near the middle of the drawing and a point on it, to pick.
 QPointF pointOnALine(const cad::Document &doc, const cad::Extents &all, cad::ObjectId *id = nullptr) {
@@ -77,6 +80,51 @@ double untilWhole(cad::DrawingView &view, const QElapsedTimer &timer, double *lo
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Makes a change to the view and paints; returns the time until the whole picture is shown.
+double wholeAfter(cad::DrawingView &view, const std::function<void()> &change) {
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    view.repaint();
+    double wait = 0;
+    return untilWhole(view, timer, &wait);
+}
+
+// Zoomed well in (x4 about the centre) and back out: the time to the whole picture of the part.
+std::vector<double> measureDeepZooms(cad::DrawingView &view) {
+    std::vector<double> in;
+    for (int i = 0; i < kDeepZooms; ++i) {
+        in.push_back(wholeAfter(view, [&] { view.zoomBy(4); }));
+        wholeAfter(view, [&] { view.zoomBy(1 / 4.0); });
+    }
+    return in;
+}
+
+// What the last paint left on the window.
+QImage shownByLastPaint(QWidget &view) {
+    QPaintDevice *device = view.backingStore() ? view.backingStore()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    return static_cast<QImage *>(device)->copy(QRect(QPoint(0, 0), view.size()));
+}
+
+// Pixels of `shown` left as background where `whole` has the drawing, as a share of all pixels.
+double holesPercent(const QImage &shown, const QImage &whole, const QColor &background) {
+    if (shown.size() != whole.size() || shown.isNull())
+        return -1;
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb bg = background.rgba();
+    qint64 holes = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *sa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *sb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            holes += sa[x] == bg && sb[x] != bg;
+    }
+    return 100.0 * double(holes) / (double(a.width()) * a.height());
+}
+
 void sendButton(QWidget &view, QEvent::Type type, const QPoint &pos) {
     QMouseEvent event(type, pos, view.mapToGlobal(pos), Qt::MiddleButton,
                       type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
@@ -88,6 +136,55 @@ void sendDrag(QWidget &view, const QPoint &pos) {
                       Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
     view.repaint();
+}
+
+// Middle-button pans of 120 pixels in four drags: the drags shift the cached image; the release shows
+// the picture the user waits for, then the whole one is rendered. A first picture counts as complete
+// when it leaves at most kHolesPercent of the view as background where the whole picture has the drawing.
+struct Pans {
+    std::vector<double> first, whole, waits, holes, complete;
+};
+
+Pans measurePans(cad::DrawingView &view, const QSize &size) {
+    Pans pans;
+    for (int i = 0; i < kPans; ++i) {
+        const QPoint start(size.width() / 2, size.height() / 2);
+        const QPoint step(i % 2 ? -30 : 30, i % 2 ? 20 : -20);
+        sendButton(view, QEvent::MouseButtonPress, start);
+        for (int k = 1; k <= 4; ++k)
+            sendDrag(view, start + step * k);
+        const int before = view.renderCount();
+        QElapsedTimer timer;
+        timer.start();
+        sendButton(view, QEvent::MouseButtonRelease, start + step * 4);
+        view.repaint();
+        const double first = timer.nsecsElapsed() / 1e6;
+        pans.first.push_back(first);
+        QElapsedTimer copying;
+        copying.start();
+        const QImage shown = shownByLastPaint(view); // not part of what the user waits for
+        const double copyMs = copying.nsecsElapsed() / 1e6;
+        double wait = 0;
+        const double whole = untilWhole(view, timer, &wait) - copyMs;
+        pans.whole.push_back(whole);
+        pans.waits.push_back(wait);
+        const double holes = holesPercent(shown, view.cachedImage(), view.currentBackground());
+        pans.holes.push_back(holes);
+        pans.complete.push_back(holes >= 0 && holes <= kHolesPercent ? first : whole);
+        if (view.renderCount() != before + 1)
+            std::fprintf(stderr, "pan release %d did not re-render once\n", i);
+    }
+    return pans;
+}
+
+void printPans(const char *name, const Pans &pans) {
+    const auto max = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("%s_release_first_picture_median_ms %.1f\n%s_release_first_picture_max_ms %.1f\n"
+                "%s_release_holes_median_pct %.3f\n%s_complete_median_ms %.1f\n%s_complete_max_ms %.1f\n"
+                "%s_release_whole_median_ms %.1f\n%s_release_whole_max_ms %.1f\n%s_longest_wait_ms %.1f\n",
+                name, bench::median(pans.first), name, max(pans.first), name, bench::median(pans.holes), name,
+                bench::median(pans.complete), name, max(pans.complete), name, bench::median(pans.whole), name,
+                max(pans.whole), name, max(pans.waits));
 }
 
 } // namespace
@@ -107,21 +204,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <drawing.dxf> [WxH]\n", argv[0]);
         return 2;
     }
-    cad::DocumentFile file;
-    cad::ReadResult result = cad::openDocument(args[1], file);
-    if (!result.ok()) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
+    const std::unique_ptr<cad::Document> drawing = bench::openDrawing(args[1]);
+    if (!drawing)
         return 1;
-    }
-    cad::Document &doc = *result.document;
+    cad::Document &doc = *drawing;
 
     cad::DrawingView view;
-    view.resize(size);
     view.setCrosshairSize(100);
     view.setPickBoxSize(8);
-    view.show();
-    bench::waitExposed(view);
-    view.setDocument(&doc);
+    bench::showDrawing(view, size, doc);
     view.zoomExtents();
     QElapsedTimer firstTimer;
     firstTimer.start();
@@ -158,27 +249,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "zoom step %d did not re-render once\n", i);
     }
 
-    // Middle-button pans of 120 pixels in four drags: the drags shift the cached image; the release
-    // shows it and renders the new view, which is what the user waits for.
-    std::vector<double> pans, panWholes, panWaits;
-    for (int i = 0; i < kPans; ++i) {
-        const QPoint start(size.width() / 2, size.height() / 2);
-        const QPoint step(i % 2 ? -30 : 30, i % 2 ? 20 : -20);
-        sendButton(view, QEvent::MouseButtonPress, start);
-        for (int k = 1; k <= 4; ++k)
-            sendDrag(view, start + step * k);
-        const int before = view.renderCount();
-        QElapsedTimer timer;
-        timer.start();
-        sendButton(view, QEvent::MouseButtonRelease, start + step * 4);
-        view.repaint();
-        pans.push_back(timer.nsecsElapsed() / 1e6);
-        double wait = 0;
-        panWholes.push_back(untilWhole(view, timer, &wait));
-        panWaits.push_back(wait);
-        if (view.renderCount() != before + 1)
-            std::fprintf(stderr, "pan release %d did not re-render once\n", i);
-    }
+    const Pans pans = measurePans(view, size);
+    const std::vector<double> deepZooms = measureDeepZooms(view);
 
     // Picks at a point on a line, with the pick box's tolerance at the extents view.
     view.zoomExtents();
@@ -220,11 +292,19 @@ int main(int argc, char **argv) {
         editedFound = editedFound && near.contains(edited);
     }
 
+    // The same pans and deep zooms once the spatial grid is built (a pick or an object snap builds it;
+    // after the edits it catches up): the pans' strips and the zoomed-in renders go through what the
+    // grid finds.
+    wholeAfter(view, [&] {
+        view.zoomExtents();
+        view.regenerate();
+    });
+    const Pans gridPans = measurePans(view, size);
+    const std::vector<double> gridDeepZooms = measureDeepZooms(view);
+
     std::printf("entities %d\nsize %dx%d\nfirst_render_ms %.1f\nmove_median_ms %.3f\nmove_max_ms %.3f\n"
                 "move_paints %d\nmove_renders %d\nzoom_first_picture_median_ms %.1f\nzoom_first_picture_max_ms %.1f\n"
                 "zoom_whole_median_ms %.1f\nzoom_whole_max_ms %.1f\nzoom_longest_wait_ms %.1f\n"
-                "pan_release_first_picture_median_ms %.1f\npan_release_first_picture_max_ms %.1f\n"
-                "pan_release_whole_median_ms %.1f\npan_release_whole_max_ms %.1f\npan_longest_wait_ms %.1f\n"
                 "pick_first_ms %.3f\n"
                 "pick_median_ms %.4f\npick_found %d\npick_after_edit_median_ms %.3f\npick_after_edit_max_ms %.3f\n"
                 "peak_mib %.1f\n",
@@ -232,13 +312,14 @@ int main(int argc, char **argv) {
                 bench::median(moves), *std::max_element(moves.begin(), moves.end()), movePaints, moveRenders,
                 bench::median(zooms), *std::max_element(zooms.begin(), zooms.end()), bench::median(zoomWholes),
                 *std::max_element(zoomWholes.begin(), zoomWholes.end()),
-                *std::max_element(zoomWaits.begin(), zoomWaits.end()), bench::median(pans),
-                *std::max_element(pans.begin(), pans.end()), bench::median(panWholes),
-                *std::max_element(panWholes.begin(), panWholes.end()),
-                *std::max_element(panWaits.begin(), panWaits.end()), firstPick, bench::median(picks), found.size(),
+                *std::max_element(zoomWaits.begin(), zoomWaits.end()), firstPick, bench::median(picks), found.size(),
                 bench::median(editedPicks),
                 editedPicks.empty() ? 0.0 : *std::max_element(editedPicks.begin(), editedPicks.end()),
                 bench::peakMemoryMiB());
+    printPans("pan", pans);
+    printPans("pan_grid", gridPans);
+    std::printf("zoom_in4_whole_median_ms %.1f\nzoom_in4_grid_whole_median_ms %.1f\n", bench::median(deepZooms),
+                bench::median(gridDeepZooms));
     std::printf("zoom_steps_ms");
     for (size_t i = 0; i < zooms.size(); ++i)
         std::printf(" %.0f/%.0f", zooms[i], zoomWholes[i]);

@@ -4,9 +4,7 @@
 // rendered it whole (the window's events are taken until then, as the event loop would).
 // Run: build/bin/bench_viewshots <drawing.dxf> <prefix> [WxH]   (1280x800 by default)
 #include "benchutil.h"
-#include "benchwidgets.h"
-#include "documentfile.h"
-#include "drawingview.h"
+#include "benchviewsetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,18 +35,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <drawing.dxf> <prefix> [WxH]\n", argv[0]);
         return 2;
     }
-    cad::DocumentFile file;
-    cad::ReadResult result = cad::openDocument(args[1], file);
-    if (!result.ok()) {
-        std::fprintf(stderr, "open failed: %s\n", qPrintable(result.error));
+    const std::unique_ptr<cad::Document> drawing = bench::openDrawing(args[1]);
+    if (!drawing)
         return 1;
-    }
-    cad::Document &doc = *result.document;
+    cad::Document &doc = *drawing;
     cad::DrawingView view;
-    view.resize(size);
-    view.show();
-    bench::waitExposed(view);
-    view.setDocument(&doc);
+    bench::showDrawing(view, size, doc);
+    // The spatial grids built, as the first pick or object snap builds them: zoomed-in views then go
+    // through what a grid finds in them, and must show the same pictures as through every entity.
+    for (const QString &layout : doc.layoutNames())
+        doc.entitiesNear(doc.layoutId(layout), QPointF(), 0);
 
     int failures = 0;
     const auto shoot = [&](const QString &name, const std::function<void()> &change) {

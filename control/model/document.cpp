@@ -718,6 +718,21 @@ QVector<ObjectId> Document::entities(ObjectId owner) const {
     return out;
 }
 
+int Document::entitiesInOrder(ObjectId owner, int from, int count, QVector<ObjectId> *out) const {
+    const auto it = d->orders.find(owner);
+    if (it == d->orders.end())
+        return 0;
+    const QVector<ObjectId> &order = it->second;
+    const int end = int(std::min<qint64>(order.size(), qint64(std::max(0, from)) + std::max(0, count)));
+    for (int at = std::max(0, from); at < end; ++at) {
+        const ObjectId id = order[at];
+        const Record *r = d->live(id);
+        if (r && r->kind() == ObjectKind::Entity && r->owner == owner)
+            out->append(id);
+    }
+    return order.size();
+}
+
 int Document::entityCount(ObjectId owner) const {
     int n = 0;
     forEachEntity(owner, [&n](ObjectId, const Entity &) { ++n; });
@@ -1251,6 +1266,19 @@ QVector<ObjectId> Document::entitiesNear(ObjectId owner, const QPointF &point, d
     for (const auto &h : hits)
         out.append(h.second);
     return out;
+}
+
+bool Document::spatialIndexReady(ObjectId owner, Extents *bounds) const {
+    CacheScope scope(*d);
+    const auto found = d->grids.find(owner);
+    if (found == d->grids.end() || !found->second.built)
+        return false;
+    // A grid at or after the log's start catches up on the log (bounded) instead of being built again.
+    if (found->second.revision != d->geometryRevision && found->second.revision < d->entityLogStart)
+        return false;
+    if (bounds)
+        *bounds = d->grid(owner, *this).bounds();
+    return true;
 }
 
 QVector<ObjectId> Document::entitiesToPaint(ObjectId owner, const Extents &window) const {

@@ -129,6 +129,10 @@ public:
     ObjectId ownerOf(ObjectId id) const;     // also for erased entities
     QVector<ObjectId> entities(ObjectId owner) const; // live ids in draw order
     int entityCount(ObjectId owner) const;
+    // The live ids among positions [from, from + count) of the owner's draw order, appended to `out`;
+    // returns the number of positions in the order (erased entities hold theirs until it is rebuilt).
+    // For going through a large owner in parts: positions stay put until the revision moves.
+    int entitiesInOrder(ObjectId owner, int from, int count, QVector<ObjectId> *out) const;
     // Visits live entities in draw order; fn(ObjectId, const Entity &).
     void forEachEntity(ObjectId owner, const std::function<void(ObjectId, const Entity &)> &fn) const;
     // A new order for the owner's live entities: a permutation of entities(owner).
@@ -173,6 +177,10 @@ public:
     BlockSummary blockSummary(ObjectId block) const;
     // Entities whose geometry passes within `tolerance` of the point, nearest first.
     QVector<ObjectId> entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const;
+    // True when a spatial query of the owner finds its grid built (or only catching up on a few edits):
+    // for callers that must stay quick and would rather go through the entities than wait for a build.
+    // `bounds` (optional) receives the box of everything the grid holds.
+    bool spatialIndexReady(ObjectId owner, Extents *bounds = nullptr) const;
     // What may paint inside `window`, in draw order: the entities whose box meets it and those that may
     // reach anywhere (without a box, or with rays across the view). For painting only part of a layout.
     QVector<ObjectId> entitiesToPaint(ObjectId owner, const Extents &window) const;

@@ -22,6 +22,7 @@ class SpatialGrid {
     void queryIndexes(const Extents &box, std::vector<int> &out) const;
     ObjectId idAt(int index) const { return m_items[size_t(index)].first; }
     bool isEmpty() const { return m_items.empty(); }
+    const Extents &bounds() const { return m_bounds; } // of every item now
     int size() const { return int(m_items.size()); }
 
     // The item at `index` now has `box` (invalid: it is gone).

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -28,30 +29,36 @@ constexpr int kBandsPerThread = 1;        // more would paint the entities cross
 constexpr double kPenMarginPixels = 16;   // what a pen (lineweight, caps, a dot) adds beyond extents
 constexpr int kMaxBlockCheckDepth = 16;   // deeper nesting is taken as reaching anywhere
 constexpr double kTextReachFactor = 2;    // a line's glyphs may be this much wider than its estimate
+constexpr int kOrderRange = 8192;         // positions of the draw order read from the document at once
+constexpr int kLeastPerBand = 16;         // a band paints at least this many per call, time or not
+constexpr double kSortShare = 0.5;        // of a call's time, sorting takes at most this much
 
 // Which bands an entity may paint in, from its extents: the kinds that stay inside their extents (give
 // or take a pen) by those; texts by their extents widened for the font's true widths; the rest (points
 // with figures, kept kinds, attributes, leaders' arrowheads) reach any band.
 class BandSorter {
   public:
-    BandSorter(const Document &doc, const ViewTransform &view) : m_doc(doc), m_view(view) {}
+    // `windows`: the world boxes painted (the view's, or the clips'); entities whose box misses them
+    // are left out.
+    BandSorter(const Document &doc, const ViewTransform &view, const std::vector<Extents> &windows)
+        : m_doc(doc), m_view(view), m_windows(windows) {}
 
-    // The first and last screen rows an entity may touch; false when it paints nothing in the view.
+    // The first and last screen rows an entity may touch; false when it paints nothing in the windows.
     bool rows(ObjectId id, const Entity &entity, double *top, double *bottom) {
-        prepareConcurrentPainting(m_doc, id, entity);
         const Layer *layer = m_layerOf(entity.props.layer);
         if (layer && (!layer->on || layer->frozen))
             return false;
         *top = -1e300;
         *bottom = 1e300;
         const auto *raw = entity.as<RawGeom>();
-        if (raw && !raw->rays.isEmpty())
-            return true;
+        const bool rays = raw && !raw->rays.isEmpty();
         Extents box = m_doc.entityExtents(id);
-        if (!box.valid)
+        if (!rays && box.valid &&
+            std::none_of(m_windows.begin(), m_windows.end(), [&](const Extents &w) { return w.intersects(box); }))
+            return false; // before the caches painting needs are filled: most entities end here when zoomed in
+        prepareConcurrentPainting(m_doc, id, entity);
+        if (rays || !box.valid)
             return true;
-        if (!m_view.visibleWorld().intersects(box))
-            return false;
         const double scale = m_view.scale();
         const bool tiny =
             box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point;
@@ -119,6 +126,7 @@ class BandSorter {
 
     const Document &m_doc;
     const ViewTransform &m_view;
+    const std::vector<Extents> &m_windows;
     LayerLookup m_layerOf{m_doc};
     QHash<ObjectId, bool> m_blocks;
 };
@@ -152,47 +160,80 @@ struct BandTarget {
     const Document *doc = nullptr;
     ViewTransform view;
     RenderOptions options;
+    QRect area;            // the pixels painted: the whole image or the clips' bounds; bands cut its rows
+    std::vector<QRect> clips; // within the area, the only pixels kept (none: the whole area)
     int rowsPerBand = 0;
     int bandCount = 0;
 };
 
-// One part of the draw order, sorted into bands, still to paint; shared by the caller and the pool
-// threads helping it. A helper that starts after every band was taken finds nothing to do and never
-// touches the drawing or the image.
+// A band's entities sorted into it and not yet painted, in draw order; ids only, so that nothing read
+// from the document is held from one call to the next.
+struct BandQueue {
+    std::vector<ObjectId> ids;
+    size_t at = 0;
+    bool empty() const { return at >= ids.size(); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// One call's painting of the bands, shared by the caller and the pool threads helping it. A helper
+// that starts after every band was taken finds nothing to do and never touches the drawing, the
+// queues or the image; the caller waits until every band was painted before it returns.
 struct BandWork {
     std::shared_ptr<BandTarget> target;
-    std::vector<std::vector<std::pair<ObjectId, const Entity *>>> entities; // per band, in draw order
+    std::vector<BandQueue> *queues = nullptr;
+    bool limited = false;
+    Clock::time_point deadline;
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable allDone;
     int done = 0;
 
     void paintBand(int index) {
-        QImage &image = target->image;
-        const int top = index * target->rowsPerBand;
-        const QRect band(0, top, image.width(), std::min(target->rowsPerBand, image.height() - top));
-        if (entities[size_t(index)].empty())
+        BandQueue &queue = (*queues)[size_t(index)];
+        if (queue.empty())
             return; // the rows hold what they held
+        QImage &image = target->image;
+        const QRect &area = target->area;
+        const int top = area.top() + index * target->rowsPerBand;
+        const QRect band(area.left(), top, area.width(), std::min(target->rowsPerBand, area.bottom() + 1 - top));
         // A device the size of the whole image, unclipped: lines are clipped and stepped, and hatches
-        // clipped to their areas, exactly as in one pass. Only the band's rows are kept.
+        // clipped to their areas, exactly as in one pass. Only the band's pixels are kept.
         QImage &device = scratchImage(image.size(), image.format());
         if (device.isNull())
             return;
-        copyRows(image, &device, band);
+        copyPixels(image, &device, band);
         QPainter painter(&device);
         {
             EntityPainter painting(painter, *target->doc, target->view, target->options, band);
-            for (const auto &[id, entity] : entities[size_t(index)])
-                painting.paint(id, *entity);
+            for (int painted = 0; !queue.empty(); ++queue.at, ++painted) {
+                // Each band paints a few at least, so that a render always gets on.
+                if (limited && painted >= kLeastPerBand && Clock::now() >= deadline)
+                    break;
+                const ObjectId id = queue.ids[queue.at];
+                if (const Entity *entity = target->doc->entity(id))
+                    painting.paint(id, *entity);
+            }
         }
         painter.end();
-        copyRows(device, &image, band);
+        if (target->clips.empty()) {
+            copyPixels(device, &image, band);
+        } else {
+            for (const QRect &clip : target->clips)
+                copyPixels(device, &image, clip.intersected(band));
+        }
+        if (queue.empty()) {
+            queue.ids.clear();
+            queue.at = 0;
+        }
     }
 
-    static void copyRows(const QImage &from, QImage *to, const QRect &band) {
-        const size_t bytes = size_t(std::min(from.bytesPerLine(), to->bytesPerLine()));
-        for (int y = band.top(); y <= band.bottom(); ++y)
-            std::memcpy(to->scanLine(y), from.constScanLine(y), bytes);
+    static void copyPixels(const QImage &from, QImage *to, const QRect &rect) {
+        const int bytesPerPixel = from.depth() / 8;
+        const size_t offset = size_t(rect.left()) * size_t(bytesPerPixel);
+        const size_t bytes = size_t(rect.width()) * size_t(bytesPerPixel);
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::memcpy(to->scanLine(y) + offset, from.constScanLine(y) + offset, bytes);
     }
 
     void takeBands() {
@@ -231,14 +272,21 @@ struct BandedRender::State {
     std::shared_ptr<BandTarget> target = std::make_shared<BandTarget>();
     ObjectId owner = kNoObject;
     quint64 revision = 0;
-    bool onePass = false; // an image the bands do not fit, or few rows: painted by renderDrawing at once
+    bool onePass = false; // an image the bands do not fit: painted by renderDrawing at once
     bool onePassPainted = false;
     bool stale = false;
-    bool listed = false;
+    bool setUp = false;
     int bandCount = 0; // asked for; 0: from the cores
     int threads = 1;
-    QVector<ObjectId> ids; // the owner's entities in draw order
-    int next = 0;
+    bool given = false;    // go through `ids`, not the owner's draw order
+    QVector<ObjectId> ids; // the given entities, in draw order
+    bool clipped = false;
+    std::vector<QRect> clips;     // when clipped: the only pixels painted
+    std::vector<Extents> windows; // the world boxes painted
+    int positions = 0;     // in the draw order or the given list
+    int next = 0;          // the next position to sort into the bands
+    std::vector<BandQueue> queues;
+    QVector<ObjectId> range; // reused for each range of the draw order
 };
 
 BandedRender::BandedRender(QImage image, const Document &doc, ObjectId owner, const ViewTransform &view,
@@ -255,21 +303,62 @@ BandedRender::BandedRender(QImage image, const Document &doc, ObjectId owner, co
     s.bandCount = bandCount;
 }
 
-// Listing a million entities takes a while: it is done by the first paintSome (or total()), not by
-// the paint that shows the first picture.
-void BandedRender::list() {
+void BandedRender::setEntities(QVector<ObjectId> ids) {
     State &s = *m_state;
-    if (s.listed)
+    if (s.setUp)
         return;
-    s.listed = true;
+    s.given = true;
+    s.ids = std::move(ids);
+}
+
+void BandedRender::setClip(const QVector<QRect> &pixels) {
+    State &s = *m_state;
+    if (s.setUp)
+        return;
+    const QRect all = s.target->image.rect();
+    s.clips.clear();
+    for (const QRect &clip : pixels)
+        if (!clip.intersected(all).isEmpty())
+            s.clips.push_back(clip.intersected(all));
+    s.clipped = true;
+}
+
+Extents BandedRender::clipWindow(const ViewTransform &view, const QRect &pixels) {
+    Extents e;
+    const QRectF wide = QRectF(pixels).adjusted(-kPenMarginPixels, -kPenMarginPixels, kPenMarginPixels,
+                                                kPenMarginPixels);
+    e.add(view.toWorld(wide.topLeft()));
+    e.add(view.toWorld(wide.bottomRight()));
+    return e;
+}
+
+// Done by the first paintSome (or total()), not by the paint that shows the first picture. Nothing
+// here goes through the entities: the draw order is read a range at a time as it is painted.
+void BandedRender::setUp() {
+    State &s = *m_state;
+    if (s.setUp)
+        return;
+    s.setUp = true;
     BandTarget &t = *s.target;
     const Document &doc = *t.doc;
-    s.ids = doc.entities(s.owner);
-    s.threads = std::clamp(int(s.ids.size()) / kEntitiesPerThread + 1, 1,
-                           std::max(1, renderPool()->maxThreadCount()));
-    const int bands = s.bandCount > 0 ? std::min(s.bandCount, t.image.height())
-                                      : std::min(s.threads * kBandsPerThread, t.image.height() / kMinBandRows);
-    if (!fitsBands(t.image, t.view) || bands < 2) {
+    s.positions = s.given ? int(s.ids.size()) : doc.entitiesInOrder(s.owner, 0, 0, &s.range);
+    QRect area;
+    if (!s.clipped) {
+        s.windows.push_back(t.view.visibleWorld());
+        area = t.image.rect();
+    }
+    for (const QRect &clip : s.clips) {
+        s.windows.push_back(clipWindow(t.view, clip));
+        area |= clip;
+    }
+    t.area = area;
+    t.clips = s.clips;
+    s.threads = std::clamp(s.positions / kEntitiesPerThread + 1, 1, std::max(1, renderPool()->maxThreadCount()));
+    const int bands = s.bandCount > 0 ? std::min(s.bandCount, t.area.height())
+                                      : std::min(s.threads * kBandsPerThread, t.area.height() / kMinBandRows);
+    // A clip (a thin strip) is painted as one band if need be; a whole view that makes one band is
+    // painted in one pass.
+    if (!fitsBands(t.image, t.view) || (bands < 2 && !s.clipped)) {
         s.onePass = true;
         return;
     }
@@ -279,54 +368,92 @@ void BandedRender::list() {
             prepareConcurrentPainting(doc, id, entity);
         });
     t.image.bits(); // detached here, before the helpers share its pixels
-    if (t.options.fillBackground) {
+    if (t.options.fillBackground && !t.area.isEmpty()) {
         QPainter painter(&t.image);
-        painter.fillRect(t.image.rect(), t.options.background);
+        if (s.clipped) {
+            for (const QRect &clip : s.clips)
+                painter.fillRect(clip, t.options.background);
+        } else {
+            painter.fillRect(t.area, t.options.background);
+        }
     }
-    t.rowsPerBand = (t.image.height() + bands - 1) / bands;
-    t.bandCount = (t.image.height() + t.rowsPerBand - 1) / t.rowsPerBand;
+    t.rowsPerBand = std::max(1, (t.area.height() + std::max(1, bands) - 1) / std::max(1, bands));
+    t.bandCount = t.area.isEmpty() ? 0 : (t.area.height() + t.rowsPerBand - 1) / t.rowsPerBand;
+    s.queues.resize(size_t(t.bandCount));
 }
 
 BandedRender::~BandedRender() = default;
 
-bool BandedRender::paintSome(int count) {
+bool BandedRender::paintSome(int count, double timeLimitMs) {
+    const Clock::time_point began = Clock::now();
     State &s = *m_state;
     BandTarget &t = *s.target;
     if (s.stale || t.doc->revision() != s.revision) {
-        s.stale = true; // what was listed may be gone
+        s.stale = true; // what was sorted may be gone
         return false;
     }
-    list();
+    setUp();
     if (s.onePass) { // also when there is nothing to paint: the background is
         if (!s.onePassPainted) {
             QPainter painter(&t.image);
-            renderDrawing(painter, *t.doc, s.owner, t.view, t.options);
+            if (s.clipped) {
+                QRegion region;
+                for (const QRect &clip : s.clips)
+                    region += clip;
+                painter.setClipRegion(region);
+            }
+            if (s.given) {
+                if (t.options.fillBackground)
+                    painter.fillRect(QRect(QPoint(0, 0), t.view.viewport()), t.options.background);
+                renderEntities(painter, *t.doc, s.ids, t.view, t.options);
+            } else {
+                renderDrawing(painter, *t.doc, s.owner, t.view, t.options);
+            }
             s.onePassPainted = true;
-            s.next = int(s.ids.size());
+            s.next = s.positions;
         }
         return true;
     }
     if (done())
         return true;
-    auto work = std::make_shared<BandWork>();
-    work->target = s.target;
-    work->entities.resize(size_t(t.bandCount));
-    const double lastRow = t.image.height() - 1;
-    // Made for each part, so that nothing read from the document is held from one call to the next
-    // (only the ids, looked up again).
-    BandSorter sorter(*t.doc, t.view);
-    const int end = int(std::min<qint64>(s.ids.size(), qint64(s.next) + std::max(1, count)));
-    for (; s.next < end; ++s.next) {
-        const ObjectId id = s.ids[s.next];
+    // Sorted into the bands: the next positions, a range of the draw order at a time.
+    const double firstRow = t.area.top(), lastRow = t.area.bottom();
+    // Made for each call, so that nothing read from the document is held from one call to the next.
+    BandSorter sorter(*t.doc, t.view, s.windows);
+    const auto sort = [&](ObjectId id) {
         const Entity *entity = t.doc->entity(id);
         double top = 0, bottom = 0;
-        if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < 0 || top > lastRow)
-            continue;
-        const int first = int(std::max(0.0, top)) / t.rowsPerBand;
-        const int last = int(std::min(lastRow, bottom)) / t.rowsPerBand;
+        if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < firstRow || top > lastRow)
+            return;
+        const int first = int(std::max(firstRow, top) - firstRow) / t.rowsPerBand;
+        const int last = int(std::min(lastRow, bottom) - firstRow) / t.rowsPerBand;
         for (int band = first; band <= last; ++band)
-            work->entities[size_t(band)].emplace_back(id, entity);
+            s.queues[size_t(band)].ids.push_back(id);
+    };
+    // A range at a time; with a time limit, sorting stops at a share of it, so painting gets the rest.
+    const int end = int(std::min<qint64>(s.positions, qint64(s.next) + std::max(0, count)));
+    const Clock::time_point sortedBy =
+        began + std::chrono::microseconds(qint64(timeLimitMs * kSortShare * 1000));
+    while (s.next < end && (timeLimitMs <= 0 || Clock::now() < sortedBy)) {
+        const int take = std::min(end - s.next, kOrderRange);
+        if (s.given) {
+            for (int at = s.next; at < s.next + take; ++at)
+                sort(s.ids[at]);
+        } else {
+            s.range.clear();
+            t.doc->entitiesInOrder(s.owner, s.next, take, &s.range);
+            for (ObjectId id : qAsConst(s.range))
+                sort(id);
+        }
+        s.next += take;
     }
+    if (t.bandCount == 0)
+        return true;
+    auto work = std::make_shared<BandWork>();
+    work->target = s.target;
+    work->queues = &s.queues;
+    work->limited = timeLimitMs > 0;
+    work->deadline = began + std::chrono::microseconds(qint64(timeLimitMs * 1000));
     for (int i = 1; i < std::min(std::max(s.threads, 2), t.bandCount); ++i)
         renderPool()->start(QRunnable::create([work] { work->takeBands(); }));
     work->takeBands();
@@ -337,11 +464,7 @@ bool BandedRender::paintSome(int count) {
 
 bool BandedRender::done() const {
     const State &s = *m_state;
-    return s.listed && !s.stale && (s.onePass ? s.onePassPainted : s.next >= s.ids.size());
-}
-
-bool BandedRender::listed() const {
-    return m_state->listed;
+    return s.setUp && !s.stale && (s.onePass ? s.onePassPainted : s.next >= s.positions && queued() == 0);
 }
 
 bool BandedRender::stale() const {
@@ -349,13 +472,20 @@ bool BandedRender::stale() const {
 }
 
 int BandedRender::total() {
-    list();
-    return int(m_state->ids.size());
+    setUp();
+    return m_state->positions;
 }
 
 int BandedRender::remaining() {
-    list();
-    return int(m_state->ids.size()) - m_state->next;
+    setUp();
+    return m_state->positions - m_state->next;
+}
+
+int BandedRender::queued() const {
+    int n = 0;
+    for (const BandQueue &queue : m_state->queues)
+        n += int(queue.ids.size() - queue.at);
+    return n;
 }
 
 const ViewTransform &BandedRender::view() const {
@@ -377,7 +507,7 @@ QImage BandedRender::takeImage() {
 void renderDrawingInBands(QImage &image, const Document &doc, ObjectId owner, const ViewTransform &view,
                           const RenderOptions &options, int bandCount) {
     BandedRender render(std::move(image), doc, owner, view, options, bandCount);
-    render.paintSome(render.total());
+    render.paintSome(std::max(1, render.total()));
     image = render.takeImage();
 }
 

@@ -24,6 +24,33 @@ constexpr int kMinSliceEntities = 2000;
 // More highlighted entities than this wait for the whole picture instead of being painted on the
 // first one.
 constexpr int kQuickHighlights = 20000;
+// A view that shows no more than this share of what the layout's spatial grid holds goes through the
+// entities the grid finds in it, not through the whole draw order.
+constexpr double kGridCullShare = 0.25;
+// The strips a pan uncovers are rendered on its first picture when they are no more than this share
+// of the view; a longer pan waits for the whole picture there.
+constexpr double kStripShare = 0.5;
+
+// Where `inner` (a picture's rectangle) leaves `outer` uncovered: up to two strips, neither overlapping.
+QVector<QRect> uncovered(const QRect &outer, const QRect &inner) {
+    const QRect kept = outer.intersected(inner);
+    if (kept.isEmpty())
+        return {outer};
+    QVector<QRect> strips;
+    if (kept.top() > outer.top()) // above, the whole width
+        strips.append(QRect(outer.left(), outer.top(), outer.width(), kept.top() - outer.top()));
+    if (kept.bottom() < outer.bottom()) // below, the whole width
+        strips.append(QRect(outer.left(), kept.bottom() + 1, outer.width(), outer.bottom() - kept.bottom()));
+    if (kept.left() > outer.left()) // beside, on the kept rows
+        strips.append(QRect(outer.left(), kept.top(), kept.left() - outer.left(), kept.height()));
+    if (kept.right() < outer.right())
+        strips.append(QRect(kept.right() + 1, kept.top(), outer.right() - kept.right(), kept.height()));
+    return strips;
+}
+
+double areaOf(const Extents &e) {
+    return e.valid ? std::max(0.0, e.maxX - e.minX) * std::max(0.0, e.maxY - e.minY) : 0;
+}
 } // namespace
 
 DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
@@ -37,6 +64,7 @@ DrawingView::DrawingView(QWidget *parent) : QWidget(parent) {
     m_settle.setInterval(kPanSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         m_cacheDirty = true;
+        m_firstValid = false; // the strips the pan uncovered are rendered now
         update();
     });
     m_slice.setSingleShot(true);
@@ -49,6 +77,7 @@ DrawingView::~DrawingView() = default;
 
 void DrawingView::setDocument(const Document *doc) {
     m_pending.reset(); // it reads the document it was started on
+    m_baseValid = false;
     ++m_documents;
     m_doc = doc;
     m_layout = doc ? doc->modelSpace() : kNoObject;
@@ -67,6 +96,7 @@ bool DrawingView::setCurrentLayout(const QString &name) {
         // Each layout comes back as it was left; one seen for the first time shows all it holds.
         m_layoutViews.insert(m_layout, m_view);
         m_layout = id;
+        m_baseValid = false;
         m_highlighted.clear();
         const auto kept = m_layoutViews.constFind(id);
         if (kept != m_layoutViews.constEnd())
@@ -179,6 +209,7 @@ void DrawingView::regenerate() {
     m_cacheDirty = true;
     m_pending.reset(); // started with what is changing now
     m_firstValid = false;
+    m_baseValid = false;
     update();
 }
 
@@ -222,6 +253,7 @@ void DrawingView::renderCache() {
     m_cacheDocument = m_documents;
     m_cacheDirty = false;
     m_firstValid = false;
+    m_baseValid = false;
     ++m_renderCount;
 }
 
@@ -246,35 +278,60 @@ void DrawingView::advanceRender() {
         m_pending.reset();
     if (!m_pending) {
         m_pending = std::make_unique<BandedRender>(takeSpareImage(pixels), *m_doc, m_layout, m_view, renderOptions());
-        // The size of the last render says whether this one is large, without listing it here.
-        const bool sizeKnown = m_lastTotal >= 0 && m_cacheDocument == m_documents && m_cacheLayout == m_layout;
-        if ((sizeKnown ? m_lastTotal : m_pending->total()) > kEntitiesAtOnce) {
+        QVector<ObjectId> none;
+        if (m_doc->entitiesInOrder(m_layout, 0, 0, &none) > kEntitiesAtOnce)
+            cullWithGrid(*m_pending);
+        if (m_pending->total() > kEntitiesAtOnce) {
             scheduleSlice(); // this paint shows the first picture
             return;
         }
         m_pending->paintSome(m_pending->total());
-    } else if (!m_pending->listed()) {
-        m_pending->total(); // a slice of its own: listing a million entities takes a while
     } else {
         if (m_sliceEntities <= 0)
             m_sliceEntities = kFirstSliceEntities;
         QElapsedTimer timer;
         timer.start();
-        const int count = std::min(m_sliceEntities, m_pending->remaining());
-        if (!m_pending->paintSome(count)) { // the document changed: start over at the next paint
+        // What the bands could not paint in the last slice's time is painted first.
+        const bool caughtUp = m_pending->queued() == 0;
+        const int remaining = m_pending->remaining();
+        const int count = caughtUp ? std::min(m_sliceEntities, remaining) : 0;
+        if (!m_pending->paintSome(count, m_sliceFixed ? 0 : kSliceMs)) {
+            // The document changed: start over at the next paint.
             m_pending.reset();
             scheduleSlice();
             return;
         }
-        // As many entities as fit in a slice at the pace these went.
+        // As many entities as fit in a slice at the pace these went; fewer when sorting them ran out of
+        // time or the bands fell behind.
         const double ms = std::max(1.0, timer.nsecsElapsed() / 1e6);
-        if (count == m_sliceEntities && !m_sliceFixed)
-            m_sliceEntities = int(qBound(double(kMinSliceEntities), count * kSliceMs / ms, 1e7));
+        const int sorted = remaining - m_pending->remaining();
+        if (!m_sliceFixed && caughtUp && count == m_sliceEntities) {
+            const double next = sorted < count ? sorted : m_pending->queued() > 0 ? count * 0.75 : count * kSliceMs / ms;
+            m_sliceEntities = int(qBound(double(kMinSliceEntities), next, 1e7));
+        }
     }
     if (m_pending->done())
         finishRender();
     else
         scheduleSlice();
+}
+
+// When the layout's spatial grid is at hand and the view shows a small part of what it holds, the
+// render goes through what the grid finds in the view: entities outside it are never visited. The
+// grid finds every entity whose box meets the view, and those without a box; the render leaves out
+// the others anyway, so the picture is the same.
+void DrawingView::cullWithGrid(BandedRender &render) const {
+    Extents held;
+    if (!m_doc->spatialIndexReady(m_layout, &held))
+        return;
+    const Extents window = m_view.visibleWorld();
+    Extents shown;
+    if (window.intersects(held)) {
+        shown.add(std::max(window.minX, held.minX), std::max(window.minY, held.minY));
+        shown.add(std::min(window.maxX, held.maxX), std::min(window.maxY, held.maxY));
+    }
+    if (areaOf(shown) <= kGridCullShare * areaOf(held))
+        render.setEntities(m_doc->entitiesToPaint(m_layout, window));
 }
 
 void DrawingView::setSliceEntities(int count) {
@@ -287,7 +344,6 @@ void DrawingView::scheduleSlice() {
 }
 
 void DrawingView::finishRender() {
-    m_lastTotal = m_pending->total();
     QImage image = m_pending->takeImage();
     const ViewTransform view = m_pending->view();
     const RenderOptions options = m_pending->options();
@@ -308,11 +364,14 @@ void DrawingView::finishRender() {
     m_cacheDocument = m_documents;
     m_cacheDirty = false;
     m_firstValid = false;
+    m_baseValid = false;
     ++m_renderCount;
 }
 
 // The last whole picture where its pixels land in the current view (scaled for a zoom, shifted for a
-// pan; background where it has nothing), with the current highlight on top: coarse, but at once.
+// pan; background where it has nothing), with the current highlight on top: coarse, but at once. After
+// a pan (not while the mouse drags it) the strips it uncovered are rendered on it at once, so that it
+// looks whole; it is then the picture the next pan starts from, until the whole one is done.
 const QImage &DrawingView::firstPicture() {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = size() * dpr;
@@ -324,14 +383,30 @@ const QImage &DrawingView::firstPicture() {
     QPainter painter(&m_first);
     painter.fillRect(rect(), currentBackground());
     const bool sameDrawing = m_doc && m_cacheDocument == m_documents && m_cacheLayout == m_layout;
-    if (sameDrawing && !m_cache.isNull() && m_cacheView.scale() > 0) {
-        const double factor = m_view.scale() / m_cacheView.scale();
-        const QPointF origin = m_view.toScreen(m_cacheView.toWorld(QPointF(0, 0)));
-        painter.save();
-        painter.translate(origin);
-        painter.scale(factor, factor);
-        painter.drawImage(QPointF(0, 0), m_cache);
-        painter.restore();
+    const bool fromBase = sameDrawing && m_baseValid && m_baseRevision == m_doc->revision() &&
+                          m_base.size() == pixels;
+    const QImage &source = fromBase ? m_base : m_cache;
+    const ViewTransform &sourceView = fromBase ? m_baseView : m_cacheView;
+    if (sameDrawing && !source.isNull() && sourceView.scale() > 0) {
+        const double factor = m_view.scale() / sourceView.scale();
+        const QPointF origin = m_view.toScreen(sourceView.toWorld(QPointF(0, 0)));
+        const QPoint whole = origin.toPoint();
+        if (factor == 1 && dpr == 1 && std::abs(origin.x() - whole.x()) < 1e-6 &&
+            std::abs(origin.y() - whole.y()) < 1e-6) {
+            painter.drawImage(whole, source); // a pan: the same pixels, moved
+            if (!m_settle.isActive() && renderStrips(painter, uncovered(rect(), QRect(whole, source.size())))) {
+                m_base = m_first.copy(); // without the highlight, which may change before the next pan
+                m_baseView = m_view;
+                m_baseRevision = m_doc->revision();
+                m_baseValid = true;
+            }
+        } else {
+            painter.save();
+            painter.translate(origin);
+            painter.scale(factor, factor);
+            painter.drawImage(QPointF(0, 0), source);
+            painter.restore();
+        }
     }
     if (m_doc && !m_highlighted.isEmpty() && m_highlighted.size() <= kQuickHighlights) {
         RenderOptions highlight = renderOptions();
@@ -343,6 +418,36 @@ const QImage &DrawingView::firstPicture() {
     painter.end();
     m_firstValid = true;
     return m_first;
+}
+
+// Renders the strips of m_first a pan uncovered, each clipped to itself and going through only the
+// entities that may reach it (found by the spatial grid when it is at hand); `painter` is open on
+// m_first and stays so. False when there was nothing to render or too much of it.
+bool DrawingView::renderStrips(QPainter &painter, const QVector<QRect> &strips) {
+    qint64 area = 0;
+    for (const QRect &strip : strips)
+        area += qint64(strip.width()) * strip.height();
+    if (strips.isEmpty() || area > kStripShare * width() * height())
+        return false;
+    painter.end(); // the strips are painted on the image's own pixels, by the bands
+    const RenderOptions options = renderOptions();
+    if (m_doc->spatialIndexReady(m_layout)) {
+        // Each strip through what the grid finds in it (an entity in two strips is painted in each).
+        for (const QRect &strip : strips) {
+            BandedRender render(std::move(m_first), *m_doc, m_layout, m_view, options);
+            render.setClip({strip});
+            render.setEntities(m_doc->entitiesToPaint(m_layout, BandedRender::clipWindow(m_view, strip)));
+            render.paintSome(render.total());
+            m_first = render.takeImage();
+        }
+    } else { // all strips in one pass through the draw order, each entity's box tested against them
+        BandedRender render(std::move(m_first), *m_doc, m_layout, m_view, options);
+        render.setClip(strips);
+        render.paintSome(render.total());
+        m_first = render.takeImage();
+    }
+    painter.begin(&m_first);
+    return true;
 }
 
 void DrawingView::paintEvent(QPaintEvent *) {
@@ -404,6 +509,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent *event) {
         m_panning = false;
         m_settle.stop();
         m_cacheDirty = true;
+        m_firstValid = false; // the strips the pan uncovered are rendered now
         update();
         return;
     }

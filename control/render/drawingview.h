@@ -6,11 +6,14 @@
 // Wheel zooms about the cursor; the middle button pans. Mouse and key input is offered to the layer
 // above through signals (world coordinates) before the view's own handling.
 // A large drawing is not rendered in one paint: the paint after a change shows a first picture at
-// once (the last whole picture scaled and shifted to the new view, the new highlight on top), and the
-// render goes on in slices on the pool's threads, one slice per paint, the events of the window
-// taken between them; the whole picture is swapped in when it is done. The document is read only
-// inside a paint, so whoever guards the paints guards the render; a change between slices starts it
-// over, and only entity ids are kept from one slice to the next.
+// once (the last whole picture scaled and shifted to the new view, the new highlight on top; after a
+// pan, the strips it uncovered rendered on it, so that it looks whole), and the render goes on in
+// slices on the pool's threads, one slice per paint and bounded by time, the events of the window
+// taken between them; the whole picture is swapped in when it is done. Zoomed in on a part of a
+// large drawing whose spatial grid is built, the render goes through only what the grid finds in
+// the view. The document is read only inside a paint, so whoever guards the paints guards the
+// render; a change between slices starts it over, and only entity ids are kept from one slice to
+// the next.
 // The document is not owned; the owner calls setDocument(nullptr) before destroying or replacing it.
 
 #include "document.h"
@@ -119,6 +122,8 @@ class DrawingView : public QWidget {
   private:
     void renderCache();
     void advanceRender();
+    void cullWithGrid(BandedRender &render) const;
+    bool renderStrips(QPainter &painter, const QVector<QRect> &strips);
     void finishRender();
     void scheduleSlice();
     RenderOptions renderOptions() const;
@@ -154,11 +159,16 @@ class DrawingView : public QWidget {
     std::unique_ptr<BandedRender> m_pending; // the render under way, if any
     int m_sliceEntities = 0;                 // entities per slice, learnt from the last slices
     bool m_sliceFixed = false;
-    int m_lastTotal = -1;                    // entities the last whole render went through
     QTimer m_slice;                          // asks for the paint that renders the next slice
     QImage m_spare;                          // the last picture's pixels, for the next render
     QImage m_first;                          // the first picture of the current view
     bool m_firstValid = false;
+    // The last first picture made whole by rendering the strips a pan uncovered (without highlight):
+    // where the next pan or zoom starts from, until the whole picture is done.
+    QImage m_base;
+    ViewTransform m_baseView;
+    quint64 m_baseRevision = 0;
+    bool m_baseValid = false;
 
     QPoint m_cursor{-1, -1};
     bool m_cursorInside = false;
