@@ -247,6 +247,76 @@ struct BandWork {
     }
 };
 
+// One call's sorting of the next positions of the draw order into the bands, shared by the caller
+// and the pool threads helping it: each takes the next range while time remains, sorts it with a sorter
+// of its own (reading the document only), and leaves the range's band lists in its place; the caller
+// then appends them range by range, so each band keeps the draw order. A range is taken under the lock
+// only while time remains, so the ranges sorted are always the first ones. A helper that starts late
+// finds nothing to take and touches nothing else.
+struct SortWork {
+    const Document *doc = nullptr;
+    const ViewTransform *view = nullptr;
+    const std::vector<Extents> *windows = nullptr;
+    ObjectId owner = kNoObject;
+    const QVector<ObjectId> *given = nullptr; // else the owner's draw order
+    int from = 0, count = 0, rangeCount = 0;
+    double firstRow = 0, lastRow = -1;
+    int rowsPerBand = 1, bandCount = 0;
+    bool limited = false;
+    Clock::time_point sortedBy;
+    std::vector<std::vector<std::vector<ObjectId>>> sorted; // per range, per band
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int next = 0, finished = 0;
+    bool stopped = false;
+
+    int take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopped || next >= rangeCount)
+            return -1;
+        if (limited && next > 0 && Clock::now() >= sortedBy) {
+            stopped = true;
+            return -1;
+        }
+        return next++;
+    }
+
+    void sortRanges() {
+        std::unique_ptr<BandSorter> sorter; // made by the thread that uses it: it keeps lookups of its own
+        QVector<ObjectId> range;
+        for (int index = take(); index >= 0; index = take()) {
+            if (!sorter)
+                sorter = std::make_unique<BandSorter>(*doc, *view, *windows);
+            sortRange(index, *sorter, range);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++finished == next)
+                allDone.notify_all();
+        }
+    }
+
+    void sortRange(int index, BandSorter &sorter, QVector<ObjectId> &range) {
+        const int at = from + index * kOrderRange;
+        const int length = std::min(kOrderRange, from + count - at);
+        std::vector<std::vector<ObjectId>> &bands = sorted[size_t(index)];
+        bands.resize(size_t(bandCount));
+        range.clear();
+        if (given)
+            range = given->mid(at, length);
+        else
+            doc->entitiesInOrder(owner, at, length, &range);
+        for (ObjectId id : qAsConst(range)) {
+            const Entity *entity = doc->entity(id);
+            double top = 0, bottom = 0;
+            if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < firstRow || top > lastRow)
+                continue;
+            const int first = int(std::max(firstRow, top) - firstRow) / rowsPerBand;
+            const int last = int(std::min(lastRow, bottom) - firstRow) / rowsPerBand;
+            for (int band = first; band <= last; ++band)
+                bands[size_t(band)].push_back(id);
+        }
+    }
+};
+
 bool fitsBands(const QImage &image, const ViewTransform &view) {
     return image.size() == view.viewport() && image.devicePixelRatio() == 1 &&
            (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ||
@@ -286,7 +356,6 @@ struct BandedRender::State {
     int positions = 0;     // in the draw order or the given list
     int next = 0;          // the next position to sort into the bands
     std::vector<BandQueue> queues;
-    QVector<ObjectId> range; // reused for each range of the draw order
 };
 
 BandedRender::BandedRender(QImage image, const Document &doc, ObjectId owner, const ViewTransform &view,
@@ -341,7 +410,8 @@ void BandedRender::setUp() {
     s.setUp = true;
     BandTarget &t = *s.target;
     const Document &doc = *t.doc;
-    s.positions = s.given ? int(s.ids.size()) : doc.entitiesInOrder(s.owner, 0, 0, &s.range);
+    QVector<ObjectId> none;
+    s.positions = s.given ? int(s.ids.size()) : doc.entitiesInOrder(s.owner, 0, 0, &none);
     QRect area;
     if (!s.clipped) {
         s.windows.push_back(t.view.visibleWorld());
@@ -384,7 +454,7 @@ void BandedRender::setUp() {
 
 BandedRender::~BandedRender() = default;
 
-bool BandedRender::paintSome(int count, double timeLimitMs) {
+bool BandedRender::paintSome(int countAsked, double timeLimitMs) {
     const Clock::time_point began = Clock::now();
     State &s = *m_state;
     BandTarget &t = *s.target;
@@ -416,39 +486,44 @@ bool BandedRender::paintSome(int count, double timeLimitMs) {
     }
     if (done())
         return true;
-    // Sorted into the bands: the next positions, a range of the draw order at a time.
-    const double firstRow = t.area.top(), lastRow = t.area.bottom();
-    // Made for each call, so that nothing read from the document is held from one call to the next.
-    BandSorter sorter(*t.doc, t.view, s.windows);
-    const auto sort = [&](ObjectId id) {
-        const Entity *entity = t.doc->entity(id);
-        double top = 0, bottom = 0;
-        if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < firstRow || top > lastRow)
-            return;
-        const int first = int(std::max(firstRow, top) - firstRow) / t.rowsPerBand;
-        const int last = int(std::min(lastRow, bottom) - firstRow) / t.rowsPerBand;
-        for (int band = first; band <= last; ++band)
-            s.queues[size_t(band)].ids.push_back(id);
-    };
-    // A range at a time; with a time limit, sorting stops at a share of it, so painting gets the rest.
-    const int end = int(std::min<qint64>(s.positions, qint64(s.next) + std::max(0, count)));
-    const Clock::time_point sortedBy =
-        began + std::chrono::microseconds(qint64(timeLimitMs * kSortShare * 1000));
-    while (s.next < end && (timeLimitMs <= 0 || Clock::now() < sortedBy)) {
-        const int take = std::min(end - s.next, kOrderRange);
-        if (s.given) {
-            for (int at = s.next; at < s.next + take; ++at)
-                sort(s.ids[at]);
-        } else {
-            s.range.clear();
-            t.doc->entitiesInOrder(s.owner, s.next, take, &s.range);
-            for (ObjectId id : qAsConst(s.range))
-                sort(id);
-        }
-        s.next += take;
+    // Sorted into the bands on every thread: the next positions, a range of the draw order at a time.
+    // With a time limit, sorting stops at a share of it (a range at least), so painting gets the rest.
+    const int count = int(std::min<qint64>(s.positions - s.next, std::max(0, countAsked)));
+    if (count > 0 && t.bandCount > 0) {
+        auto sorting = std::make_shared<SortWork>();
+        SortWork &w = *sorting;
+        w.doc = t.doc;
+        w.view = &t.view;
+        w.windows = &s.windows;
+        w.owner = s.owner;
+        w.given = s.given ? &s.ids : nullptr;
+        w.from = s.next;
+        w.count = count;
+        w.rangeCount = (count + kOrderRange - 1) / kOrderRange;
+        w.firstRow = t.area.top();
+        w.lastRow = t.area.bottom();
+        w.rowsPerBand = t.rowsPerBand;
+        w.bandCount = t.bandCount;
+        w.limited = timeLimitMs > 0;
+        w.sortedBy = began + std::chrono::microseconds(qint64(timeLimitMs * kSortShare * 1000));
+        w.sorted.resize(size_t(w.rangeCount));
+        for (int i = 1; i < std::min(s.threads, w.rangeCount); ++i)
+            renderPool()->start(QRunnable::create([sorting] { sorting->sortRanges(); }));
+        w.sortRanges();
+        std::unique_lock<std::mutex> lock(w.mutex);
+        w.allDone.wait(lock, [&] { return w.finished == w.next; });
+        for (int index = 0; index < w.next; ++index)
+            for (int band = 0; band < t.bandCount; ++band) {
+                std::vector<ObjectId> &from = w.sorted[size_t(index)][size_t(band)];
+                std::vector<ObjectId> &to = s.queues[size_t(band)].ids;
+                to.insert(to.end(), from.begin(), from.end());
+            }
+        s.next += std::min(count, w.next * kOrderRange);
     }
-    if (t.bandCount == 0)
+    if (t.bandCount == 0) { // nothing of the image to paint
+        s.next = s.positions;
         return true;
+    }
     auto work = std::make_shared<BandWork>();
     work->target = s.target;
     work->queues = &s.queues;
