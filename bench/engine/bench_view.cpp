@@ -138,15 +138,18 @@ void sendDrag(QWidget &view, const QPoint &pos) {
     view.repaint();
 }
 
-// Middle-button pans of 120 pixels in four drags: the drags shift the cached image; the release shows
-// the picture the user waits for, then the whole one is rendered. A first picture counts as complete
-// when it leaves at most kHolesPercent of the view as background where the whole picture has the drawing.
+// Middle-button pans of 120 pixels in four drags, zoomed in x2 about the centre (so that what a pan
+// uncovers holds drawing, not the margin around it): the drags shift the cached image; the release
+// shows the picture the user waits for, then the whole one is rendered. A first picture counts as
+// complete when it leaves at most kHolesPercent of the view as background where the whole picture
+// has the drawing.
 struct Pans {
     std::vector<double> first, whole, waits, holes, complete;
 };
 
 Pans measurePans(cad::DrawingView &view, const QSize &size) {
     Pans pans;
+    wholeAfter(view, [&] { view.zoomBy(2); });
     for (int i = 0; i < kPans; ++i) {
         const QPoint start(size.width() / 2, size.height() / 2);
         const QPoint step(i % 2 ? -30 : 30, i % 2 ? 20 : -20);
@@ -174,6 +177,7 @@ Pans measurePans(cad::DrawingView &view, const QSize &size) {
         if (view.renderCount() != before + 1)
             std::fprintf(stderr, "pan release %d did not re-render once\n", i);
     }
+    wholeAfter(view, [&] { view.zoomBy(0.5); });
     return pans;
 }
 

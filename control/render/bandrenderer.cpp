@@ -43,8 +43,9 @@ class BandSorter {
     BandSorter(const Document &doc, const ViewTransform &view, const std::vector<Extents> &windows)
         : m_doc(doc), m_view(view), m_windows(windows) {}
 
-    // The first and last screen rows an entity may touch; false when it paints nothing in the windows.
-    bool rows(ObjectId id, const Entity &entity, double *top, double *bottom) {
+    // The first and last screen rows (or columns) an entity may touch; false when it paints nothing in
+    // the windows.
+    bool span(ObjectId id, const Entity &entity, bool columns, double *top, double *bottom) {
         const Layer *layer = m_layerOf(entity.props.layer);
         if (layer && (!layer->on || layer->frozen))
             return false;
@@ -75,8 +76,13 @@ class BandSorter {
             box.maxX += grow;
             box.maxY += grow;
         }
-        *top = m_view.toScreen(QPointF(box.minX, box.maxY)).y() - kPenMarginPixels;
-        *bottom = m_view.toScreen(QPointF(box.minX, box.minY)).y() + kPenMarginPixels;
+        if (columns) {
+            *top = m_view.toScreen(QPointF(box.minX, box.minY)).x() - kPenMarginPixels;
+            *bottom = m_view.toScreen(QPointF(box.maxX, box.minY)).x() + kPenMarginPixels;
+        } else {
+            *top = m_view.toScreen(QPointF(box.minX, box.maxY)).y() - kPenMarginPixels;
+            *bottom = m_view.toScreen(QPointF(box.minX, box.minY)).y() + kPenMarginPixels;
+        }
         return true;
     }
 
@@ -162,7 +168,8 @@ struct BandTarget {
     RenderOptions options;
     QRect area;            // the pixels painted: the whole image or the clips' bounds; bands cut its rows
     std::vector<QRect> clips; // within the area, the only pixels kept (none: the whole area)
-    int rowsPerBand = 0;
+    bool columns = false; // the bands cut the area's columns (a wide strip), not its rows
+    int perBand = 0;      // rows (or columns) of a band
     int bandCount = 0;
 };
 
@@ -195,8 +202,12 @@ struct BandWork {
             return; // the rows hold what they held
         QImage &image = target->image;
         const QRect &area = target->area;
-        const int top = area.top() + index * target->rowsPerBand;
-        const QRect band(area.left(), top, area.width(), std::min(target->rowsPerBand, area.bottom() + 1 - top));
+        const int per = target->perBand;
+        const QRect band = target->columns
+                               ? QRect(area.left() + index * per, area.top(),
+                                       std::min(per, area.right() + 1 - (area.left() + index * per)), area.height())
+                               : QRect(area.left(), area.top() + index * per, area.width(),
+                                       std::min(per, area.bottom() + 1 - (area.top() + index * per)));
         // A device the size of the whole image, unclipped: lines are clipped and stepped, and hatches
         // clipped to their areas, exactly as in one pass. Only the band's pixels are kept.
         QImage &device = scratchImage(image.size(), image.format());
@@ -260,8 +271,9 @@ struct SortWork {
     ObjectId owner = kNoObject;
     const QVector<ObjectId> *given = nullptr; // else the owner's draw order
     int from = 0, count = 0, rangeCount = 0;
-    double firstRow = 0, lastRow = -1;
-    int rowsPerBand = 1, bandCount = 0;
+    bool columns = false;
+    double first = 0, last = -1; // the area's rows (or columns)
+    int perBand = 1, bandCount = 0;
     bool limited = false;
     Clock::time_point sortedBy;
     std::vector<std::vector<std::vector<ObjectId>>> sorted; // per range, per band
@@ -307,11 +319,11 @@ struct SortWork {
         for (ObjectId id : qAsConst(range)) {
             const Entity *entity = doc->entity(id);
             double top = 0, bottom = 0;
-            if (!entity || !sorter.rows(id, *entity, &top, &bottom) || bottom < firstRow || top > lastRow)
+            if (!entity || !sorter.span(id, *entity, columns, &top, &bottom) || bottom < first || top > last)
                 continue;
-            const int first = int(std::max(firstRow, top) - firstRow) / rowsPerBand;
-            const int last = int(std::min(lastRow, bottom) - firstRow) / rowsPerBand;
-            for (int band = first; band <= last; ++band)
+            const int firstBand = int(std::max(first, top) - first) / perBand;
+            const int lastBand = int(std::min(last, bottom) - first) / perBand;
+            for (int band = firstBand; band <= lastBand; ++band)
                 bands[size_t(band)].push_back(id);
         }
     }
@@ -423,9 +435,13 @@ void BandedRender::setUp() {
     }
     t.area = area;
     t.clips = s.clips;
-    s.threads = std::clamp(s.positions / kEntitiesPerThread + 1, 1, std::max(1, renderPool()->maxThreadCount()));
-    const int bands = s.bandCount > 0 ? std::min(s.bandCount, t.area.height())
-                                      : std::min(s.threads * kBandsPerThread, t.area.height() / kMinBandRows);
+    // A strip is wanted at once: every core, and its longer side cut.
+    const int cores = std::max(1, renderPool()->maxThreadCount());
+    s.threads = s.clipped ? cores : std::clamp(s.positions / kEntitiesPerThread + 1, 1, cores);
+    t.columns = s.clipped && t.area.width() > t.area.height();
+    const int extent = t.columns ? t.area.width() : t.area.height();
+    const int bands = s.bandCount > 0 ? std::min(s.bandCount, extent)
+                                      : std::min(s.threads * kBandsPerThread, extent / kMinBandRows);
     // A clip (a thin strip) is painted as one band if need be; a whole view that makes one band is
     // painted in one pass.
     if (!fitsBands(t.image, t.view) || (bands < 2 && !s.clipped)) {
@@ -447,8 +463,8 @@ void BandedRender::setUp() {
             painter.fillRect(t.area, t.options.background);
         }
     }
-    t.rowsPerBand = std::max(1, (t.area.height() + std::max(1, bands) - 1) / std::max(1, bands));
-    t.bandCount = t.area.isEmpty() ? 0 : (t.area.height() + t.rowsPerBand - 1) / t.rowsPerBand;
+    t.perBand = std::max(1, (extent + std::max(1, bands) - 1) / std::max(1, bands));
+    t.bandCount = t.area.isEmpty() ? 0 : (extent + t.perBand - 1) / t.perBand;
     s.queues.resize(size_t(t.bandCount));
 }
 
@@ -500,9 +516,10 @@ bool BandedRender::paintSome(int countAsked, double timeLimitMs) {
         w.from = s.next;
         w.count = count;
         w.rangeCount = (count + kOrderRange - 1) / kOrderRange;
-        w.firstRow = t.area.top();
-        w.lastRow = t.area.bottom();
-        w.rowsPerBand = t.rowsPerBand;
+        w.columns = t.columns;
+        w.first = t.columns ? t.area.left() : t.area.top();
+        w.last = t.columns ? t.area.right() : t.area.bottom();
+        w.perBand = t.perBand;
         w.bandCount = t.bandCount;
         w.limited = timeLimitMs > 0;
         w.sortedBy = began + std::chrono::microseconds(qint64(timeLimitMs * kSortShare * 1000));

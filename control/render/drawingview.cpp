@@ -431,18 +431,14 @@ bool DrawingView::renderStrips(QPainter &painter, const QVector<QRect> &strips) 
         return false;
     painter.end(); // the strips are painted on the image's own pixels, by the bands
     const RenderOptions options = renderOptions();
-    if (m_doc->spatialIndexReady(m_layout)) {
-        // Each strip through what the grid finds in it (an entity in two strips is painted in each).
-        for (const QRect &strip : strips) {
-            BandedRender render(std::move(m_first), *m_doc, m_layout, m_view, options);
-            render.setClip({strip});
-            render.setEntities(m_doc->entitiesToPaint(m_layout, BandedRender::clipWindow(m_view, strip)));
-            render.paintSome(render.total());
-            m_first = render.takeImage();
-        }
-    } else { // all strips in one pass through the draw order, each entity's box tested against them
+    // Each strip on its own, its longer side cut among the cores; through what the grid finds in it
+    // when the grid is at hand (else every entity's box is tested against it).
+    const bool grid = m_doc->spatialIndexReady(m_layout);
+    for (const QRect &strip : strips) {
         BandedRender render(std::move(m_first), *m_doc, m_layout, m_view, options);
-        render.setClip(strips);
+        render.setClip({strip});
+        if (grid)
+            render.setEntities(m_doc->entitiesToPaint(m_layout, BandedRender::clipWindow(m_view, strip)));
         render.paintSome(render.total());
         m_first = render.takeImage();
     }
