@@ -174,14 +174,14 @@ void DxfImporter::objectFinished() {
                 notePart();
                 Attribute a;
                 a.props = propsFromRaw(m_finished, m_codec, m_report);
-                a.geom = geom;
+                a.geom = std::move(geom);
                 if (extrusionOf(m_finished) == Extrusion::Mirrored) {
                     Entity tmp{a.props, a.geom, {}};
                     mirrorToWorld(tmp);
                     a.geom = *tmp.as<AttributeGeom>();
                 }
                 a.xdata = xdataOf(m_finished, m_codec);
-                m_pending->entity.as<InsertGeom>()->attributes.append(a);
+                m_pending->entity.as<InsertGeom>()->attributes.append(std::move(a));
             } else {
                 skipped(QStringLiteral("ATTRIB"));
             }
@@ -927,7 +927,7 @@ void DxfImporter::addToContainer(Pending pending) {
         }
     }
     // A reference that closes a cycle of blocks is kept: the display shows it as its frame.
-    if (!m_doc.addEntity(owner, e, nullptr, Document::BlockCycles::Keep)) {
+    if (!m_doc.addEntity(owner, std::move(e), nullptr, Document::BlockCycles::Keep)) {
         skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
         return;
     }
@@ -1030,7 +1030,7 @@ void DxfImporter::finish() {
                 skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));
                 continue;
             }
-            if (m_doc.addEntity(id, e))
+            if (m_doc.addEntity(id, std::move(e)))
                 ++m_report.entities;
             else
                 skipped(QStringLiteral("%1（无效数据）").arg(typeName(e)));

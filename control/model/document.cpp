@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <thread>
 
@@ -160,6 +161,8 @@ const Record *DocumentData::any(ObjectId id) const {
 }
 
 ObjectId DocumentData::allocate() {
+    if (ObjectId(objects.size()) >= kMostObjects)
+        throw std::bad_alloc(); // far beyond what memory holds anyway
     objects.emplace_back();
     return ObjectId(objects.size());
 }
@@ -652,18 +655,21 @@ Status Document::addLayout(const Layout &value, ObjectId *id) {
 // ---------------------------------------------------------------- entities
 
 Status Document::addEntity(ObjectId owner, const Entity &value, ObjectId *id, BlockCycles cycles) {
+    return addEntity(owner, Entity(value), id, cycles);
+}
+
+Status Document::addEntity(ObjectId owner, Entity &&value, ObjectId *id, BlockCycles cycles) {
     const ObjectKind ownerKind = kindOf(owner);
     if (ownerKind != ObjectKind::Layout && ownerKind != ObjectKind::Block)
         return Status::failure(QStringLiteral("对象的所有者无效"));
     GroupGuard group(*this);
-    Entity entity = value;
-    const Status valid = checkEntityValue(*this, owner, entity, cycles == BlockCycles::Keep);
+    const Status valid = checkEntityValue(*this, owner, value, cycles == BlockCycles::Keep);
     if (!valid)
         return valid;
     const ObjectId newId = d->allocate();
     // The id joins the draw order for good: undoing the addition leaves it there, unused.
     d->orders[owner].append(newId);
-    d->put(newId, Record(std::move(entity), owner), true);
+    d->put(newId, Record(std::move(value), owner), true);
     if (id)
         *id = newId;
     return Status::success();

@@ -122,6 +122,10 @@ public:
     enum class BlockCycles { Refuse, Keep };
     Status addEntity(ObjectId owner, const Entity &entity, ObjectId *id = nullptr,
                      BlockCycles cycles = BlockCycles::Refuse);
+    // The same, taking the value instead of a copy of it (a reader's entities, each made once); on
+    // failure the value is left to the caller.
+    Status addEntity(ObjectId owner, Entity &&entity, ObjectId *id = nullptr,
+                     BlockCycles cycles = BlockCycles::Refuse);
     // A new value for an insert that already names the same block keeps a cycle it is part of.
     Status setEntity(ObjectId id, const Entity &value);
     Status eraseEntity(ObjectId id);

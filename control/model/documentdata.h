@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMap>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -39,14 +40,19 @@ template <typename T> const T *recordValue(const ObjectValue &value) {
     }
 }
 
+// A drawing holds one per object. Ids are numbered from 1 and never reach 2^32 (allocate() refuses
+// beyond), so the owner's id takes four bytes and the slot, with its erased mark, 128.
 struct Record {
     Record() = default;
-    explicit Record(ObjectValue v, ObjectId ownerId = kNoObject) : value(std::move(v)), owner(ownerId) {}
+    explicit Record(ObjectValue v, ObjectId ownerId = kNoObject)
+        : value(std::move(v)), owner(std::uint32_t(ownerId)) {}
     ObjectValue value;
-    ObjectId owner = kNoObject;
+    std::uint32_t owner = std::uint32_t(kNoObject);
     bool erased = false;
     ObjectKind kind() const { return ObjectKind(value.index()); }
 };
+static_assert(sizeof(Record) <= 128, "every object of a drawing holds a Record");
+constexpr ObjectId kMostObjects = ObjectId(0xFFFFFFFFu);
 
 struct ObjectStep {
     ObjectId id;
