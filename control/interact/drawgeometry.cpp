@@ -140,7 +140,7 @@ cad::PolylineGeom rectangle(const QPointF &corner, const QPointF &opposite) {
     pl.closed = true;
     for (const QPointF &p :
          {corner, QPointF(opposite.x(), corner.y()), opposite, QPointF(corner.x(), opposite.y())})
-        pl.vertices.append(cad::PolylineVertex{p, 0, 0, 0, {}});
+        pl.vertices.append(cad::PolylineVertex{p, 0});
     return pl;
 }
 
@@ -155,7 +155,7 @@ cad::PolylineGeom regularPolygon(int sides, const QPointF &center, const QPointF
         start += step / 2;
     }
     for (int i = 0; i < sides; ++i)
-        pl.vertices.append(cad::PolylineVertex{polar(center, radius, start + step * i), 0, 0, 0, {}});
+        pl.vertices.append(cad::PolylineVertex{polar(center, radius, start + step * i), 0});
     return pl;
 }
 

@@ -77,7 +77,7 @@ class PlineCommand : public InteractiveCommand {
   protected:
     void onPoint(const QPointF &point) override {
         if (m_vertices.isEmpty()) {
-            m_vertices.append(cad::PolylineVertex{point, 0, 0, 0, {}});
+            m_vertices.append(cad::PolylineVertex{point, 0});
             message(QStringLiteral("当前线宽为 0.0000"));
         } else if (point != m_vertices.last().point) {
             m_vertices = withPoint(point);
@@ -130,7 +130,7 @@ class PlineCommand : public InteractiveCommand {
     QVector<cad::PolylineVertex> withPoint(const QPointF &point) const {
         QVector<cad::PolylineVertex> vertices = m_vertices;
         vertices.last().bulge = bulgeTo(point);
-        vertices.append(cad::PolylineVertex{point, 0, 0, 0, {}});
+        vertices.append(cad::PolylineVertex{point, 0});
         return vertices;
     }
     void commit(bool closed) {

@@ -119,7 +119,7 @@ class PencilCommand : public MarkupCommand {
         }
         cad::PolylineGeom line;
         for (const QPointF &p : markupgeometry::simplifiedTrack(m_track, kTrackTolerancePixels * pixel))
-            line.vertices.append(cad::PolylineVertex{p, 0, 0, 0, {}});
+            line.vertices.append(cad::PolylineVertex{p, 0});
         m_track.clear();
         addMarkup({line});
         finish();
@@ -136,8 +136,8 @@ class PencilCommand : public MarkupCommand {
             return {};
         cad::PolylineGeom line;
         for (const QPointF &p : m_track)
-            line.vertices.append(cad::PolylineVertex{p, 0, 0, 0, {}});
-        line.vertices.append(cad::PolylineVertex{point, 0, 0, 0, {}});
+            line.vertices.append(cad::PolylineVertex{p, 0});
+        line.vertices.append(cad::PolylineVertex{point, 0});
         return {rubberBand(line)};
     }
 

@@ -103,7 +103,7 @@ Leader leader(const QPointF &tip, const QPointF &elbow, double size, const QStri
     const QPointF landingEnd = elbow + QPointF(side * size, 0);
     Leader out;
     for (const QPointF &p : {tip, elbow, landingEnd})
-        out.path.vertices.append(cad::PolylineVertex{p, 0, 0, 0, {}});
+        out.path.vertices.append(cad::PolylineVertex{p, 0});
     out.arrow = arrowHead(tip, elbow, size);
     out.hasNote = !content.isEmpty();
     if (out.hasNote)

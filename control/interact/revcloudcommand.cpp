@@ -56,10 +56,10 @@ std::optional<cad::PolylineGeom> cloudAlong(const QVector<QPointF> &outline, boo
             continue;
         const int arcs = std::max(1, int(std::lround(length / arcLength)));
         for (int k = 0; k < arcs; ++k)
-            cloud.vertices.append(cad::PolylineVertex{p + (q - p) * (double(k) / arcs), bulge, 0, 0, {}});
+            cloud.vertices.append(cad::PolylineVertex{p + (q - p) * (double(k) / arcs), bulge});
     }
     if (!closed)
-        cloud.vertices.append(cad::PolylineVertex{outline.last(), 0, 0, 0, {}});
+        cloud.vertices.append(cad::PolylineVertex{outline.last(), 0});
     if (cloud.vertices.size() < 2)
         return std::nullopt;
     return cloud;

@@ -151,9 +151,9 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         for (const PolylineVertex &v : p.vertices) {
             m_w.dxfReal(10, v.point.x());
             m_w.dxfReal(20, v.point.y());
-            if (v.startWidth != 0 || v.endWidth != 0) {
-                m_w.dxfReal(40, v.startWidth);
-                m_w.dxfReal(41, v.endWidth);
+            if (v.startWidth() != 0 || v.endWidth() != 0) {
+                m_w.dxfReal(40, v.startWidth());
+                m_w.dxfReal(41, v.endWidth());
             }
             if (v.bulge != 0)
                 m_w.dxfReal(42, v.bulge);
@@ -181,15 +181,15 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         m_w.subClass("AcDbVertex");
         m_w.subClass("AcDb2dVertex");
         m_w.point(10, v.point.x(), v.point.y(), p.elevation);
-        if (v.startWidth != 0 || v.endWidth != 0) {
-            m_w.dxfReal(40, v.startWidth);
-            m_w.dxfReal(41, v.endWidth);
+        if (v.startWidth() != 0 || v.endWidth() != 0) {
+            m_w.dxfReal(40, v.startWidth());
+            m_w.dxfReal(41, v.endWidth());
         }
         if (v.bulge != 0)
             m_w.dxfReal(42, v.bulge);
         m_w.dxfInt(70, 0);
-        if (v.xdata)
-            writeGroups(m_w, m_handles, *v.xdata);
+        if (v.xdata())
+            writeGroups(m_w, m_handles, *v.xdata());
     }
     seqend(props, handle, paperSpace);
 }

@@ -689,9 +689,8 @@ void DxfImporter::addVertex(const DL_VertexData &data) {
     PolylineVertex v;
     v.point = {data.x, data.y};
     v.bulge = data.bulge;
-    v.startWidth = m_finished.real(40, 0);
-    v.endWidth = m_finished.real(41, 0);
-    v.xdata = xdataOf(m_finished, m_codec);
+    v.setWidths(m_finished.real(40, 0), m_finished.real(41, 0));
+    v.setXData(xdataOf(m_finished, m_codec));
     if (!(m_finished.integer(70, 0) & (16 | 128))) // spline frame and face records are no vertices
         pl->vertices.append(v);
 }

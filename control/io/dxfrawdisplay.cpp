@@ -74,7 +74,7 @@ class Builder {
         for (const QPointF &p : points) {
             if (!finitePoint(p))
                 return;
-            pl.vertices.append(PolylineVertex{p, 0, 0, 0, {}});
+            pl.vertices.append(PolylineVertex{p, 0});
         }
         pl.closed = closed;
         add(pl);

@@ -245,7 +245,7 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
         const RawGroup &g = raw.at(i);
         switch (g.code) {
         case 10:
-            out->vertices.append(PolylineVertex{{RawObject::toReal(g.value), 0}, 0, 0, 0, {}});
+            out->vertices.append(PolylineVertex{{RawObject::toReal(g.value), 0}, 0});
             break;
         case 20:
             if (!out->vertices.isEmpty())
@@ -253,11 +253,11 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
             break;
         case 40:
             if (!out->vertices.isEmpty())
-                out->vertices.last().startWidth = RawObject::toReal(g.value);
+                out->vertices.last().setStartWidth(RawObject::toReal(g.value));
             break;
         case 41:
             if (!out->vertices.isEmpty())
-                out->vertices.last().endWidth = RawObject::toReal(g.value);
+                out->vertices.last().setEndWidth(RawObject::toReal(g.value));
             break;
         case 42:
             if (!out->vertices.isEmpty())

@@ -425,7 +425,7 @@ Status polylineCorner(const Entity &polyline, const QPointF &firstPick, const QP
         if (before)
             out.vertices = before->as<PolylineGeom>()->vertices;
         else
-            out.vertices = {PolylineVertex{c.t1, 0, 0, 0, nullptr}};
+            out.vertices = {PolylineVertex{c.t1, 0}};
         out.vertices.last().bulge = sharp ? 0 : jointBulge;
         if (after) {
             QVector<PolylineVertex> rest = after->as<PolylineGeom>()->vertices;
@@ -433,7 +433,7 @@ Status polylineCorner(const Entity &polyline, const QPointF &firstPick, const QP
                 rest.removeFirst();
             out.vertices += rest;
         } else if (!sharp) {
-            out.vertices.append(PolylineVertex{c.t2, 0, 0, 0, nullptr});
+            out.vertices.append(PolylineVertex{c.t2, 0});
         }
         out.closed = false;
     }
@@ -517,9 +517,9 @@ PolylineGeom cutCorners(const PolylineGeom &pl, const std::function<std::pair<do
         PolylineVertex in = v, outV = v;
         in.point = v.point + found->toPrevious * needs[k].first;
         in.bulge = bulge(*found);
-        in.xdata = nullptr;
+        in.setXData(nullptr);
         outV.point = v.point + found->toNext * needs[k].second;
-        outV.xdata = nullptr;
+        outV.setXData(nullptr);
         out.vertices.append(in);
         if (lengthOf(outV.point - in.point) > 0)
             out.vertices.append(outV);

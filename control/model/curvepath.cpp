@@ -762,11 +762,11 @@ std::optional<Entity> CurvePath::polylinePiece(double from, double to) const {
         PolylineVertex v;
         v.point = span.at(u0);
         v.bulge = span.isArc ? bulgeOfSweep(span.sweep * (u1 - u0)) : 0;
-        v.startWidth = source.startWidth + (source.endWidth - source.startWidth) * u0;
-        v.endWidth = source.startWidth + (source.endWidth - source.startWidth) * u1;
+        const double w0 = source.startWidth(), w1 = source.endWidth();
+        v.setWidths(w0 + (w1 - w0) * u0, w0 + (w1 - w0) * u1);
         if (std::abs(u0) < kParamEps) {
             v.point = source.point;
-            v.xdata = source.xdata;
+            v.setXData(source.xdata());
         }
         if (lengthOf(span.at(u1) - v.point) > 0 || geom.vertices.isEmpty())
             geom.vertices.append(v);

@@ -72,8 +72,8 @@ QVector<Piece> piecesOf(const PolylineGeom &pl, double eps) {
         Piece p;
         p.start = a.point;
         p.end = b.point;
-        p.startWidth = a.startWidth;
-        p.endWidth = a.endWidth;
+        p.startWidth = a.startWidth();
+        p.endWidth = a.endWidth();
         double a0, a1;
         if (a.bulge != 0 && bulgeArc(a.point, b.point, a.bulge, &p.center, &p.radius, &a0, &a1)) {
             p.arc = true;
@@ -326,8 +326,7 @@ Status offsetPolyline(const PolylineGeom &pl, double distance, const QPointF &si
         PolylineVertex v;
         v.point = p.start;
         v.bulge = p.arc ? std::tan(p.sweep / 4) * p.travel() : 0;
-        v.startWidth = p.startWidth;
-        v.endWidth = p.endWidth;
+        v.setWidths(p.startWidth, p.endWidth);
         result.vertices.append(v);
     }
     if (!pl.closed) {

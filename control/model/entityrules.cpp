@@ -111,7 +111,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 // Read through a const view: a shared vertex list must not be copied just to be looked at.
                 for (const PolylineVertex &v : std::as_const(g.vertices))
-                    if (!finite(v.point) || !finite(v.bulge) || !finite(v.startWidth) || !finite(v.endWidth))
+                    if (!finite(v.point) || !finite(v.bulge) || !finite(v.startWidth()) || !finite(v.endWidth()))
                         return invalid(QStringLiteral("多段线"));
                 if (!finite(g.constantWidth) || !finite(g.elevation))
                     return invalid(QStringLiteral("多段线"));

@@ -147,13 +147,15 @@ QString scaledMTextCodes(const QString &text, double factor) {
 void transformPolylineVertices(QVector<PolylineVertex> &vertices, const Transform2D &t, bool scaleWidths) {
     for (PolylineVertex &v : vertices) {
         v.point = t.map(v.point);
-        transformSharedXData(v.xdata, t);
+        if (v.xdata()) {
+            std::shared_ptr<const RawGroups> xdata = v.xdata();
+            transformSharedXData(xdata, t);
+            v.setXData(std::move(xdata));
+        }
         if (t.isMirror())
             v.bulge = -v.bulge;
-        if (scaleWidths) {
-            v.startWidth *= t.scaleFactor();
-            v.endWidth *= t.scaleFactor();
-        }
+        if (scaleWidths)
+            v.setWidths(v.startWidth() * t.scaleFactor(), v.endWidth() * t.scaleFactor());
     }
 }
 

@@ -593,8 +593,8 @@ HatchBoundary boundaryOfObjects(const Document &doc, const QVector<ObjectId> &id
         HatchLoop loop;
         loop.flags = kPolyline;
         if (const auto *c = e->as<CircleGeom>()) {
-            loop.vertices = {PolylineVertex{c->center + QPointF(c->radius, 0), 1, 0, 0, {}},
-                             PolylineVertex{c->center - QPointF(c->radius, 0), 1, 0, 0, {}}};
+            loop.vertices = {PolylineVertex{c->center + QPointF(c->radius, 0), 1},
+                             PolylineVertex{c->center - QPointF(c->radius, 0), 1}};
         } else if (const auto *pl = e->as<PolylineGeom>();
                    pl && pl->vertices.size() >= 2 &&
                    (pl->closed || pl->vertices.first().point == pl->vertices.last().point)) {
@@ -602,19 +602,19 @@ HatchBoundary boundaryOfObjects(const Document &doc, const QVector<ObjectId> &id
             if (!pl->closed)
                 loop.vertices.removeLast();
             for (PolylineVertex &v : loop.vertices) {
-                v.startWidth = v.endWidth = 0;
-                v.xdata.reset();
+                v.setWidths(0, 0);
+                v.setXData(nullptr);
             }
         } else if (const auto *el = e->as<EllipseGeom>();
                    el && std::abs(normalizedSweep(el->endParam - el->startParam, kTwoPi) - kTwoPi) < 1e-9) {
             QVector<QPointF> pts;
             appendEllipse(pts, *el, chord);
             for (int i = 0; i + 1 < pts.size(); ++i)
-                loop.vertices.append(PolylineVertex{pts[i], 0, 0, 0, {}});
+                loop.vertices.append(PolylineVertex{pts[i], 0});
         } else if (const auto *sp = e->as<SplineGeom>(); sp && (sp->flags & 1)) {
             const QVector<QPointF> pts = splinePoints(*sp, chord);
             for (int i = 0; i + 1 < pts.size(); ++i)
-                loop.vertices.append(PolylineVertex{pts[i], 0, 0, 0, {}});
+                loop.vertices.append(PolylineVertex{pts[i], 0});
         } else {
             ++notClosed;
             continue;

@@ -28,9 +28,9 @@ double usableWidth(double w) {
 
 // A vertex's widths, or the polyline's constant width when it gives none.
 void widthsOf(const PolylineGeom &pl, const PolylineVertex &v, double *start, double *end) {
-    const bool own = v.startWidth != 0 || v.endWidth != 0;
-    *start = usableWidth(own ? v.startWidth : pl.constantWidth);
-    *end = usableWidth(own ? v.endWidth : pl.constantWidth);
+    const bool own = v.startWidth() != 0 || v.endWidth() != 0;
+    *start = usableWidth(own ? v.startWidth() : pl.constantWidth);
+    *end = usableWidth(own ? v.endWidth() : pl.constantWidth);
 }
 
 QPointF unit(const QPointF &v) {
@@ -132,7 +132,7 @@ bool hasWidth(const PolylineGeom &pl) {
     if (usableWidth(pl.constantWidth) > 0)
         return true;
     return std::any_of(pl.vertices.cbegin(), pl.vertices.cend(), [](const PolylineVertex &v) {
-        return usableWidth(v.startWidth) > 0 || usableWidth(v.endWidth) > 0;
+        return usableWidth(v.startWidth()) > 0 || usableWidth(v.endWidth()) > 0;
     });
 }
 

@@ -102,7 +102,7 @@ class BandSorter {
             const auto &g = *entity.as<PolylineGeom>();
             return g.constantWidth <= 0 &&
                    std::all_of(g.vertices.begin(), g.vertices.end(),
-                               [](const auto &v) { return v.startWidth <= 0 && v.endWidth <= 0; });
+                               [](const auto &v) { return v.startWidth() <= 0 && v.endWidth() <= 0; });
         }
         case EntityType::Insert: // when everything in its block (and the blocks below) stays inside
             for (const Attribute &a : entity.as<InsertGeom>()->attributes)

@@ -55,7 +55,7 @@ QString vertices(const QVector<PolylineVertex> &v) {
     QStringList out;
     for (const PolylineVertex &p : v)
         out << QStringLiteral("%1 b%2 w%3/%4")
-                   .arg(pt(p.point), num(p.bulge), num(p.startWidth), num(p.endWidth));
+                   .arg(pt(p.point), num(p.bulge), num(p.startWidth()), num(p.endWidth()));
     return out.join(QStringLiteral("; "));
 }
 QString text(const TextGeom &g) {
@@ -196,8 +196,7 @@ PolylineVertex vx(double x, double y, double bulge = 0, double w0 = 0, double w1
     PolylineVertex v;
     v.point = {x, y};
     v.bulge = bulge;
-    v.startWidth = w0;
-    v.endWidth = w1;
+    v.setWidths(w0, w1);
     return v;
 }
 
