@@ -291,9 +291,9 @@ void DocumentData::notify(const ObjectChange &change) {
         o(change);
 }
 
-void DocumentData::setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo) {
-    QVector<ObjectId> &slot = orders[owner];
-    const QVector<ObjectId> before = slot;
+void DocumentData::setOrder(ObjectId owner, const DrawOrder &order, bool recordUndo) {
+    DrawOrder &slot = orders[owner];
+    const DrawOrder before = slot;
     slot = order;
     geometryChanged();
     if (recordUndo)
@@ -668,7 +668,7 @@ Status Document::addEntity(ObjectId owner, Entity &&value, ObjectId *id, BlockCy
         return valid;
     const ObjectId newId = d->allocate();
     // The id joins the draw order for good: undoing the addition leaves it there, unused.
-    d->orders[owner].append(newId);
+    d->orders[owner].append(std::uint32_t(newId));
     d->put(newId, Record(std::move(value), owner), true);
     if (id)
         *id = newId;
@@ -728,7 +728,7 @@ int Document::entitiesInOrder(ObjectId owner, int from, int count, QVector<Objec
     const auto it = d->orders.find(owner);
     if (it == d->orders.end())
         return 0;
-    const QVector<ObjectId> &order = it->second;
+    const DrawOrder &order = it->second;
     const int end = int(std::min<qint64>(order.size(), qint64(std::max(0, from)) + std::max(0, count)));
     for (int at = std::max(0, from); at < end; ++at) {
         const ObjectId id = order[at];
@@ -749,7 +749,7 @@ void Document::forEachEntity(ObjectId owner, const std::function<void(ObjectId, 
     const auto it = d->orders.find(owner);
     if (it == d->orders.end())
         return;
-    const QVector<ObjectId> order = it->second; // the visitor may change the document
+    const DrawOrder order = it->second; // the visitor may change the document
     for (ObjectId id : order) {
         const Record *r = d->live(id);
         if (r && r->kind() == ObjectKind::Entity && r->owner == owner)
@@ -766,7 +766,11 @@ Status Document::setDrawOrder(ObjectId owner, const QVector<ObjectId> &order) {
         return Status::failure(QStringLiteral("绘图次序无效"));
     if (order == current)
         return Status::success();
-    d->setOrder(owner, order, true);
+    DrawOrder ids; // the owner's own entities, so every id fits
+    ids.reserve(order.size());
+    for (ObjectId id : order)
+        ids.append(std::uint32_t(id));
+    d->setOrder(owner, ids, true);
     return Status::success();
 }
 
@@ -1179,7 +1183,7 @@ void DocumentData::buildGrid(GridCache &cache, ObjectId owner, const Document &d
     const auto found = orders.find(owner);
     cache.resetItems(found == orders.end() ? 0 : size_t(found->second.size()), objects.size());
     if (found != orders.end()) {
-        const QVector<ObjectId> order = found->second; // a box may be worked out from the document
+        const DrawOrder order = found->second; // a box may be worked out from the document
         items.reserve(size_t(order.size()));
         for (ObjectId id : order) {
             bool unbounded = false;

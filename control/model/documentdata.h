@@ -58,9 +58,12 @@ struct ObjectStep {
     ObjectId id;
     Record before, after;
 };
+// An owner's entities in draw order, by id (four bytes each: ids stay below kMostObjects).
+using DrawOrder = QVector<std::uint32_t>;
+
 struct OrderStep {
     ObjectId owner;
-    QVector<ObjectId> before, after;
+    DrawOrder before, after;
 };
 struct VariableStep {
     QString name;
@@ -131,7 +134,7 @@ class DocumentData {
     QVector<ObjectId> tables[int(ObjectKind::DimStyle) + 1];
     std::unordered_set<ObjectId> tableMembers; // every id ever listed in `tables` (they stay listed)
     QHash<QString, ObjectId> names[int(ObjectKind::DimStyle) + 1]; // case-folded name -> id
-    std::unordered_map<ObjectId, QVector<ObjectId>> orders;
+    std::unordered_map<ObjectId, DrawOrder> orders;
     QHash<QString, QVariant> variables;
     CadColor currentColor;
     ObjectId model = kNoObject;
@@ -182,7 +185,7 @@ class DocumentData {
     Status addRecord(ObjectKind kind, Record record, ObjectId *id);
 
     void put(ObjectId id, Record value, bool recordUndo);
-    void setOrder(ObjectId owner, const QVector<ObjectId> &order, bool recordUndo);
+    void setOrder(ObjectId owner, const DrawOrder &order, bool recordUndo);
     void setVariable(const QString &name, const QVariant &value, bool recordUndo);
     void record(Change change);
     void applyChange(const Change &change, bool forward);
