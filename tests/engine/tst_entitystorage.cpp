@@ -1,5 +1,6 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
-// large geometries out of line yet copied with their entity (undo puts the old value back).
+// large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
+// rare widths and extended data aside yet its own.
 #include "document.h"
 
 #include <QtTest>
@@ -87,6 +88,51 @@ class TestEntityStorage : public QObject {
             QVERIFY(doc.entity(id)->as<TextGeom>() ? doc.entity(id)->as<TextGeom>()->text == QStringLiteral("客厅")
                                                   : true);
         }
+    }
+
+    // A vertex's widths and extended data are shared between copies until one changes: changing a copy
+    // (widths, extended data, back to none) leaves the original as it was, and undo puts a vertex's old
+    // widths and extended data back.
+    void vertexExtrasBelongToEachCopy() {
+        const auto xdata = std::make_shared<const RawGroups>(RawGroups{{1001, "APP"}, {1000, "v"}});
+        PolylineVertex wide({1, 2}, 0.5);
+        wide.setWidths(3, 4);
+        wide.setXData(xdata);
+        PolylineVertex copy = wide;
+        copy.setStartWidth(7);
+        copy.setXData(nullptr);
+        QCOMPARE(wide.startWidth(), 3.0);
+        QCOMPARE(wide.endWidth(), 4.0);
+        QCOMPARE(wide.xdata(), xdata);
+        QCOMPARE(copy.startWidth(), 7.0);
+        QCOMPARE(copy.endWidth(), 4.0);
+        QVERIFY(!copy.xdata());
+        copy.setWidths(0, 0);
+        QCOMPARE(copy.startWidth(), 0.0);
+        QCOMPARE(wide.startWidth(), 3.0);
+        copy.setXData(xdata);
+        QCOMPARE(copy.xdata(), xdata);
+        QCOMPARE(copy.point, QPointF(1, 2));
+        QCOMPARE(copy.bulge, 0.5);
+
+        Document doc;
+        PolylineGeom pl;
+        pl.vertices = {wide, PolylineVertex({5, 2})};
+        Entity e;
+        e.geom = pl;
+        ObjectId id = kNoObject;
+        QVERIFY(doc.addEntity(doc.modelSpace(), e, &id));
+        Entity changed = *doc.entity(id);
+        PolylineVertex &v = changed.as<PolylineGeom>()->vertices[0];
+        v.setWidths(0, 0);
+        v.setXData(nullptr);
+        QVERIFY(doc.setEntity(id, changed));
+        QCOMPARE(doc.entity(id)->as<PolylineGeom>()->vertices[0].startWidth(), 0.0);
+        QVERIFY(doc.undo());
+        const PolylineVertex &back = doc.entity(id)->as<PolylineGeom>()->vertices[0];
+        QCOMPARE(back.startWidth(), 3.0);
+        QCOMPARE(back.endWidth(), 4.0);
+        QCOMPARE(back.xdata(), xdata);
     }
 };
 
