@@ -45,6 +45,7 @@ int main(int argc, char *argv[]) {
         qDebug().noquote() << sandboxNote;
     TestHooks::installMessageAnswers();
 
+    StartUp::loadTlsInBackground();
     const QList<QByteArray> arguments = StartUp::argumentsAfterProgram(argc, argv);
     StartUp::startReadingNamedDrawing(StartUp::namedDrawing(arguments));
     const QString drawingPath = StartUp::applyCommandLine(arguments);

@@ -30,7 +30,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThreadPool>
 
 namespace StartUp {
 
@@ -57,6 +59,15 @@ QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     return arguments;
+}
+
+void loadTlsInBackground() {
+    // Both calls take the network library's own lock: a request made meanwhile waits for the load
+    // instead of doing it twice.
+    QThreadPool::globalInstance()->start([] {
+        if (QSslSocket::supportsSsl())
+            QSslConfiguration::defaultConfiguration();
+    });
 }
 
 QString namedDrawing(const QList<QByteArray> &arguments) {

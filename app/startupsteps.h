@@ -22,6 +22,10 @@ namespace StartUp {
 // The arguments after the program name, as the system gave them.
 QList<QByteArray> argumentsAfterProgram(int argc, char *argv[]);
 
+// Loads and initialises the TLS library on a pool worker: the update check's request and the SSL
+// step's lines would otherwise wait for it on the GUI thread, before the window.
+void loadTlsInBackground();
+
 // The drawing the command line names, or "" (nothing is logged or applied).
 QString namedDrawing(const QList<QByteArray> &arguments);
 
