@@ -133,17 +133,23 @@ void TestListenThread::destroyedWhileMessagesArriveRunsNoCallbackAfterwards() {
     // Each message is handled slowly on the layer's thread, so the listener goes while one is
     // being handled and more are queued behind it. Under AddressSanitizer a callback into the
     // destroyed listener would be a use after free; here it is also counted.
+    // The first message is held until the listener is being deleted, so the deletion always finds
+    // one being handled and the rest queued, however late a loaded machine runs this thread.
     std::atomic<int> handled{0};
     std::atomic<int> afterDestruction{0};
     std::atomic<bool> destroyed{false};
+    std::atomic<bool> deleting{false};
     auto *listener = new ListenThread;
     connect(
         listener, &ListenThread::sendOpenFielSig, listener,
         [&](QString) {
             if (destroyed)
                 ++afterDestruction;
-            ++handled;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (++handled == 1) {
+                for (int waited = 0; !deleting && waited < 5000; waited += 5)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         },
         Qt::DirectConnection);
     listener->start(QThread::InheritPriority);
@@ -151,6 +157,7 @@ void TestListenThread::destroyedWhileMessagesArriveRunsNoCallbackAfterwards() {
     for (int i = 0; i < 6; ++i)
         QCOMPARE(send(utf16Bytes(QStringLiteral("/burst/%1.dxf").arg(i))), 1);
     QTRY_VERIFY(handled >= 1);
+    deleting = true;
     delete listener; // waits for the message being handled, unhooks the rest
     destroyed = true;
     const int handledBefore = handled;
