@@ -238,23 +238,10 @@ void DrawingView::renderCache() {
     } else {
         const RenderOptions options = renderOptions();
         renderDrawing(painter, *m_doc, m_layout, m_view, options);
-        if (!m_highlighted.isEmpty()) {
-            RenderOptions highlight = options;
-            highlight.fillBackground = false;
-            highlight.overrideColor = QColor(0, 153, 255);
-            highlight.overrideWidth = 2;
-            renderEntities(painter, *m_doc, m_highlighted, m_view, highlight);
-        }
-        m_cacheRevision = m_doc->revision();
+        paintHighlight(painter, options, m_view);
     }
     painter.end();
-    m_cacheView = m_view;
-    m_cacheLayout = m_layout;
-    m_cacheDocument = m_documents;
-    m_cacheDirty = false;
-    m_firstValid = false;
-    m_baseValid = false;
-    ++m_renderCount;
+    cacheRendered(m_view);
 }
 
 // The same device again while the size holds (a zoom step, a pan): every render fills it whole.
@@ -350,22 +337,35 @@ void DrawingView::finishRender() {
     m_pending.reset();
     if (!m_highlighted.isEmpty()) {
         QPainter painter(&image);
-        RenderOptions highlight = options;
-        highlight.fillBackground = false;
-        highlight.overrideColor = QColor(0, 153, 255);
-        highlight.overrideWidth = 2;
-        renderEntities(painter, *m_doc, m_highlighted, view, highlight);
+        paintHighlight(painter, options, view);
     }
     m_spare = std::move(m_cache);
     m_cache = std::move(image);
+    cacheRendered(view);
+}
+
+// What the cache now shows, so that the next paint knows whether it is current.
+void DrawingView::cacheRendered(const ViewTransform &view) {
     m_cacheView = view;
-    m_cacheRevision = m_doc->revision();
+    if (m_doc)
+        m_cacheRevision = m_doc->revision();
     m_cacheLayout = m_layout;
     m_cacheDocument = m_documents;
     m_cacheDirty = false;
     m_firstValid = false;
     m_baseValid = false;
     ++m_renderCount;
+}
+
+// The selected entities drawn over a picture in the highlight colour.
+void DrawingView::paintHighlight(QPainter &painter, const RenderOptions &options, const ViewTransform &view) const {
+    if (!m_doc || m_highlighted.isEmpty())
+        return;
+    RenderOptions highlight = options;
+    highlight.fillBackground = false;
+    highlight.overrideColor = QColor(0, 153, 255);
+    highlight.overrideWidth = 2;
+    renderEntities(painter, *m_doc, m_highlighted, view, highlight);
 }
 
 // The last whole picture where its pixels land in the current view (scaled for a zoom, shifted for a
@@ -408,13 +408,8 @@ const QImage &DrawingView::firstPicture() {
             painter.restore();
         }
     }
-    if (m_doc && !m_highlighted.isEmpty() && m_highlighted.size() <= kQuickHighlights) {
-        RenderOptions highlight = renderOptions();
-        highlight.fillBackground = false;
-        highlight.overrideColor = QColor(0, 153, 255);
-        highlight.overrideWidth = 2;
-        renderEntities(painter, *m_doc, m_highlighted, m_view, highlight);
-    }
+    if (m_highlighted.size() <= kQuickHighlights)
+        paintHighlight(painter, renderOptions(), m_view);
     painter.end();
     m_firstValid = true;
     return m_first;

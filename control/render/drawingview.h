@@ -125,6 +125,8 @@ class DrawingView : public QWidget {
     void cullWithGrid(BandedRender &render) const;
     bool renderStrips(QPainter &painter, const QVector<QRect> &strips);
     void finishRender();
+    void cacheRendered(const ViewTransform &view);
+    void paintHighlight(QPainter &painter, const RenderOptions &options, const ViewTransform &view) const;
     void scheduleSlice();
     RenderOptions renderOptions() const;
     QImage takeSpareImage(const QSize &pixels);
