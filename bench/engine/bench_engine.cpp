@@ -55,8 +55,7 @@ bool wantsScript(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessNamed();
     // Text rendering needs the font database; a script needs the control's widgets.
     std::unique_ptr<QGuiApplication> app = wantsScript(argc, argv)
                                                ? std::make_unique<QApplication>(argc, argv)

@@ -194,20 +194,12 @@ void printPans(const char *name, const Pans &pans) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessNamed();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QSize size(1920, 1080);
-    if (args.size() == 3) {
-        if (!bench::parseSize(args[2], &size)) {
-            std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
-            return 2;
-        }
-    } else if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <drawing.dxf> [WxH]\n", argv[0]);
+    if (!bench::drawingAndSize(args, &size))
         return 2;
-    }
     const std::unique_ptr<cad::Document> drawing = bench::openDrawing(args[1]);
     if (!drawing)
         return 1;

@@ -26,8 +26,7 @@ bool waitForRender(cad::DrawingView &view, int before) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessNamed();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QSize size(1280, 800);

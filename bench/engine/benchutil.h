@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSize>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -63,6 +66,25 @@ inline bool parseSize(const QString &text, QSize *size) {
     if (!m.hasMatch() || m.captured(1).toInt() <= 0 || m.captured(2).toInt() <= 0)
         return false;
     *size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return true;
+}
+
+// The benchmarks paint off screen unless a platform is named (e.g. xcb, to watch one under Xvfb).
+inline void offscreenUnlessNamed() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Arguments "<drawing.dxf> [WxH]" (after the program's name): false, and why on stderr, otherwise.
+inline bool drawingAndSize(const QStringList &args, QSize *size) {
+    if (args.size() == 3 && !parseSize(args[2], size)) {
+        std::fprintf(stderr, "size must be WxH, e.g. 1920x1080\n");
+        return false;
+    }
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr, "usage: %s <drawing.dxf> [WxH]\n", qPrintable(args.value(0)));
+        return false;
+    }
     return true;
 }
 
