@@ -1283,11 +1283,18 @@ bool Document::spatialIndexReady(ObjectId owner, Extents *bounds) const {
     const auto found = d->grids.find(owner);
     if (found == d->grids.end() || !found->second.built)
         return false;
-    // A grid at or after the log's start catches up on the log (bounded) instead of being built again.
-    if (found->second.revision != d->geometryRevision && found->second.revision < d->entityLogStart)
-        return false;
+    GridCache &cache = found->second;
+    if (cache.revision != d->geometryRevision) {
+        // Catching up on the edits since is quick; a build is not (about a second at a million
+        // entities), so a grid that cannot catch up is left for the next pick or snap to build.
+        if (cache.revision < d->entityLogStart || !d->catchUpGrid(cache, owner, *this)) {
+            cache.built = false;
+            return false;
+        }
+        cache.revision = d->geometryRevision;
+    }
     if (bounds)
-        *bounds = d->grid(owner, *this).bounds();
+        *bounds = cache.grid.bounds();
     return true;
 }
 

@@ -181,8 +181,9 @@ public:
     BlockSummary blockSummary(ObjectId block) const;
     // Entities whose geometry passes within `tolerance` of the point, nearest first.
     QVector<ObjectId> entitiesNear(ObjectId owner, const QPointF &point, double tolerance) const;
-    // True when a spatial query of the owner finds its grid built (or only catching up on a few edits):
-    // for callers that must stay quick and would rather go through the entities than wait for a build.
+    // True when the owner's grid is built and, after catching up on the edits since, current: for
+    // callers that must stay quick and would rather go through the entities than wait for a build. A
+    // grid that cannot catch up is dropped, for the next spatial query to build.
     // `bounds` (optional) receives the box of everything the grid holds.
     bool spatialIndexReady(ObjectId owner, Extents *bounds = nullptr) const;
     // What may paint inside `window`, in draw order: the entities whose box meets it and those that may

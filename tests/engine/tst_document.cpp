@@ -446,7 +446,11 @@ void TestDocument::queriesFollowEveryKindOfChange() {
         });
     for (int i = 0; i < 5000; ++i)
         QVERIFY(doc.addEntity(model, shortLine()));
+    // A caller that must stay quick is told to go without the grid rather than wait for its build,
+    // which the next query does.
+    QVERIFY(!doc.spatialIndexReady(model));
     check("many edits");
+    QVERIFY(doc.spatialIndexReady(model));
 }
 
 void TestDocument::blockCannotInsertItself() {
