@@ -33,6 +33,12 @@ constexpr int kOrderRange = 8192;         // positions of the draw order read fr
 constexpr int kLeastPerBand = 16;         // a band paints at least this many per call, time or not
 constexpr double kSortShare = 0.5;        // of a call's time, sorting takes at most this much
 
+// An entity without a box, or with lines without end, may paint anywhere.
+bool reachesAnywhere(const Entity &entity, const Extents &box) {
+    const auto *raw = entity.as<RawGeom>();
+    return !box.valid || (raw && !raw->rays.isEmpty());
+}
+
 // Which bands an entity may paint in, from its extents: the kinds that stay inside their extents (give
 // or take a pen) by those; texts by their extents widened for the font's true widths; the rest (points
 // with figures, kept kinds, attributes, leaders' arrowheads) reach any band.
@@ -51,14 +57,13 @@ class BandSorter {
             return false;
         *top = -1e300;
         *bottom = 1e300;
-        const auto *raw = entity.as<RawGeom>();
-        const bool rays = raw && !raw->rays.isEmpty();
         Extents box = m_doc.entityExtents(id);
-        if (!rays && box.valid &&
+        const bool anywhere = reachesAnywhere(entity, box);
+        if (!anywhere &&
             std::none_of(m_windows.begin(), m_windows.end(), [&](const Extents &w) { return w.intersects(box); }))
             return false; // before the caches painting needs are filled: most entities end here when zoomed in
         prepareConcurrentPainting(m_doc, id, entity);
-        if (rays || !box.valid)
+        if (anywhere)
             return true;
         const double scale = m_view.scale();
         const bool tiny =
@@ -329,6 +334,50 @@ struct SortWork {
     }
 };
 
+// One pass over the boxes of the owner's draw order for several windows at once, shared by the caller
+// and the pool threads helping it: each takes the next range and leaves, in its place, the range's
+// entities that may paint in each window; the caller appends them range by range, so each list keeps
+// the draw order. A helper that starts after every range was taken touches nothing.
+struct MeetWork {
+    const Document *doc = nullptr;
+    ObjectId owner = kNoObject;
+    std::vector<Extents> windows;
+    int positions = 0, rangeCount = 0;
+    std::vector<std::vector<QVector<ObjectId>>> found; // per range, per window
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int finished = 0;
+
+    void meetRanges() {
+        QVector<ObjectId> range;
+        for (int index = next++; index < rangeCount; index = next++) {
+            meetRange(index, range);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++finished == rangeCount)
+                allDone.notify_all();
+        }
+    }
+
+    void meetRange(int index, QVector<ObjectId> &range) {
+        const int at = index * kOrderRange;
+        range.clear();
+        doc->entitiesInOrder(owner, at, std::min(kOrderRange, positions - at), &range);
+        std::vector<QVector<ObjectId>> &lists = found[size_t(index)];
+        lists.resize(windows.size());
+        for (ObjectId id : qAsConst(range)) {
+            const Entity *entity = doc->entity(id);
+            if (!entity)
+                continue;
+            const Extents box = doc->entityExtents(id);
+            const bool anywhere = reachesAnywhere(*entity, box);
+            for (size_t w = 0; w < windows.size(); ++w)
+                if (anywhere || windows[w].intersects(box))
+                    lists[w].append(id);
+        }
+    }
+};
+
 bool fitsBands(const QImage &image, const ViewTransform &view) {
     return image.size() == view.viewport() && image.devicePixelRatio() == 1 &&
            (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ||
@@ -336,6 +385,37 @@ bool fitsBands(const QImage &image, const ViewTransform &view) {
 }
 
 } // namespace
+
+std::vector<QVector<ObjectId>> entitiesMeeting(const Document &doc, ObjectId owner,
+                                               const std::vector<Extents> &windows) {
+    auto meeting = std::make_shared<MeetWork>();
+    MeetWork &w = *meeting;
+    w.doc = &doc;
+    w.owner = owner;
+    w.windows = windows;
+    QVector<ObjectId> none;
+    w.positions = doc.entitiesInOrder(owner, 0, 0, &none);
+    w.rangeCount = (w.positions + kOrderRange - 1) / kOrderRange;
+    w.found.resize(size_t(w.rangeCount));
+    const int threads = std::min(std::max(1, renderPool()->maxThreadCount()), w.rangeCount);
+    for (int i = 1; i < threads; ++i)
+        renderPool()->start(QRunnable::create([meeting] { meeting->meetRanges(); }));
+    w.meetRanges();
+    {
+        std::unique_lock<std::mutex> lock(w.mutex);
+        w.allDone.wait(lock, [&] { return w.finished == w.rangeCount; });
+    }
+    std::vector<QVector<ObjectId>> lists(windows.size());
+    for (size_t k = 0; k < windows.size(); ++k) {
+        int size = 0;
+        for (const auto &range : w.found)
+            size += range[k].size();
+        lists[k].reserve(size);
+        for (const auto &range : w.found)
+            lists[k] += range[k];
+    }
+    return lists;
+}
 
 void prepareConcurrentPainting(const Document &doc, ObjectId id, const Entity &entity) {
     doc.entityExtents(id);

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 namespace cad {
 
@@ -74,6 +75,13 @@ class BandedRender {
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// For each of `windows` (world boxes), the owner's entities that may paint in it, in draw order: those
+// whose box meets it, and those without a box or reaching without end. One pass over the boxes, on
+// every core, serves several clips of a view (the strips a pan uncovered), each render then given its
+// own list, instead of each render going through every entity.
+std::vector<QVector<ObjectId>> entitiesMeeting(const Document &doc, ObjectId owner,
+                                               const std::vector<Extents> &windows);
 
 // Fills the document's lazily computed extents and block summaries that painting a top-level entity
 // reads, so that painters on several threads only ever read the document.

@@ -426,14 +426,24 @@ bool DrawingView::renderStrips(QPainter &painter, const QVector<QRect> &strips) 
         return false;
     painter.end(); // the strips are painted on the image's own pixels, by the bands
     const RenderOptions options = renderOptions();
-    // Each strip on its own, its longer side cut among the cores; through what the grid finds in it
-    // when the grid is at hand (else every entity's box is tested against it).
+    // What may reach each strip: what the grid finds in it when the grid is at hand, else what one pass
+    // over every entity's box finds for all the strips at once.
+    std::vector<Extents> windows;
+    for (const QRect &strip : strips)
+        windows.push_back(BandedRender::clipWindow(m_view, strip));
+    std::vector<QVector<ObjectId>> reaching;
     const bool grid = m_doc->spatialIndexReady(m_layout);
-    for (const QRect &strip : strips) {
+    if (grid) {
+        for (const Extents &window : windows)
+            reaching.push_back(m_doc->entitiesToPaint(m_layout, window));
+    } else {
+        reaching = entitiesMeeting(*m_doc, m_layout, windows);
+    }
+    // Each strip on its own, its longer side cut among the cores.
+    for (int i = 0; i < strips.size(); ++i) {
         BandedRender render(std::move(m_first), *m_doc, m_layout, m_view, options);
-        render.setClip({strip});
-        if (grid)
-            render.setEntities(m_doc->entitiesToPaint(m_layout, BandedRender::clipWindow(m_view, strip)));
+        render.setClip({strips[i]});
+        render.setEntities(std::move(reaching[size_t(i)]));
         render.paintSome(render.total());
         m_first = render.takeImage();
     }
