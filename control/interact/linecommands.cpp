@@ -112,7 +112,7 @@ class PlineCommand : public InteractiveCommand {
   private:
     static cad::PolylineGeom shape(const QVector<cad::PolylineVertex> &vertices, bool closed) {
         cad::PolylineGeom pl;
-        pl.vertices = vertices;
+        pl.vertices = cad::PolylineVertices(vertices);
         pl.closed = closed;
         return pl;
     }

@@ -148,12 +148,14 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
             m_w.dxfReal(43, p.constantWidth);
         if (p.elevation != 0)
             m_w.dxfReal(38, p.elevation);
-        for (const PolylineVertex &v : p.vertices) {
+        for (int i = 0; i < p.vertices.size(); ++i) {
+            const PolylineVertex &v = p.vertices[i];
+            const VertexExtras &extras = p.vertices.extras(i);
             m_w.dxfReal(10, v.point.x());
             m_w.dxfReal(20, v.point.y());
-            if (v.startWidth() != 0 || v.endWidth() != 0) {
-                m_w.dxfReal(40, v.startWidth());
-                m_w.dxfReal(41, v.endWidth());
+            if (extras.startWidth != 0 || extras.endWidth != 0) {
+                m_w.dxfReal(40, extras.startWidth);
+                m_w.dxfReal(41, extras.endWidth);
             }
             if (v.bulge != 0)
                 m_w.dxfReal(42, v.bulge);
@@ -170,7 +172,9 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         m_w.dxfReal(41, p.constantWidth);
     }
     endOwnGroups();
-    for (const PolylineVertex &v : p.vertices) {
+    for (int i = 0; i < p.vertices.size(); ++i) {
+        const PolylineVertex &v = p.vertices[i];
+        const VertexExtras &extras = p.vertices.extras(i);
         m_w.dxfString(0, "VERTEX");
         m_w.dxfHandle(5, part());
         m_w.dxfHandle(330, handle);
@@ -181,15 +185,15 @@ void DxfEntityWriter::polyline(const PolylineGeom &p, const EntityProps &props, 
         m_w.subClass("AcDbVertex");
         m_w.subClass("AcDb2dVertex");
         m_w.point(10, v.point.x(), v.point.y(), p.elevation);
-        if (v.startWidth() != 0 || v.endWidth() != 0) {
-            m_w.dxfReal(40, v.startWidth());
-            m_w.dxfReal(41, v.endWidth());
+        if (extras.startWidth != 0 || extras.endWidth != 0) {
+            m_w.dxfReal(40, extras.startWidth);
+            m_w.dxfReal(41, extras.endWidth);
         }
         if (v.bulge != 0)
             m_w.dxfReal(42, v.bulge);
         m_w.dxfInt(70, 0);
-        if (v.xdata())
-            writeGroups(m_w, m_handles, *v.xdata());
+        if (extras.xdata)
+            writeGroups(m_w, m_handles, *extras.xdata);
     }
     seqend(props, handle, paperSpace);
 }

@@ -686,13 +686,12 @@ void DxfImporter::addVertex(const DL_VertexData &data) {
     auto *pl = m_pending->entity.as<PolylineGeom>();
     if (!pl)
         return;
-    PolylineVertex v;
-    v.point = {data.x, data.y};
-    v.bulge = data.bulge;
-    v.setWidths(m_finished.real(40, 0), m_finished.real(41, 0));
-    v.setXData(xdataOf(m_finished, m_codec));
+    VertexExtras extras;
+    extras.startWidth = m_finished.real(40, 0);
+    extras.endWidth = m_finished.real(41, 0);
+    extras.xdata = xdataOf(m_finished, m_codec);
     if (!(m_finished.integer(70, 0) & (16 | 128))) // spline frame and face records are no vertices
-        pl->vertices.append(v);
+        pl->vertices.append(PolylineVertex({data.x, data.y}, data.bulge), std::move(extras));
 }
 
 void DxfImporter::addSpline(const DL_SplineData &data) {
@@ -798,6 +797,8 @@ void DxfImporter::flushPending() {
     }
     if (p.mirrored)
         mirrorToWorld(p.entity);
+    if (auto *pl = p.entity.as<PolylineGeom>())
+        pl->vertices.squeeze(); // its vertices came one record at a time
     completeRaw(p.entity);
     if (!p.parts.empty() && p.entity.keep.hasHandle()) {
         EntityKeep keep = p.entity.keep.value();

@@ -252,12 +252,16 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
                 out->vertices.last().point.setY(RawObject::toReal(g.value));
             break;
         case 40:
-            if (!out->vertices.isEmpty())
-                out->vertices.last().setStartWidth(RawObject::toReal(g.value));
+            if (!out->vertices.isEmpty()) {
+                const int last = out->vertices.size() - 1;
+                out->vertices.setWidths(last, RawObject::toReal(g.value), out->vertices.endWidth(last));
+            }
             break;
         case 41:
-            if (!out->vertices.isEmpty())
-                out->vertices.last().setEndWidth(RawObject::toReal(g.value));
+            if (!out->vertices.isEmpty()) {
+                const int last = out->vertices.size() - 1;
+                out->vertices.setWidths(last, out->vertices.startWidth(last), RawObject::toReal(g.value));
+            }
             break;
         case 42:
             if (!out->vertices.isEmpty())

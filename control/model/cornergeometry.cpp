@@ -428,7 +428,7 @@ Status polylineCorner(const Entity &polyline, const QPointF &firstPick, const QP
             out.vertices = {PolylineVertex{c.t1, 0}};
         out.vertices.last().bulge = sharp ? 0 : jointBulge;
         if (after) {
-            QVector<PolylineVertex> rest = after->as<PolylineGeom>()->vertices;
+            PolylineVertices rest = after->as<PolylineGeom>()->vertices;
             if (sharp)
                 rest.removeFirst();
             out.vertices += rest;
@@ -511,18 +511,20 @@ PolylineGeom cutCorners(const PolylineGeom &pl, const std::function<std::pair<do
         const PolylineVertex &v = pl.vertices[k];
         const auto found = std::find_if(corners.begin(), corners.end(), [k](const StraightCorner &c) { return c.vertex == k; });
         if (!cut[k] || found == corners.end()) {
-            out.vertices.append(v);
+            out.vertices.appendFrom(pl.vertices, k);
             continue;
         }
+        // The two ends of the cut keep the corner's widths; its extended data belonged to the corner.
         PolylineVertex in = v, outV = v;
         in.point = v.point + found->toPrevious * needs[k].first;
         in.bulge = bulge(*found);
-        in.setXData(nullptr);
         outV.point = v.point + found->toNext * needs[k].second;
-        outV.setXData(nullptr);
-        out.vertices.append(in);
+        VertexExtras widths;
+        widths.startWidth = pl.vertices.startWidth(k);
+        widths.endWidth = pl.vertices.endWidth(k);
+        out.vertices.append(in, widths);
         if (lengthOf(outV.point - in.point) > 0)
-            out.vertices.append(outV);
+            out.vertices.append(outV, widths);
     }
     return out;
 }

@@ -762,30 +762,38 @@ std::optional<Entity> CurvePath::polylinePiece(double from, double to) const {
         PolylineVertex v;
         v.point = span.at(u0);
         v.bulge = span.isArc ? bulgeOfSweep(span.sweep * (u1 - u0)) : 0;
-        const double w0 = source.startWidth(), w1 = source.endWidth();
-        v.setWidths(w0 + (w1 - w0) * u0, w0 + (w1 - w0) * u1);
+        VertexExtras extras;
+        const double w0 = pl->vertices.startWidth(index), w1 = pl->vertices.endWidth(index);
+        extras.startWidth = w0 + (w1 - w0) * u0;
+        extras.endWidth = w0 + (w1 - w0) * u1;
         if (std::abs(u0) < kParamEps) {
             v.point = source.point;
-            v.setXData(source.xdata());
+            extras.xdata = pl->vertices.xdata(index);
         }
         if (lengthOf(span.at(u1) - v.point) > 0 || geom.vertices.isEmpty())
-            geom.vertices.append(v);
+            geom.vertices.append(v, std::move(extras));
         t = segmentEnd;
     }
     // The last vertex, where the piece ends.
-    PolylineVertex last;
-    last.point = pointAt(to);
+    // It is a vertex of the polyline, with what that carries, when the piece ends on one.
+    int lastIndex = -1;
     if (!m_closed && to >= m_end - kParamEps && to <= m_end + kParamEps)
-        last = pl->vertices.last();
+        lastIndex = vertexCount - 1;
     else if (m_closed) {
         const double wrapped = std::fmod(to, m_end);
         if (std::abs(wrapped - std::round(wrapped)) < kParamEps)
-            last = pl->vertices[int(std::round(wrapped)) % vertexCount];
+            lastIndex = int(std::round(wrapped)) % vertexCount;
     } else if (std::abs(to - std::round(to)) < kParamEps && to >= 0 && to <= m_end) {
-        last = pl->vertices[int(std::round(to))];
+        lastIndex = int(std::round(to));
+    }
+    PolylineVertex last(pointAt(to));
+    VertexExtras lastExtras;
+    if (lastIndex >= 0) {
+        last = pl->vertices[lastIndex];
+        lastExtras = pl->vertices.extras(lastIndex);
     }
     last.bulge = 0;
-    geom.vertices.append(last);
+    geom.vertices.append(last, std::move(lastExtras));
     if (geom.vertices.size() < 2)
         return std::nullopt;
     Entity out;

@@ -108,7 +108,7 @@ void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance
                    e.startParam, sweep, n);
 }
 
-QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &v, bool closed, double tolerance) {
+QVector<QPointF> polylinePoints(const PolylineVertices &v, bool closed, double tolerance) {
     QVector<QPointF> out;
     if (v.isEmpty())
         return out;

@@ -29,7 +29,7 @@ void appendBulgeSegment(QVector<QPointF> &out, const QPointF &p0, const QPointF 
 void appendEllipse(QVector<QPointF> &out, const EllipseGeom &e, double tolerance);
 // Points of a whole polyline with its arcs; closed polylines repeat the first point at the end.
 QVector<QPointF> polylinePoints(const PolylineGeom &pl, double tolerance);
-QVector<QPointF> polylinePoints(const QVector<PolylineVertex> &vertices, bool closed, double tolerance);
+QVector<QPointF> polylinePoints(const PolylineVertices &vertices, bool closed, double tolerance);
 // The highest spline degree evaluated as a curve; a higher one is drawn as its control polygon.
 constexpr int kMaxSplineDegree = 25;
 // Points of a spline by its control points and knots (or through its fit points when it has no

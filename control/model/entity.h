@@ -9,11 +9,10 @@
 #include "cadcolor.h"
 #include "entitykeep.h"
 #include "lineweight.h"
+#include "polylinevertices.h"
 #include "rawgroups.h"
 
 #include <QPointF>
-#include <QSharedData>
-#include <QSharedDataPointer>
 #include <QString>
 #include <QVector>
 #include <QtMath>
@@ -51,38 +50,8 @@ struct EllipseGeom {
     double startParam = 0, endParam = 6.283185307179586; // radians
 };
 
-// A polyline's (or a hatch loop's) vertex. Few vertices carry widths of their own or extended data, and
-// a drawing may hold millions of vertices: those rare parts sit behind one pointer, null for a plain
-// vertex, shared between copies until one of them changes.
-class PolylineVertex {
-  public:
-    PolylineVertex(const QPointF &p = QPointF(), double b = 0) : point(p), bulge(b) {}
-
-    QPointF point;
-    double bulge = 0; // tan(included angle / 4) of the arc to the next vertex; 0 = straight
-
-    double startWidth() const { return m_extras ? m_extras->startWidth : 0; }
-    double endWidth() const { return m_extras ? m_extras->endWidth : 0; }
-    void setWidths(double start, double end);
-    void setStartWidth(double width) { setWidths(width, endWidth()); }
-    void setEndWidth(double width) { setWidths(startWidth(), width); }
-    // Extended data read with the vertex, null when none.
-    const std::shared_ptr<const RawGroups> &xdata() const;
-    void setXData(std::shared_ptr<const RawGroups> xdata);
-
-  private:
-    struct Extras : QSharedData {
-        double startWidth = 0, endWidth = 0;
-        std::shared_ptr<const RawGroups> xdata;
-    };
-    Extras &extras();
-    void dropPlainExtras(); // a vertex left without widths and extended data holds no extras
-    QSharedDataPointer<Extras> m_extras;
-};
-static_assert(sizeof(PolylineVertex) == 32, "a drawing may hold millions of vertices");
-
 struct PolylineGeom {
-    QVector<PolylineVertex> vertices;
+    PolylineVertices vertices;
     bool closed = false;
     bool lightweight = true; // LWPOLYLINE, else a 2D POLYLINE
     double constantWidth = 0;
@@ -173,7 +142,7 @@ struct HatchEdge {
 struct HatchLoop {
     int flags = 1; // 1 external, 2 polyline, 16 outermost
     bool isPolyline() const { return flags & 2; }
-    QVector<PolylineVertex> vertices; // polyline loops
+    PolylineVertices vertices; // polyline loops
     bool closed = true;
     QVector<HatchEdge> edges; // edge loops
 };
@@ -353,6 +322,3 @@ struct Entity {
 QString entityTypeName(const Entity &entity);
 
 } // namespace cad
-
-// A vertex is its point, its bulge and a pointer: arrays of them grow by moving bytes.
-Q_DECLARE_TYPEINFO(cad::PolylineVertex, Q_MOVABLE_TYPE);

@@ -13,7 +13,7 @@ namespace cad {
 namespace {
 
 Status explodePolyline(const Entity &entity, const PolylineGeom &pl, QVector<Entity> *out) {
-    const QVector<PolylineVertex> &v = pl.vertices;
+    const PolylineVertices &v = pl.vertices;
     const int segments = pl.closed ? v.size() : v.size() - 1;
     for (int i = 0; i < segments; ++i) {
         const PolylineVertex &a = v[i];

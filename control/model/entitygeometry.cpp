@@ -39,7 +39,7 @@ void addArcExtents(Extents &e, const QPointF &c, double r, double a0, double a1)
     }
 }
 
-void addPolylineExtents(Extents &e, const QVector<PolylineVertex> &v, bool closed);
+void addPolylineExtents(Extents &e, const PolylineVertices &v, bool closed);
 
 // The box of an ellipse or elliptical arc, exactly: x and y are each a cosine of the parameter, whose
 // extremes lie at known parameters; those within the sweep count with the two ends.
@@ -108,7 +108,7 @@ void addHatchLoopExtents(Extents &e, const HatchLoop &loop) {
     }
 }
 
-void addPolylineExtents(Extents &e, const QVector<PolylineVertex> &v, bool closed) {
+void addPolylineExtents(Extents &e, const PolylineVertices &v, bool closed) {
     for (const PolylineVertex &p : v)
         e.add(p.point);
     const int segments = closed ? v.size() : v.size() - 1;

@@ -62,7 +62,7 @@ struct Piece {
 
 QVector<Piece> piecesOf(const PolylineGeom &pl, double eps) {
     QVector<Piece> out;
-    const QVector<PolylineVertex> &v = pl.vertices;
+    const PolylineVertices &v = pl.vertices;
     const int segments = pl.closed ? v.size() : v.size() - 1;
     for (int i = 0; i < segments; ++i) {
         const PolylineVertex &a = v[i];
@@ -72,8 +72,8 @@ QVector<Piece> piecesOf(const PolylineGeom &pl, double eps) {
         Piece p;
         p.start = a.point;
         p.end = b.point;
-        p.startWidth = a.startWidth();
-        p.endWidth = a.endWidth();
+        p.startWidth = v.startWidth(i);
+        p.endWidth = v.endWidth(i);
         double a0, a1;
         if (a.bulge != 0 && bulgeArc(a.point, b.point, a.bulge, &p.center, &p.radius, &a0, &a1)) {
             p.arc = true;
@@ -323,11 +323,10 @@ Status offsetPolyline(const PolylineGeom &pl, double distance, const QPointF &si
     PolylineGeom result = pl;
     result.vertices.clear();
     for (const Piece &p : joined) {
-        PolylineVertex v;
-        v.point = p.start;
-        v.bulge = p.arc ? std::tan(p.sweep / 4) * p.travel() : 0;
-        v.setWidths(p.startWidth, p.endWidth);
-        result.vertices.append(v);
+        VertexExtras widths;
+        widths.startWidth = p.startWidth;
+        widths.endWidth = p.endWidth;
+        result.vertices.append(PolylineVertex(p.start, p.arc ? std::tan(p.sweep / 4) * p.travel() : 0), widths);
     }
     if (!pl.closed) {
         PolylineVertex last;

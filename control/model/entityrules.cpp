@@ -110,8 +110,10 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                     return invalid(QStringLiteral("椭圆"));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
                 // Read through a const view: a shared vertex list must not be copied just to be looked at.
-                for (const PolylineVertex &v : std::as_const(g.vertices))
-                    if (!finite(v.point) || !finite(v.bulge) || !finite(v.startWidth()) || !finite(v.endWidth()))
+                const PolylineVertices &vertices = g.vertices;
+                for (int i = 0; i < vertices.size(); ++i)
+                    if (!finite(vertices[i].point) || !finite(vertices[i].bulge) ||
+                        !finite(vertices.startWidth(i)) || !finite(vertices.endWidth(i)))
                         return invalid(QStringLiteral("多段线"));
                 if (!finite(g.constantWidth) || !finite(g.elevation))
                     return invalid(QStringLiteral("多段线"));

@@ -144,18 +144,20 @@ QString scaledMTextCodes(const QString &text, double factor) {
     return out;
 }
 
-void transformPolylineVertices(QVector<PolylineVertex> &vertices, const Transform2D &t, bool scaleWidths) {
+void transformPolylineVertices(PolylineVertices &vertices, const Transform2D &t, bool scaleWidths) {
     for (PolylineVertex &v : vertices) {
         v.point = t.map(v.point);
-        if (v.xdata()) {
-            std::shared_ptr<const RawGroups> xdata = v.xdata();
-            transformSharedXData(xdata, t);
-            v.setXData(std::move(xdata));
-        }
         if (t.isMirror())
             v.bulge = -v.bulge;
-        if (scaleWidths)
-            v.setWidths(v.startWidth() * t.scaleFactor(), v.endWidth() * t.scaleFactor());
+    }
+    for (int i = 0; vertices.hasExtras() && i < vertices.size(); ++i) {
+        VertexExtras extras = vertices.extras(i);
+        transformSharedXData(extras.xdata, t);
+        if (scaleWidths) {
+            extras.startWidth *= t.scaleFactor();
+            extras.endWidth *= t.scaleFactor();
+        }
+        vertices.setExtras(i, std::move(extras));
     }
 }
 

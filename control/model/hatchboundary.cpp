@@ -601,10 +601,7 @@ HatchBoundary boundaryOfObjects(const Document &doc, const QVector<ObjectId> &id
             loop.vertices = pl->vertices;
             if (!pl->closed)
                 loop.vertices.removeLast();
-            for (PolylineVertex &v : loop.vertices) {
-                v.setWidths(0, 0);
-                v.setXData(nullptr);
-            }
+            loop.vertices.dropExtras(); // a boundary has neither widths nor extended data
         } else if (const auto *el = e->as<EllipseGeom>();
                    el && std::abs(normalizedSweep(el->endParam - el->startParam, kTwoPi) - kTwoPi) < 1e-9) {
             QVector<QPointF> pts;

@@ -27,10 +27,11 @@ double usableWidth(double w) {
 }
 
 // A vertex's widths, or the polyline's constant width when it gives none.
-void widthsOf(const PolylineGeom &pl, const PolylineVertex &v, double *start, double *end) {
-    const bool own = v.startWidth() != 0 || v.endWidth() != 0;
-    *start = usableWidth(own ? v.startWidth() : pl.constantWidth);
-    *end = usableWidth(own ? v.endWidth() : pl.constantWidth);
+void widthsOf(const PolylineGeom &pl, int vertex, double *start, double *end) {
+    const VertexExtras &v = pl.vertices.extras(vertex);
+    const bool own = v.startWidth != 0 || v.endWidth != 0;
+    *start = usableWidth(own ? v.startWidth : pl.constantWidth);
+    *end = usableWidth(own ? v.endWidth : pl.constantWidth);
 }
 
 QPointF unit(const QPointF &v) {
@@ -131,9 +132,10 @@ double signedArea(const QPolygonF &polygon) {
 bool hasWidth(const PolylineGeom &pl) {
     if (usableWidth(pl.constantWidth) > 0)
         return true;
-    return std::any_of(pl.vertices.cbegin(), pl.vertices.cend(), [](const PolylineVertex &v) {
-        return usableWidth(v.startWidth()) > 0 || usableWidth(v.endWidth()) > 0;
-    });
+    for (int i = 0; pl.vertices.hasExtras() && i < pl.vertices.size(); ++i)
+        if (usableWidth(pl.vertices.startWidth(i)) > 0 || usableWidth(pl.vertices.endWidth(i)) > 0)
+            return true;
+    return false;
 }
 
 WidePolyline widePolyline(const PolylineGeom &pl, double minWidth, double tolerance) {
@@ -149,7 +151,7 @@ WidePolyline widePolyline(const PolylineGeom &pl, double minWidth, double tolera
         if (v.point == end)
             continue; // no direction to give it a width
         double w0 = 0, w1 = 0;
-        widthsOf(pl, v, &w0, &w1);
+        widthsOf(pl, i, &w0, &w1);
         segments.push_back(makeSegment(v.point, end, v.bulge, w0, w1, minWidth, tolerance));
     }
     for (size_t i = 1; i < segments.size(); ++i)

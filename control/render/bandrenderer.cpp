@@ -105,9 +105,12 @@ class BandSorter {
             return true;
         case EntityType::Polyline: { // wide segments reach beyond the centre line
             const auto &g = *entity.as<PolylineGeom>();
-            return g.constantWidth <= 0 &&
-                   std::all_of(g.vertices.begin(), g.vertices.end(),
-                               [](const auto &v) { return v.startWidth() <= 0 && v.endWidth() <= 0; });
+            if (g.constantWidth > 0)
+                return false;
+            for (int i = 0; g.vertices.hasExtras() && i < g.vertices.size(); ++i)
+                if (g.vertices.startWidth(i) > 0 || g.vertices.endWidth(i) > 0)
+                    return false;
+            return true;
         }
         case EntityType::Insert: // when everything in its block (and the blocks below) stays inside
             for (const Attribute &a : entity.as<InsertGeom>()->attributes)

@@ -342,7 +342,7 @@ void EntityPainter::conic(const QPointF &center, const QPointF &u, const QPointF
     stroke(pen);
 }
 
-void EntityPainter::screenPolyline(const QVector<PolylineVertex> &vertices, bool closed,
+void EntityPainter::screenPolyline(const PolylineVertices &vertices, bool closed,
                                    const QTransform &toScreen) {
     m_screen.clear();
     if (vertices.isEmpty())

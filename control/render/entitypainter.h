@@ -70,7 +70,7 @@ class EntityPainter {
     void conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
                const QTransform &toScreen, const QPen &pen);
     // A polyline's vertices and bulge arcs, tessellated on screen into m_screen.
-    void screenPolyline(const QVector<PolylineVertex> &vertices, bool closed, const QTransform &toScreen);
+    void screenPolyline(const PolylineVertices &vertices, bool closed, const QTransform &toScreen);
     // The dimension style of a dimension or leader, with the entity's own overrides.
     DimensionStyle styleOf(const Entity &entity, const QString &name);
     // A polyline with widths: its segments' areas, mitred, and its thin segments as lines.

@@ -51,11 +51,11 @@ QString nums(const QVector<double> &v) {
         out << num(d);
     return out.join(QLatin1Char(' '));
 }
-QString vertices(const QVector<PolylineVertex> &v) {
+QString vertices(const PolylineVertices &v) {
     QStringList out;
-    for (const PolylineVertex &p : v)
+    for (int i = 0; i < v.size(); ++i)
         out << QStringLiteral("%1 b%2 w%3/%4")
-                   .arg(pt(p.point), num(p.bulge), num(p.startWidth()), num(p.endWidth()));
+                   .arg(pt(v[i].point), num(v[i].bulge), num(v.startWidth(i)), num(v.endWidth(i)));
     return out.join(QStringLiteral("; "));
 }
 QString text(const TextGeom &g) {
@@ -192,17 +192,28 @@ Entity ent(EntityGeom geom, const QString &layer = QStringLiteral("0")) {
     return e;
 }
 
-PolylineVertex vx(double x, double y, double bulge = 0, double w0 = 0, double w1 = 0) {
-    PolylineVertex v;
-    v.point = {x, y};
-    v.bulge = bulge;
-    v.setWidths(w0, w1);
+struct Vx {
+    PolylineVertex vertex;
+    VertexExtras extras;
+};
+
+Vx vx(double x, double y, double bulge = 0, double w0 = 0, double w1 = 0) {
+    Vx v{PolylineVertex({x, y}, bulge), {}};
+    v.extras.startWidth = w0;
+    v.extras.endWidth = w1;
     return v;
 }
 
-Entity polyline(const QVector<PolylineVertex> &v, bool closed = false, double constantWidth = 0) {
+PolylineVertices vxs(const QVector<Vx> &v) {
+    PolylineVertices out;
+    for (const Vx &x : v)
+        out.append(x.vertex, x.extras);
+    return out;
+}
+
+Entity polyline(const QVector<Vx> &v, bool closed = false, double constantWidth = 0) {
     PolylineGeom g;
-    g.vertices = v;
+    g.vertices = vxs(v);
     g.closed = closed;
     g.constantWidth = constantWidth;
     return ent(g);
@@ -302,7 +313,7 @@ HatchGeom hatch(const QVector<HatchEdge> &edges, double patternAngle, QPointF pa
     h.angle = patternAngle;
     HatchLoop poly;
     poly.flags = 2 | 1;
-    poly.vertices = {vx(0, 0, 0.5), vx(2, 0), vx(2, 2)};
+    poly.vertices = vxs({vx(0, 0, 0.5), vx(2, 0), vx(2, 2)});
     h.loops << poly;
     HatchLoop edgeLoop;
     edgeLoop.flags = 1;
@@ -592,7 +603,7 @@ void TestEntityOps::transformsEveryKind_data() {
                HatchGeom h = hatch({lineEdge({0, 0}, {1, 0}), arcEdge({1, -1}, 1, 270, 0, false),
                                     arcEdge(O, 1, 90, 0, true), ellipseEdge(O, {2, 0}, 0.5, 0, 90, false)},
                                    315, {-1, -1});
-               h.loops[0].vertices = {vx(0, 0, -0.5), vx(2, 0), vx(2, -2)};
+               h.loops[0].vertices = vxs({vx(0, 0, -0.5), vx(2, 0), vx(2, -2)});
                return ent(h);
            }();
     QTest::newRow("dimension moved leaves its picture block behind")

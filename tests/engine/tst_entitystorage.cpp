@@ -1,7 +1,12 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
 // large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
-// rare widths and extended data aside yet its own.
+// rare widths and extended data aside yet its own through every edit.
+#include "cornergeometry.h"
+#include "curvepath.h"
 #include "document.h"
+#include "entityoffset.h"
+#include "entitytransform.h"
+#include "hatchboundary.h"
 
 #include <QtTest>
 
@@ -90,49 +95,200 @@ class TestEntityStorage : public QObject {
         }
     }
 
-    // A vertex's widths and extended data are shared between copies until one changes: changing a copy
-    // (widths, extended data, back to none) leaves the original as it was, and undo puts a vertex's old
-    // widths and extended data back.
+    // A polyline's widths and extended data by vertex are shared between copies of it until one changes:
+    // changing a copy (widths, extended data, back to none) leaves the original as it was, and undo puts
+    // a vertex's old widths and extended data back.
     void vertexExtrasBelongToEachCopy() {
         const auto xdata = std::make_shared<const RawGroups>(RawGroups{{1001, "APP"}, {1000, "v"}});
-        PolylineVertex wide({1, 2}, 0.5);
-        wide.setWidths(3, 4);
-        wide.setXData(xdata);
-        PolylineVertex copy = wide;
-        copy.setStartWidth(7);
-        copy.setXData(nullptr);
-        QCOMPARE(wide.startWidth(), 3.0);
-        QCOMPARE(wide.endWidth(), 4.0);
-        QCOMPARE(wide.xdata(), xdata);
-        QCOMPARE(copy.startWidth(), 7.0);
-        QCOMPARE(copy.endWidth(), 4.0);
-        QVERIFY(!copy.xdata());
-        copy.setWidths(0, 0);
-        QCOMPARE(copy.startWidth(), 0.0);
-        QCOMPARE(wide.startWidth(), 3.0);
-        copy.setXData(xdata);
-        QCOMPARE(copy.xdata(), xdata);
-        QCOMPARE(copy.point, QPointF(1, 2));
-        QCOMPARE(copy.bulge, 0.5);
+        PolylineVertices wide{PolylineVertex({1, 2}, 0.5), PolylineVertex({5, 2})};
+        wide.setWidths(0, 3, 4);
+        wide.setXData(0, xdata);
+        PolylineVertices copy = wide;
+        copy.setWidths(0, 7, copy.endWidth(0));
+        copy.setXData(0, nullptr);
+        QCOMPARE(describe(wide), QStringLiteral("1,2 b0.5 w3/4 v; 5,2 b0 w0/0 -"));
+        QCOMPARE(describe(copy), QStringLiteral("1,2 b0.5 w7/4 -; 5,2 b0 w0/0 -"));
+        copy.setWidths(0, 0, 0);
+        copy.setXData(1, xdata);
+        QCOMPARE(describe(copy), QStringLiteral("1,2 b0.5 w0/0 -; 5,2 b0 w0/0 v"));
+        QCOMPARE(describe(wide), QStringLiteral("1,2 b0.5 w3/4 v; 5,2 b0 w0/0 -"));
 
         Document doc;
         PolylineGeom pl;
-        pl.vertices = {wide, PolylineVertex({5, 2})};
+        pl.vertices = wide;
         Entity e;
         e.geom = pl;
         ObjectId id = kNoObject;
         QVERIFY(doc.addEntity(doc.modelSpace(), e, &id));
         Entity changed = *doc.entity(id);
-        PolylineVertex &v = changed.as<PolylineGeom>()->vertices[0];
-        v.setWidths(0, 0);
-        v.setXData(nullptr);
+        changed.as<PolylineGeom>()->vertices.setWidths(0, 0, 0);
+        changed.as<PolylineGeom>()->vertices.setXData(0, nullptr);
+        changed.as<PolylineGeom>()->vertices[0].point = QPointF(1, 3);
         QVERIFY(doc.setEntity(id, changed));
-        QCOMPARE(doc.entity(id)->as<PolylineGeom>()->vertices[0].startWidth(), 0.0);
+        QCOMPARE(describe(doc.entity(id)->as<PolylineGeom>()->vertices), QStringLiteral("1,3 b0.5 w0/0 -; 5,2 b0 w0/0 -"));
         QVERIFY(doc.undo());
-        const PolylineVertex &back = doc.entity(id)->as<PolylineGeom>()->vertices[0];
-        QCOMPARE(back.startWidth(), 3.0);
-        QCOMPARE(back.endWidth(), 4.0);
-        QCOMPARE(back.xdata(), xdata);
+        QCOMPARE(describe(doc.entity(id)->as<PolylineGeom>()->vertices), describe(wide));
+        QVERIFY(doc.redo());
+        QCOMPARE(describe(doc.entity(id)->as<PolylineGeom>()->vertices), QStringLiteral("1,3 b0.5 w0/0 -; 5,2 b0 w0/0 -"));
+    }
+
+    // What a vertex carries besides its point (its widths, its extended data) is held beside the array
+    // of points: every edit that adds, drops, cuts or moves vertices must take it along with its vertex.
+    // The polyline runs 0,0 -> 10,0 -> 10,10 -> 0,10; its second vertex carries nothing, the others
+    // extended data naming them with a world point at the vertex, the first and third widths too.
+    void extrasFollowTheirVertex_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("expected");
+        const QStringList expected = {
+            // the list's own changes
+            "10,0 b0 w0/0 -; 10,10 b0 w5/6 v2@10,10",
+            "10,10 b0 w5/6 v2@10,10; 0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -; 10,10 b0 w5/6 v2@10,10; 0,10 b0 w0/0 v3@0,10",
+            "7,7 b0 w0/0 -; 0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -; 10,10 b0 w5/6 v2@10,10; 0,10 b0 w0/0 v3@0,10",
+            "0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -; 10,10 b0 w5/6 v2@10,10; 0,10 b0 w0/0 v3@0,10; 7,7 b0 w0/0 -",
+            // mirrored about x = 0 and scaled by 2: widths scale, the extended data's points move
+            "0,0 b0 w2/4 v0@0,0; -20,0 b0 w0/0 -; -20,20 b0 w10/12 v2@-20,20; 0,20 b0 w0/0 v3@0,20",
+            // pieces (trim, break): a vertex where the piece starts a segment keeps what it carries,
+            // widths are cut where a segment is
+            "0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -; 10,5 b0 w0/0 -",
+            "5,0 b0 w1.5/2 -; 10,0 b0 w0/0 -; 10,10 b0 w5/5.5 v2@10,10; 5,10 b0 w0/0 -",
+            "10,5 b0 w0/0 -; 10,10 b0 w5/6 v2@10,10; 0,10 b0 w0/0 v3@0,10",
+            "5,10 b0 w5.5/6 -; 0,10 b0 w0/0 v3@0,10; 0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -",
+            // offset inwards by 1: each segment keeps its widths
+            "0,1 b0 w1/2 -; 9,1 b0 w0/0 -; 9,9 b0 w5/6 -; 0,9 b0 w0/0 -",
+            // every corner filleted (radius 1): a cut corner's ends keep its widths, not its data
+            "0,0 b0 w1/2 v0@0,0; 9,0 b0.414214 w0/0 -; 10,1 b0 w0/0 -; 10,9 b0.414214 w5/6 -; 9,10 b0 w5/6 -; "
+            "0,10 b0 w0/0 v3@0,10",
+            // the corner at 10,10 chamfered by 1 and 1
+            "0,0 b0 w1/2 v0@0,0; 10,0 b0 w0/0 -; 10,9 b0 w0/0 -; 9,10 b0 w5.1/6 -; 0,10 b0 w0/0 v3@0,10",
+            // a hatch's boundary made from the closed polyline carries nothing
+            "0,0 b0 w0/0 -; 10,0 b0 w0/0 -; 10,10 b0 w0/0 -; 0,10 b0 w0/0 -",
+        };
+        const char *names[] = {"remove first and last", "append a vertex of another list, then a list",
+                               "plain list + list", "list + plain list", "mirror and scale",
+                               "piece 0 to 1.5", "piece 0.5 to 2.5", "piece 1.5 to the end",
+                               "closed, piece 2.5 to 5 (round the start)", "offset", "fillet every corner",
+                               "chamfer one corner", "hatch boundary"};
+        for (int i = 0; i < expected.size(); ++i)
+            QTest::newRow(names[i]) << i << expected[i];
+    }
+    void extrasFollowTheirVertex() {
+        QFETCH(int, edit);
+        QFETCH(QString, expected);
+        const auto tagged = [](const char *tag, const QPointF &at) {
+            return std::make_shared<const RawGroups>(RawGroups{{1001, "APP"},
+                                                               {1000, tag},
+                                                               {1011, std::to_string(at.x())},
+                                                               {1021, std::to_string(at.y())}});
+        };
+        PolylineGeom pl;
+        pl.vertices = {PolylineVertex({0, 0}), PolylineVertex({10, 0}), PolylineVertex({10, 10}),
+                       PolylineVertex({0, 10})};
+        pl.vertices.setWidths(0, 1, 2);
+        pl.vertices.setXData(0, tagged("v0", {0, 0}));
+        pl.vertices.setWidths(2, 5, 6);
+        pl.vertices.setXData(2, tagged("v2", {10, 10}));
+        pl.vertices.setXData(3, tagged("v3", {0, 10}));
+        Entity open;
+        open.geom = pl;
+        Entity closed = open;
+        closed.as<PolylineGeom>()->closed = true;
+        const PolylineVertices plain{PolylineVertex({7, 7})};
+        const auto piece = [](const Entity &e, double from, double to) {
+            const std::optional<Entity> out = CurvePath::of(e)->piece(from, to);
+            return out ? out->as<PolylineGeom>()->vertices : PolylineVertices();
+        };
+
+        PolylineVertices result;
+        int done = 0, tooShort = 0;
+        switch (edit) {
+        case 0:
+            result = pl.vertices;
+            result.removeFirst();
+            result.removeLast();
+            break;
+        case 1:
+            result.appendFrom(pl.vertices, 2);
+            result += pl.vertices;
+            break;
+        case 2:
+            result = plain;
+            result += pl.vertices;
+            break;
+        case 3:
+            result = pl.vertices;
+            result += plain;
+            break;
+        case 4: {
+            const Transform2D t =
+                Transform2D::mirror({0, 0}, {0, 1}).then(Transform2D::scaling({0, 0}, 2));
+            result = transformed(open, t).as<PolylineGeom>()->vertices;
+            break;
+        }
+        case 5:
+            result = piece(open, 0, 1.5);
+            break;
+        case 6:
+            result = piece(open, 0.5, 2.5);
+            break;
+        case 7:
+            result = piece(open, 1.5, 3);
+            break;
+        case 8:
+            result = piece(closed, 2.5, 5);
+            break;
+        case 9: {
+            Entity out;
+            QVERIFY(offsetEntity(open, 1, {5, 5}, &out));
+            result = out.as<PolylineGeom>()->vertices;
+            break;
+        }
+        case 10:
+            result = filletPolyline(pl, 1, &done, &tooShort).vertices;
+            QCOMPARE(done, 2);
+            break;
+        case 11: {
+            Entity out;
+            QVERIFY(chamferPolylineCorner(open, {10, 5}, {5, 10}, 1, 1, &out));
+            result = out.as<PolylineGeom>()->vertices;
+            break;
+        }
+        case 12: {
+            Document doc;
+            ObjectId id = kNoObject;
+            QVERIFY(doc.addEntity(doc.modelSpace(), closed, &id));
+            const HatchBoundary boundary = boundaryOfObjects(doc, {id}, 0);
+            QCOMPARE(boundary.loops.size(), 1);
+            result = boundary.loops[0].vertices;
+            QVERIFY(!result.hasExtras());
+            break;
+        }
+        }
+        QCOMPARE(describe(result), expected);
+    }
+
+  private:
+    // Each vertex as "point bBulge wStart/End tag@point", the tag and point from its extended data.
+    static QString describe(const PolylineVertices &v) {
+        const auto num = [](double d) { return QString::number(std::abs(d) < 1e-9 ? 0 : d, 'g', 6); };
+        QStringList out;
+        for (int i = 0; i < v.size(); ++i) {
+            QString tag = QStringLiteral("-");
+            if (const auto &xdata = v.xdata(i)) {
+                tag.clear();
+                for (const RawGroup &g : *xdata) {
+                    if (g.code == 1000)
+                        tag += QString::fromStdString(g.value);
+                    else if (g.code == 1011)
+                        tag += QLatin1Char('@') + num(std::stod(g.value));
+                    else if (g.code == 1021)
+                        tag += QLatin1Char(',') + num(std::stod(g.value));
+                }
+            }
+            out << QStringLiteral("%1,%2 b%3 w%4/%5 %6")
+                       .arg(num(v[i].point.x()), num(v[i].point.y()), num(v[i].bulge), num(v.startWidth(i)),
+                            num(v.endWidth(i)), tag);
+        }
+        return out.join(QStringLiteral("; "));
     }
 };
 
