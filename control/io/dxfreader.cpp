@@ -149,6 +149,8 @@ ReadResult readDevice(QIODevice &device, qint64 dataSize, const QString &fileNam
         result.report.simplified[QStringLiteral("嵌套过深")] += simplified.tooDeep;
     if (simplified.tooLarge)
         result.report.simplified[QStringLiteral("展开过多")] += simplified.tooLarge;
+    // The boxes now, on the reader's thread: the window's first zoom and render only read them.
+    doc->prepareExtents();
     doc->setUndoEnabled(true);
     doc->setModified(false);
     result.document = std::move(doc);

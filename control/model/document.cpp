@@ -1057,6 +1057,12 @@ Extents Document::entityExtents(ObjectId id) const {
     return d->extentsCache[size_t(id)];
 }
 
+void Document::prepareExtents() const {
+    CacheScope scope(*d);
+    if (!d->extentsComplete.load(std::memory_order_relaxed))
+        d->fillExtents(*this);
+}
+
 Extents Document::blockExtents(ObjectId blockId) const {
     return blockSummary(blockId).extents;
 }

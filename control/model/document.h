@@ -174,6 +174,10 @@ public:
     // ---- extents and spatial queries, over live entities of an owner whose layer is not frozen
     Extents extents(ObjectId owner) const;
     Extents entityExtents(ObjectId id) const;
+    // Works out every entity's box now (here and on helper threads) instead of at the first query:
+    // a reader does it while the document is still its own, so the window's first zoom and render
+    // only read them.
+    void prepareExtents() const;
     // A block's entities in the block's own coordinates (cached).
     Extents blockExtents(ObjectId block) const;
     // What the block holds once expanded: extents, load, nesting height, cycles (cached; see

@@ -58,6 +58,7 @@ private slots:
     void savedDwgNameHoldsDxf();
     void readAheadOnlyForTheSameFile_data();
     void readAheadOnlyForTheSameFile();
+    void boxesMadeByTheReadFollowEdits();
 
 private:
     QTemporaryDir m_dir;
@@ -397,6 +398,39 @@ void TestDxfFiles::readAheadOnlyForTheSameFile() {
     QVERIFY(QDir::setCurrent(cwd));
     QVERIFY(ahead && ahead->ok());
     QCOMPARE(ahead->document->entityCount(ahead->document->modelSpace()), 1);
+}
+
+// The reader works out every entity's box before handing the drawing over: the extents must still
+// follow every later change, as boxes worked out on demand do.
+void TestDxfFiles::boxesMadeByTheReadFollowEdits() {
+    const QByteArray twoLayers = "  0\nSECTION\n  2\nENTITIES\n"
+                                 "  0\nLINE\n  8\nA\n 10\n0\n 20\n0\n 11\n10\n 21\n5\n"
+                                 "  0\nLINE\n  8\nB\n 10\n20\n 20\n-3\n 11\n30\n 21\n1\n"
+                                 "  0\nCIRCLE\n  8\nA\n 10\n5\n 20\n5\n 40\n2\n"
+                                 "  0\nENDSEC\n  0\nEOF\n";
+    ReadResult read = readDxfData(twoLayers, QStringLiteral("two layers.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    Document &doc = *read.document;
+    const ObjectId model = doc.modelSpace();
+    const auto box = [&] { return doc.extents(model).toRect(); };
+    QCOMPARE(box(), QRectF(0, -3, 30, 10));
+
+    ObjectId line = kNoObject, circle = kNoObject;
+    QVERIFY(findEntity(doc, model, EntityType::Line, &line));
+    QVERIFY(findEntity(doc, model, EntityType::Circle, &circle));
+    Entity moved = *doc.entity(line);
+    moved.as<LineGeom>()->end = QPointF(10, 40);
+    QVERIFY(doc.setEntity(line, moved).ok);
+    QCOMPARE(box(), QRectF(0, -3, 30, 43));
+    QVERIFY(doc.undo());
+    QCOMPARE(box(), QRectF(0, -3, 30, 10));
+
+    Layer b = *doc.layer(doc.layerId(QStringLiteral("B")));
+    b.frozen = true;
+    QVERIFY(doc.setLayer(doc.layerId(QStringLiteral("B")), b).ok);
+    QCOMPARE(box(), QRectF(0, 0, 10, 7));
+    QVERIFY(doc.eraseEntity(line).ok);
+    QCOMPARE(box(), QRectF(3, 3, 4, 4));
 }
 
 #include "tst_dxffiles.moc"
