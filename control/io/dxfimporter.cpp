@@ -482,7 +482,7 @@ void DxfImporter::handleRawEntity() {
 Entity DxfImporter::baseEntity() {
     Entity e;
     e.props = propsFromRaw(m_finished, m_codec, m_report);
-    e.keep = entityKeepOf(m_finished, m_codec, &m_entityKeeps);
+    e.keep = entityKeepOf(m_finished, m_codec);
     return e;
 }
 
@@ -803,7 +803,7 @@ void DxfImporter::flushPending() {
     if (!p.parts.empty() && p.entity.keep.hasHandle()) {
         EntityKeep keep = p.entity.keep.value();
         keep.parts = std::move(p.parts);
-        p.entity.keep = m_entityKeeps.add(std::move(keep));
+        p.entity.keep = EntityKeepRef(std::move(keep));
     }
     if (p.container == QLatin1String("*duplicate*") || p.container == QLatin1String("*invalid*")) {
         skipped(typeName(p.entity));

@@ -126,7 +126,6 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
 
     // What is kept without being interpreted.
     DrawingKeep m_keep;
-    EntityKeepPool m_entityKeeps;
     DxfSharedStrings m_shared; // names and short texts of the entities read
     QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
     std::vector<RawRecord> m_objects;

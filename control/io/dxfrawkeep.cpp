@@ -81,17 +81,6 @@ std::string handleOf(const RawObject &raw) {
     return h ? upper(*h) : std::string();
 }
 
-EntityKeepRef EntityKeepPool::add(EntityKeep keep) {
-    const std::uint64_t handle = EntityKeepRef::plainHandle(keep.handle);
-    if (handle)
-        keep.handle.clear();
-    if (keep.isEmpty())
-        return EntityKeepRef(handle, nullptr);
-    if (!m_store)
-        m_store = std::make_shared<RecordStore<EntityKeep>>();
-    return EntityKeepRef(handle, std::shared_ptr<const EntityKeep>(m_store, &m_store->emplace_back(std::move(keep))));
-}
-
 namespace {
 
 EntityKeep keepOf(const RawObject &raw, const DxfTextCodec &codec) {
@@ -121,12 +110,10 @@ EntityKeep keepOf(const RawObject &raw, const DxfTextCodec &codec) {
 
 } // namespace
 
-EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec, EntityKeepPool *pool) {
+EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec) {
     EntityKeep keep = keepOf(raw, codec);
     if (keep.isEmpty())
         return nullptr;
-    if (pool)
-        return pool->add(std::move(keep));
     return EntityKeepRef(std::move(keep));
 }
 

@@ -7,7 +7,6 @@
 #include "dxfrawobject.h"
 #include "dxftextcodec.h"
 #include "entitykeep.h"
-#include "recordstore.h"
 
 namespace cad {
 
@@ -34,19 +33,8 @@ class GroupPlacer {
     bool m_inXData = false, m_inAppData = false;
 };
 
-// The keeps made while one file is read, stored side by side in bulk blocks instead of one allocation
-// each; the store lives as long as any entity holds a keep in it. A keep that holds only a plain handle
-// takes no room in it (the entity holds the number).
-class EntityKeepPool {
-  public:
-    EntityKeepRef add(EntityKeep keep);
-
-  private:
-    std::shared_ptr<RecordStore<EntityKeep>> m_store;
-};
-
-// Null when the object carries none of it. With a pool, the keep is stored there.
-EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec, EntityKeepPool *pool = nullptr);
+// Null when the object carries none of it.
+EntityKeepRef entityKeepOf(const RawObject &raw, const DxfTextCodec &codec);
 // The extended data (1001 and later) of a vertex or attribute; null when none.
 std::shared_ptr<const RawGroups> xdataOf(const RawObject &raw, const DxfTextCodec &codec);
 // An entity's own groups, less its handle, owner, application and extended data and (for `main`, the

@@ -38,27 +38,26 @@ std::uint64_t EntityKeepRef::plainHandle(const std::string &text) {
 }
 
 EntityKeepRef::EntityKeepRef(EntityKeep keep) {
-    m_handle = plainHandle(keep.handle);
-    if (m_handle)
-        keep.handle.clear();
-    if (!keep.isEmpty())
-        m_rest = std::make_shared<const EntityKeep>(std::move(keep));
+    static_assert(sizeof(std::uintptr_t) == 8 && alignof(Rest) >= 2, "the low bit tells a number from a pointer");
+    const std::uint64_t handle = plainHandle(keep.handle);
+    const bool onlyHandle = keep.appData.empty() && keep.xdata.empty() && keep.parts.empty();
+    if (onlyHandle && handle != 0 && handle >> 63 == 0)
+        m_bits = std::uintptr_t(handle << 1 | 1);
+    else if (!keep.isEmpty())
+        m_bits = reinterpret_cast<std::uintptr_t>(new Rest(std::move(keep)));
 }
 
-EntityKeepRef::EntityKeepRef(std::uint64_t handle, std::shared_ptr<const EntityKeep> rest)
-    : m_handle(handle), m_rest(rest && !rest->isEmpty() ? std::move(rest) : nullptr) {}
-
 std::string EntityKeepRef::handle() const {
-    if (m_handle)
-        return hexText(m_handle);
-    return m_rest ? m_rest->handle : std::string();
+    if (m_bits & 1)
+        return hexText(std::uint64_t(m_bits) >> 1);
+    return keep().handle;
 }
 
 EntityKeep EntityKeepRef::value() const {
-    EntityKeep keep = m_rest ? *m_rest : EntityKeep();
-    if (m_handle)
-        keep.handle = hexText(m_handle);
-    return keep;
+    EntityKeep whole = keep();
+    if (m_bits & 1)
+        whole.handle = hexText(std::uint64_t(m_bits) >> 1);
+    return whole;
 }
 
 const EntityKeep &EntityKeepRef::empty() {
