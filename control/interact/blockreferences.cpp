@@ -61,11 +61,12 @@ cad::TextGeom placedText(const cad::Entity &definition, const cad::InsertGeom &i
     cad::TextGeom text = definition.as<cad::AttributeGeom>()->text;
     const double radians = text.rotation * M_PI / 180;
     const QPointF direction = toOwner.map(QPointF(std::cos(radians), std::sin(radians))) - toOwner.map(QPointF());
+    const QPointF alignPoint = toOwner.map(text.alignPoint());
     text.position = toOwner.map(text.position);
-    text.alignPoint = toOwner.map(text.alignPoint);
+    text.setAlignPoint(alignPoint);
     text.rotation = cad::normalizedDegrees(std::atan2(direction.y(), direction.x()) * 180 / M_PI);
     text.height *= std::abs(insert.scaleY);
-    text.widthFactor *= std::abs(insert.scaleX / insert.scaleY);
+    text.setWidthFactor(text.widthFactor() * std::abs(insert.scaleX / insert.scaleY));
     return text;
 }
 

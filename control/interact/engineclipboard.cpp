@@ -97,15 +97,15 @@ struct Collector {
     void records(const cad::Entity &e) {
         props(e.props);
         if (const auto *text = e.as<cad::TextGeom>())
-            style(text->style);
+            style(text->style());
         else if (const auto *mtext = e.as<cad::MTextGeom>())
             style(mtext->style);
         else if (const auto *attdef = e.as<cad::AttributeGeom>())
-            style(attdef->text.style);
+            style(attdef->text.style());
         else if (const auto *insert = e.as<cad::InsertGeom>()) {
             for (const cad::Attribute &a : insert->attributes) {
                 props(a.props);
-                style(a.geom.text.style);
+                style(a.geom.text.style());
             }
         }
     }

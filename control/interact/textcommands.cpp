@@ -66,13 +66,14 @@ class TextCommand : public InteractiveCommand {
     }
     void onText(const QString &text) override {
         cad::TextGeom geom;
-        geom.position = geom.alignPoint = m_position;
+        geom.position = m_position;
+        geom.setAlignPoint(m_position);
         geom.height = m_height;
         geom.rotation = m_rotation;
         geom.text = text;
-        geom.style = m_style.name;
-        geom.widthFactor = m_style.widthFactor;
-        geom.oblique = m_style.oblique;
+        geom.setStyle(m_style.name);
+        geom.setWidthFactor(m_style.widthFactor);
+        geom.setOblique(m_style.oblique);
         addEntity(geom);
         // The next line goes below this one.
         m_position = drawgeometry::polar(m_position, m_height * 5 / 3, m_rotation - 90);

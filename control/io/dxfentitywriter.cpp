@@ -75,17 +75,19 @@ void DxfEntityWriter::text(const TextGeom &t, bool withValue) {
         m_w.dxfText(1, t.text);
     if (t.rotation != 0)
         m_w.dxfReal(50, t.rotation);
-    if (t.widthFactor != 1)
-        m_w.dxfReal(41, t.widthFactor);
-    if (t.oblique != 0)
-        m_w.dxfReal(51, t.oblique);
-    m_w.dxfText(7, t.style);
-    if (t.generation != 0)
-        m_w.dxfInt(71, t.generation);
-    if (t.hAlign != 0)
-        m_w.dxfInt(72, t.hAlign);
-    if (t.hAlign != 0 || t.vAlign != 0)
-        m_w.point(11, t.alignPoint.x(), t.alignPoint.y());
+    if (t.widthFactor() != 1)
+        m_w.dxfReal(41, t.widthFactor());
+    if (t.oblique() != 0)
+        m_w.dxfReal(51, t.oblique());
+    m_w.dxfText(7, t.style());
+    if (t.generation() != 0)
+        m_w.dxfInt(71, t.generation());
+    if (t.hAlign() != 0)
+        m_w.dxfInt(72, t.hAlign());
+    if (t.hAlign() != 0 || t.vAlign() != 0) {
+        const QPointF align = t.alignPoint();
+        m_w.point(11, align.x(), align.y());
+    }
 }
 
 void DxfEntityWriter::mtext(const MTextGeom &m) {
@@ -229,8 +231,8 @@ void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsi
         m_w.subClass("AcDbAttribute");
         m_w.dxfText(2, a.geom.tag);
         m_w.dxfInt(70, a.geom.flags);
-        if (a.geom.text.vAlign != 0)
-            m_w.dxfInt(74, a.geom.text.vAlign);
+        if (a.geom.text.vAlign() != 0)
+            m_w.dxfInt(74, a.geom.text.vAlign());
         if (a.xdata)
             writeGroups(m_w, m_handles, *a.xdata);
     }
@@ -546,8 +548,8 @@ void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpac
                 m_w.subClass("AcDbText");
                 text(g, true);
                 m_w.subClass("AcDbText");
-                if (g.vAlign != 0)
-                    m_w.dxfInt(73, g.vAlign);
+                if (g.vAlign() != 0)
+                    m_w.dxfInt(73, g.vAlign());
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 header("MTEXT", p, owner, paperSpace);
                 mtext(g);
@@ -564,8 +566,8 @@ void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpac
                 m_w.dxfText(3, g.prompt);
                 m_w.dxfText(2, g.tag);
                 m_w.dxfInt(70, g.flags);
-                if (g.text.vAlign != 0)
-                    m_w.dxfInt(74, g.text.vAlign);
+                if (g.text.vAlign() != 0)
+                    m_w.dxfInt(74, g.text.vAlign());
             } else if constexpr (std::is_same_v<G, HatchGeom>) {
                 header("HATCH", p, owner, paperSpace);
                 hatch(g);

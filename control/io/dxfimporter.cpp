@@ -841,31 +841,30 @@ bool DxfImporter::prepare(Entity &e) {
         repaired(QStringLiteral("无效的线型"));
     };
     auto fixText = [this](TextGeom &t) {
-        if (!m_doc.textStyleId(t.style)) {
+        if (!m_doc.textStyleId(t.style())) {
             TextStyle style;
-            style.name = isValidTableName(t.style) ? t.style : QStringLiteral("Standard");
+            style.name = isValidTableName(t.style()) ? t.style() : QStringLiteral("Standard");
             if (!m_doc.textStyleId(style.name))
                 m_doc.addTextStyle(style);
-            t.style = style.name;
+            t.setStyle(style.name);
             repaired(QStringLiteral("文字样式缺失"));
         }
         if (!(t.height > 0) || !std::isfinite(t.height)) {
-            const TextStyle *style = m_doc.textStyle(m_doc.textStyleId(t.style));
+            const TextStyle *style = m_doc.textStyle(m_doc.textStyleId(t.style()));
             t.height = style && style->fixedHeight > 0 ? style->fixedHeight : 2.5;
             repaired(QStringLiteral("文字高度"));
         }
-        if (!(t.widthFactor > 0))
-            t.widthFactor = 1;
+        if (!(t.widthFactor() > 0))
+            t.setWidthFactor(1);
+        m_shared.share(t.text);
+        m_textLooks.share(t);
     };
     fixLayer(e.props.layer);
     fixLinetype(e.props.linetype);
     m_shared.share(e.props.layer);
     m_shared.share(e.props.linetype);
-    if (auto *t = e.as<TextGeom>()) {
+    if (auto *t = e.as<TextGeom>())
         fixText(*t);
-        m_shared.share(t->text);
-        m_shared.share(t->style);
-    }
     if (auto *insert = e.as<InsertGeom>())
         m_shared.share(insert->block);
     if (auto *a = e.as<AttributeGeom>()) {
@@ -875,10 +874,10 @@ bool DxfImporter::prepare(Entity &e) {
     }
     if (auto *m = e.as<MTextGeom>()) {
         TextGeom probe;
-        probe.style = m->style;
+        probe.setStyle(m->style);
         probe.height = m->height;
         fixText(probe);
-        m->style = probe.style;
+        m->style = probe.style();
         m->height = probe.height;
         m_shared.share(m->style);
         m_shared.share(m->text);

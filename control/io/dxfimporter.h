@@ -126,7 +126,8 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
 
     // What is kept without being interpreted.
     DrawingKeep m_keep;
-    DxfSharedStrings m_shared; // names and short texts of the entities read
+    DxfSharedStrings m_shared;
+    TextLookPool m_textLooks; // names and short texts of the entities read
     QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
     std::vector<RawRecord> m_objects;
     std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read

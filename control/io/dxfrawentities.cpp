@@ -353,15 +353,15 @@ bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out)
     out->height = raw.real(40, 0);
     out->text = decoded(raw, 1, codec);
     out->rotation = raw.real(50, 0);
-    out->widthFactor = raw.real(41, 1);
-    out->oblique = raw.real(51, 0);
+    out->setWidthFactor(raw.real(41, 1));
+    out->setOblique(raw.real(51, 0));
     const QString style = decoded(raw, 7, codec);
     if (!style.isEmpty())
-        out->style = style;
-    out->generation = int(raw.integer(71, 0));
-    out->hAlign = int(raw.integer(72, 0));
-    out->alignPoint = raw.has(11) ? point(raw, 11) : out->position;
-    out->vAlign = int(raw.integer(raw.type() == "TEXT" ? 73 : 74, 0));
+        out->setStyle(style);
+    out->setGeneration(int(raw.integer(71, 0)));
+    out->setAlignment(int(raw.integer(72, 0)), int(raw.integer(raw.type() == "TEXT" ? 73 : 74, 0)));
+    if (raw.has(11))
+        out->setAlignPoint(point(raw, 11));
     return true;
 }
 
@@ -515,6 +515,16 @@ void mirrorHatch(HatchGeom &g) {
     }
 }
 
+// A text seen from below: its points mirrored, read the other way and upside down.
+void mirrorText(TextGeom &g) {
+    QPointF alignPoint = g.alignPoint();
+    mirrorX(alignPoint);
+    mirrorX(g.position);
+    g.setAlignPoint(alignPoint);
+    g.rotation = 180 - g.rotation;
+    g.setGeneration(g.generation() ^ 4);
+}
+
 } // namespace
 
 void mirrorToWorld(Entity &entity) {
@@ -539,15 +549,9 @@ void mirrorToWorld(Entity &entity) {
                 g.rotation = -g.rotation;
                 g.scaleX = -g.scaleX;
             } else if constexpr (std::is_same_v<G, TextGeom>) {
-                mirror(g.position);
-                mirror(g.alignPoint);
-                g.rotation = 180 - g.rotation;
-                g.generation ^= 4;
+                mirrorText(g);
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
-                mirror(g.text.position);
-                mirror(g.text.alignPoint);
-                g.text.rotation = 180 - g.text.rotation;
-                g.text.generation ^= 4;
+                mirrorText(g.text);
             } else if constexpr (std::is_same_v<G, SolidGeom>) {
                 for (QPointF &p : g.corners)
                     mirror(p);

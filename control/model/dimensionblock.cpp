@@ -162,14 +162,14 @@ class Picture {
         if (text.isEmpty() || !(m_look.height > 0))
             return;
         TextGeom g;
-        g.position = g.alignPoint = middle;
-        g.hAlign = 1; // centre
-        g.vAlign = 2; // middle
+        g.position = middle;
+        g.setAlignPoint(middle);
+        g.setAlignment(1, 2); // centre, middle
         g.height = m_look.height;
         g.rotation = rotation;
-        g.widthFactor = m_look.widthFactor;
-        g.oblique = m_look.oblique;
-        g.style = m_look.textStyle;
+        g.setWidthFactor(m_look.widthFactor);
+        g.setOblique(m_look.oblique);
+        g.setStyle(m_look.textStyle);
         g.text = text;
         add(g);
     }

@@ -41,7 +41,7 @@ template <typename T> const T *recordValue(const ObjectValue &value) {
 }
 
 // A drawing holds one per object. Ids are numbered from 1 and never reach 2^32 (allocate() refuses
-// beyond), so the owner's id takes four bytes and the slot, with its erased mark, 128.
+// beyond), so the owner's id takes four bytes and the slot, with its erased mark, 120.
 struct Record {
     Record() = default;
     explicit Record(ObjectValue v, ObjectId ownerId = kNoObject)
@@ -51,7 +51,7 @@ struct Record {
     bool erased = false;
     ObjectKind kind() const { return ObjectKind(value.index()); }
 };
-static_assert(sizeof(Record) <= 128, "every object of a drawing holds a Record");
+static_assert(sizeof(Record) <= 120, "every object of a drawing holds a Record");
 constexpr ObjectId kMostObjects = ObjectId(0xFFFFFFFFu);
 
 struct ObjectStep {

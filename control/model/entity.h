@@ -12,7 +12,10 @@
 #include "polylinevertices.h"
 #include "rawgroups.h"
 
+#include <QHash>
 #include <QPointF>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVector>
 #include <QtMath>
@@ -62,20 +65,66 @@ struct PointGeom {
     QPointF position;
 };
 
-// Alignment of a single-line text: horizontal 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit;
-// vertical 0 baseline, 1 bottom, 2 middle, 3 top. With anything but left/baseline the text sits at
-// alignPoint.
-struct TextGeom {
+// A single-line text. What each text has of its own (where, how high, at what angle, its characters)
+// is held in place; the rest, which most texts of a drawing share (alignment, align point, width
+// factor, slant, mirroring, style), sits in one part shared between texts and copied when one of them
+// changes it: a drawing may hold millions of texts.
+//
+// Alignment: horizontal 0 left, 1 center, 2 right, 3 aligned, 4 middle, 5 fit; vertical 0 baseline,
+// 1 bottom, 2 middle, 3 top. With anything but left/baseline the text sits at alignPoint(). An align
+// point never set apart from the position (a file's text without one) is the position, wherever the
+// position goes.
+class TextGeom {
+  public:
     QPointF position;
-    QPointF alignPoint;
     double height = 2.5;
     double rotation = 0; // degrees
-    double widthFactor = 1;
-    double oblique = 0; // degrees
-    int hAlign = 0, vAlign = 0;
-    int generation = 0; // 2 mirrored in X, 4 upside down
     QString text;
-    QString style = QStringLiteral("Standard");
+
+    QPointF alignPoint() const { return look().alignAtPosition ? position : look().alignPoint; }
+    // Set it after the position when both change (equal to the position, it follows the position).
+    void setAlignPoint(const QPointF &point);
+    double widthFactor() const { return look().widthFactor; }
+    void setWidthFactor(double factor);
+    double oblique() const { return look().oblique; } // degrees
+    void setOblique(double degrees);
+    int hAlign() const { return look().hAlign; }
+    int vAlign() const { return look().vAlign; }
+    void setAlignment(int horizontal, int vertical);
+    int generation() const { return look().generation; } // 2 mirrored in X, 4 upside down
+    void setGeneration(int flags);
+    const QString &style() const { return look().style; }
+    void setStyle(const QString &name);
+
+  private:
+    friend class TextLookPool;
+    struct Look : QSharedData {
+        QPointF alignPoint;
+        double widthFactor = 1;
+        double oblique = 0;
+        int hAlign = 0, vAlign = 0;
+        int generation = 0;
+        bool alignAtPosition = true;
+        QString style = QStringLiteral("Standard");
+        bool operator==(const Look &o) const;
+    };
+    static const Look &defaultLook();
+    const Look &look() const { return m_look ? *m_look : defaultLook(); }
+    Look &changedLook(); // this text's own copy
+    QSharedDataPointer<Look> m_look; // null: every rare field at its default
+};
+static_assert(sizeof(TextGeom) == 48, "a drawing may hold millions of texts, each in its entity");
+
+// The shared parts of the texts one reader made: equal parts become one (bounded, so that a drawing of
+// texts all different costs only the table's first entries).
+class TextLookPool {
+  public:
+    void share(TextGeom &text);
+
+  private:
+    static constexpr int kMost = 1 << 16;
+    QHash<quint64, QVector<QSharedDataPointer<TextGeom::Look>>> m_looks; // by a hash of the fields
+    int m_count = 0;
 };
 
 // Multi-line text; `text` keeps the inline formatting codes as stored ("\P" new paragraph, ...).
@@ -271,9 +320,9 @@ enum class EntityType {
 };
 
 // How an entity holds a geometry of kind G: the small kinds that make up most drawings (lines, circles,
-// arcs, points, polylines) in place, the larger ones out of line, so that an entity is not as large as
-// its largest kind.
-constexpr std::size_t kGeomInPlaceBytes = 40;
+// arcs, points, polylines, single-line texts) in place, the larger ones out of line, so that an entity
+// is not as large as its largest kind.
+constexpr std::size_t kGeomInPlaceBytes = 48;
 template <typename G> using GeomSlot = std::conditional_t<(sizeof(G) > kGeomInPlaceBytes), Boxed<G>, G>;
 
 // The alternatives are in EntityType order. Read them with Entity::as<G>() or visitGeom(), which see

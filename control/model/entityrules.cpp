@@ -59,13 +59,13 @@ Status settleLinetype(Document &doc, EntityProps &p) {
 }
 
 Status checkText(Document &doc, TextGeom &t) {
-    if (!finite(t.position) || !finite(t.alignPoint) || !(t.height > 0) || !finite(t.height) ||
-        !finite(t.rotation) || !(t.widthFactor > 0) || !finite(t.widthFactor) || !finite(t.oblique))
+    if (!finite(t.position) || !finite(t.alignPoint()) || !(t.height > 0) || !finite(t.height) ||
+        !finite(t.rotation) || !(t.widthFactor() > 0) || !finite(t.widthFactor()) || !finite(t.oblique()))
         return invalid(QStringLiteral("文字"));
-    const ObjectId style = doc.textStyleId(t.style);
+    const ObjectId style = doc.textStyleId(t.style());
     if (!style)
-        return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(t.style));
-    t.style = doc.nameOf(style);
+        return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(t.style()));
+    t.setStyle(doc.nameOf(style));
     return Status::success();
 }
 

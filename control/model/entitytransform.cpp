@@ -100,14 +100,15 @@ double mappedRotation(const Transform2D &t, double rotation, bool *reversed = nu
 }
 
 void transformText(TextGeom &g, const Transform2D &t) {
+    QPointF alignPoint = t.map(g.alignPoint());
     g.position = t.map(g.position);
-    g.alignPoint = t.map(g.alignPoint);
     g.height *= t.scaleFactor();
     bool reversed = false;
     g.rotation = mappedRotation(t, g.rotation, &reversed);
     // Aligned and fitted texts run from position to alignPoint: reading the other way swaps them.
-    if (reversed && (g.hAlign == 3 || g.hAlign == 5))
-        std::swap(g.position, g.alignPoint);
+    if (reversed && (g.hAlign() == 3 || g.hAlign() == 5))
+        std::swap(g.position, alignPoint);
+    g.setAlignPoint(alignPoint);
 }
 
 // Absolute heights in the formatting codes ("\H2.5;") scale with the text; relative ones ("\H2x;") not.

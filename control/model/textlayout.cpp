@@ -265,8 +265,8 @@ TextLayout layoutText(const TextGeom &g) {
     TextLayout layout;
     TextFormat base;
     base.height = g.height > 0 ? g.height : 1;
-    base.widthFactor = g.widthFactor > 0 ? g.widthFactor : 1;
-    base.oblique = std::abs(g.oblique) < 85 ? g.oblique : 0;
+    base.widthFactor = g.widthFactor() > 0 ? g.widthFactor() : 1;
+    base.oblique = std::abs(g.oblique()) < 85 ? g.oblique() : 0;
     const double tabStep = kTabStopHeights * base.height;
     double x = 0;
     if (!mayHoldCodes(g.text, false)) { // most texts: one run as written, nothing to parse
@@ -287,25 +287,26 @@ TextLayout layoutText(const TextGeom &g) {
 
     QPointF anchor = g.position;
     double rotation = g.rotation;
-    int hAlign = g.hAlign, vAlign = g.vAlign;
-    if ((g.hAlign == 3 || g.hAlign == 5) && g.alignPoint != g.position) {
+    int hAlign = g.hAlign(), vAlign = g.vAlign();
+    const QPointF alignPoint = g.alignPoint();
+    if ((hAlign == 3 || hAlign == 5) && alignPoint != g.position) {
         // Between its two points: "aligned" scales the whole text, "fit" only its width.
-        const QPointF d = g.alignPoint - g.position;
+        const QPointF d = alignPoint - g.position;
         const double length = std::hypot(d.x(), d.y());
         rotation = qRadiansToDegrees(std::atan2(d.y(), d.x()));
         const double factor = natural > 0 ? length / natural : 1;
         for (PlacedRun &r : layout.runs) {
             r.origin.setX(r.origin.x() * factor);
             r.width *= factor;
-            if (g.hAlign == 3)
+            if (g.hAlign() == 3)
                 r.format.height *= factor;
             else
                 r.format.widthFactor *= factor;
         }
         hAlign = 0;
         vAlign = 0;
-    } else if (g.hAlign != 0 || g.vAlign != 0) {
-        anchor = g.alignPoint;
+    } else if (hAlign != 0 || vAlign != 0) {
+        anchor = alignPoint;
     }
     if (hAlign == 4) { // middle: centred both ways
         hAlign = 1;
@@ -328,7 +329,7 @@ TextLayout layoutText(const TextGeom &g) {
     QTransform frame;
     frame.translate(anchor.x(), anchor.y());
     frame.rotate(rotation);
-    layout.frame = QTransform::fromScale(g.generation & 2 ? -1 : 1, g.generation & 4 ? -1 : 1) * frame;
+    layout.frame = QTransform::fromScale(g.generation() & 2 ? -1 : 1, g.generation() & 4 ? -1 : 1) * frame;
     return layout;
 }
 

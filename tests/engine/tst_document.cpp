@@ -178,7 +178,7 @@ void TestDocument::refusedEntityWrites() {
     case 4: value.geom = CircleGeom{{0, 0}, 0}; break;
     case 5: value.geom = CircleGeom{{qQNaN(), 0}, 1}; break;
     case 6: { InsertGeom g; g.block = "none"; value.geom = g; break; }
-    case 7: { TextGeom t; t.text = "x"; t.style = "none"; value.geom = t; break; }
+    case 7: { TextGeom t; t.text = "x"; t.setStyle("none"); value.geom = t; break; }
     }
     QVERIFY(!doc.setEntity(id, value));
     QVERIFY(!doc.addEntity(doc.modelSpace(), value));

@@ -60,11 +60,11 @@ QString vertices(const PolylineVertices &v) {
 }
 QString text(const TextGeom &g) {
     return QStringLiteral("text '%1' at %2 align %3 h%4 rot%5 wf%6 obl%7 just%8/%9 gen%10")
-        .arg(g.text, pt(g.position), pt(g.alignPoint), num(g.height), deg(g.rotation), num(g.widthFactor),
-             num(g.oblique))
-        .arg(g.hAlign)
-        .arg(g.vAlign)
-        .arg(g.generation);
+        .arg(g.text, pt(g.position), pt(g.alignPoint()), num(g.height), deg(g.rotation), num(g.widthFactor()),
+             num(g.oblique()))
+        .arg(g.hAlign())
+        .arg(g.vAlign())
+        .arg(g.generation());
 }
 QString spline(const SplineGeom &g) {
     return QStringLiteral("spline d%1 knots[%2] cps[%3] w[%4] fit[%5]")
@@ -222,7 +222,8 @@ Entity polyline(const QVector<Vx> &v, bool closed = false, double constantWidth 
 TextGeom textAt(QPointF position, double rotation, const QString &s = QStringLiteral("ABC"),
                 double height = 2) {
     TextGeom t;
-    t.position = t.alignPoint = position;
+    t.position = position;
+    t.setAlignPoint(position);
     t.rotation = rotation;
     t.height = height;
     t.text = s;
@@ -231,8 +232,8 @@ TextGeom textAt(QPointF position, double rotation, const QString &s = QStringLit
 
 TextGeom alignedText(QPointF from, QPointF to) {
     TextGeom t = textAt(from, 0);
-    t.alignPoint = to;
-    t.hAlign = 3;
+    t.setAlignPoint(to);
+    t.setAlignment(3, 0);
     return t;
 }
 

@@ -1,9 +1,12 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
 // large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
-// rare widths and extended data aside yet its own through every edit.
+// rare widths and extended data aside yet its own through every edit, a text's rare fields shared
+// between texts yet its own.
 #include "cornergeometry.h"
 #include "curvepath.h"
 #include "document.h"
+#include "dxfreader.h"
+#include "dxfwriter.h"
 #include "entityoffset.h"
 #include "entitytransform.h"
 #include "hatchboundary.h"
@@ -93,6 +96,90 @@ class TestEntityStorage : public QObject {
             QVERIFY(doc.entity(id)->as<TextGeom>() ? doc.entity(id)->as<TextGeom>()->text == QStringLiteral("客厅")
                                                   : true);
         }
+    }
+
+    // The rare fields of texts read from a file (alignments, align point, width factor, slant, mirroring,
+    // style) are shared between texts that agree on them, yet each text's own: values a file gives come
+    // back as given (alignment numbers out of the usual range too), a changed text leaves the texts it
+    // shared them with as they were, and an align point the file did not give follows the position.
+    void textLooksAreEachTextsOwn() {
+        const QByteArray dxf = "  0\nSECTION\n  2\nENTITIES\n"
+                               "  0\nTEXT\n  8\n0\n 10\n1\n 20\n2\n 40\n2.5\n  1\nA\n  7\nNOTES\n"
+                               "  0\nTEXT\n  8\n0\n 10\n5\n 20\n2\n 40\n2.5\n  1\nB\n  7\nNOTES\n"
+                               "  0\nTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nC\n 72\n1\n 11\n7\n 21\n8\n"
+                               "  0\nTEXT\n  8\n0\n 10\n3\n 20\n4\n 40\n1\n  1\nD\n 41\n0.75\n 51\n12.5\n"
+                               " 71\n6\n 72\n7\n 11\n3\n 21\n4\n 73\n9\n"
+                               "  0\nENDSEC\n  0\nEOF\n";
+        const ReadResult read = readDxfData(dxf, QStringLiteral("texts.dxf"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        const QVector<ObjectId> ids = doc.entities(doc.modelSpace());
+        QCOMPARE(ids.size(), 4);
+        auto textOf = [&](int i) { return *doc.entity(ids[i])->as<TextGeom>(); };
+        QCOMPARE(textOf(0).style(), QStringLiteral("NOTES"));
+        QCOMPARE(textOf(0).alignPoint(), QPointF(1, 2));
+        QCOMPARE(textOf(2).alignPoint(), QPointF(7, 8));
+        QCOMPARE(textOf(2).hAlign(), 1);
+        const TextGeom odd = textOf(3);
+        QCOMPARE(odd.alignPoint(), odd.position);
+        QCOMPARE(odd.widthFactor(), 0.75);
+        QCOMPARE(odd.oblique(), 12.5);
+        QCOMPARE(odd.generation(), 6);
+        QCOMPARE(odd.hAlign(), 7);
+        QCOMPARE(odd.vAlign(), 9);
+
+        // Saved and read again, every field comes back, and a second save is the first.
+        const QByteArray saved = dxfContent(doc);
+        const ReadResult again = readDxfData(saved, QStringLiteral("again.dxf"));
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        const QVector<ObjectId> againIds = again.document->entities(again.document->modelSpace());
+        QCOMPARE(againIds.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const TextGeom a = textOf(i), b = *again.document->entity(againIds[i])->as<TextGeom>();
+            QCOMPARE(b.text, a.text);
+            QCOMPARE(b.position, a.position);
+            QCOMPARE(b.alignPoint(), a.alignPoint());
+            QCOMPARE(b.style(), a.style());
+            QCOMPARE(b.widthFactor(), a.widthFactor());
+            QCOMPARE(b.oblique(), a.oblique());
+            QCOMPARE(b.generation(), a.generation());
+            QCOMPARE(b.hAlign(), a.hAlign());
+            QCOMPARE(b.vAlign(), a.vAlign());
+        }
+        QCOMPARE(dxfContent(*again.document), saved);
+
+        // One text changed: the text it shared its fields with keeps them; undo puts them back.
+        Entity changed = *doc.entity(ids[0]);
+        TextGeom &first = *changed.as<TextGeom>();
+        first.setWidthFactor(2);
+        first.setStyle(QStringLiteral("Standard"));
+        first.setAlignment(2, 1);
+        QVERIFY(doc.setEntity(ids[0], changed));
+        QCOMPARE(textOf(0).widthFactor(), 2.0);
+        QCOMPARE(textOf(0).hAlign(), 2);
+        QCOMPARE(textOf(1).widthFactor(), 1.0);
+        QCOMPARE(textOf(1).style(), QStringLiteral("NOTES"));
+        QCOMPARE(textOf(1).hAlign(), 0);
+        QVERIFY(doc.undo());
+        QCOMPARE(textOf(0).widthFactor(), 1.0);
+        QCOMPARE(textOf(0).style(), QStringLiteral("NOTES"));
+        QCOMPARE(textOf(0).hAlign(), 0);
+
+        // Moved and mirrored: an align point the file did not give stays the position, a given one moves
+        // with the text, and an aligned text read the other way swaps its two points.
+        const Transform2D move = Transform2D::fromQTransform(QTransform::fromTranslate(10, 20));
+        QCOMPARE(transformed(*doc.entity(ids[0]), move).as<TextGeom>()->alignPoint(), QPointF(11, 22));
+        QCOMPARE(transformed(*doc.entity(ids[2]), move).as<TextGeom>()->alignPoint(), QPointF(17, 28));
+        QCOMPARE(transformed(*doc.entity(ids[2]), move).as<TextGeom>()->position, QPointF(10, 20));
+        TextGeom aligned;
+        aligned.position = QPointF(0, 0);
+        aligned.setAlignPoint(QPointF(10, 0));
+        aligned.setAlignment(3, 0);
+        Entity e;
+        e.geom = aligned;
+        const Entity mirrored = transformed(e, Transform2D::fromQTransform(QTransform::fromScale(-1, 1)));
+        QCOMPARE(mirrored.as<TextGeom>()->position, QPointF(-10, 0));
+        QCOMPARE(mirrored.as<TextGeom>()->alignPoint(), QPointF(0, 0));
     }
 
     // A polyline's widths and extended data by vertex are shared between copies of it until one changes:
