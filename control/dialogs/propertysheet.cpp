@@ -85,7 +85,7 @@ QVector<PropertyRow> geometryRows(const Entity &entity) {
                 number("height", "高度", g->height), number("rotation", "旋转", g->rotation)};
     } else if (const auto *g = entity.as<MTextGeom>()) {
         rows = {{QStringLiteral("text"), QStringLiteral("内容"), Kind::Text, g->text},
-                number("height", "文字高度", g->height), number("rotation", "旋转", g->rotation)};
+                number("height", "文字高度", g->height), number("rotation", "旋转", g->rotation())};
     } else if (const auto *g = entity.as<PolylineGeom>()) {
         rows = {{QStringLiteral("closed"), QStringLiteral("闭合"), Kind::Flag, g->closed},
                 {QStringLiteral("vertices"), QStringLiteral("顶点数"), Kind::Label,
@@ -258,8 +258,12 @@ Status setEntityProperty(Entity &entity, const QString &key, const QVariant &val
     if (key == QLatin1String("rotation")) {
         if (auto *g = entity.as<TextGeom>())
             return numberFor(value, &g->rotation, nullptr, "");
-        if (auto *g = entity.as<MTextGeom>())
-            return numberFor(value, &g->rotation, nullptr, "");
+        if (auto *g = entity.as<MTextGeom>()) {
+            double rotation = g->rotation();
+            const Status status = numberFor(value, &rotation, nullptr, "");
+            g->setRotation(rotation);
+            return status;
+        }
         if (auto *g = entity.as<InsertGeom>())
             return numberFor(value, &g->rotation, nullptr, "");
         return noSuchProperty(key);

@@ -99,7 +99,7 @@ struct Collector {
         if (const auto *text = e.as<cad::TextGeom>())
             style(text->style());
         else if (const auto *mtext = e.as<cad::MTextGeom>())
-            style(mtext->style);
+            style(mtext->style());
         else if (const auto *attdef = e.as<cad::AttributeGeom>())
             style(attdef->text.style());
         else if (const auto *insert = e.as<cad::InsertGeom>()) {

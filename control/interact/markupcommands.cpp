@@ -64,7 +64,7 @@ class MarkupCommand : public InteractiveCommand {
             const QString style = doc.variable(QStringLiteral("TEXTSTYLE")).toString();
             for (cad::EntityGeom &geom : geoms) {
                 if (auto *text = cad::geomAs<cad::MTextGeom>(geom))
-                    text->style = style;
+                    text->setStyle(style);
                 const cad::Status status = doc.addEntity(space, markup(geom));
                 if (!status)
                     return status;

@@ -21,7 +21,7 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
 cad::MTextGeom note(const QPointF &at, int attachment, double size, const QString &content) {
     cad::MTextGeom g;
     g.position = at;
-    g.attachment = attachment;
+    g.setAttachment(attachment);
     g.height = size;
     g.text = content;
     return g;

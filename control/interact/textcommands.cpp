@@ -129,9 +129,9 @@ class MTextCommand : public InteractiveCommand {
             geom.width = std::abs(m_opposite.x() - m_corner.x());
             const cad::TextStyle style = textStyle(context());
             geom.height = style.fixedHeight > 0 ? style.fixedHeight : textSize(context());
-            geom.attachment = 1;
+            geom.setAttachment(1);
             geom.text = m_lines.join(QStringLiteral("\\P"));
-            geom.style = style.name;
+            geom.setStyle(style.name);
             addEntity(geom);
         }
         finish();

@@ -95,8 +95,8 @@ void DxfEntityWriter::mtext(const MTextGeom &m) {
     m_w.point(10, m.position.x(), m.position.y());
     m_w.dxfReal(40, m.height);
     m_w.dxfReal(41, m.width);
-    m_w.dxfInt(71, m.attachment);
-    m_w.dxfInt(72, m.drawingDirection);
+    m_w.dxfInt(71, m.attachment());
+    m_w.dxfInt(72, m.drawingDirection());
     // The text in chunks of at most 250 bytes, never splitting a character or an escape.
     QString text = m.text;
     text.replace(QLatin1Char('\n'), QLatin1String("\\P")).remove(QLatin1Char('\r'));
@@ -116,17 +116,18 @@ void DxfEntityWriter::mtext(const MTextGeom &m) {
     for (int i = 0; i + 1 < chunks.size(); ++i)
         m_w.dxfBytes(3, chunks[i]);
     m_w.dxfBytes(1, chunks.last());
-    m_w.dxfText(7, m.style);
-    if (m.mirrored) // seen from below; the insertion point and direction stay world coordinates
+    m_w.dxfText(7, m.style());
+    if (m.mirrored()) // seen from below; the insertion point and direction stay world coordinates
         m_w.point(210, 0, 0, -1);
-    if (!m.direction.isNull() && mtextRotation(m.direction) == m.rotation) {
-        m_w.point(11, m.direction.x(), m.direction.y());
+    const QPointF direction = m.direction();
+    if (!direction.isNull() && mtextRotation(direction) == m.rotation()) {
+        m_w.point(11, direction.x(), direction.y());
     } else {
-        const double a = qDegreesToRadians(m.rotation);
+        const double a = qDegreesToRadians(m.rotation());
         m_w.point(11, std::cos(a), std::sin(a));
     }
     m_w.dxfInt(73, 1);
-    m_w.dxfReal(44, m.lineSpacing);
+    m_w.dxfReal(44, m.lineSpacing());
 }
 
 void DxfEntityWriter::seqend(const EntityProps &props, unsigned long owner, bool paperSpace) {

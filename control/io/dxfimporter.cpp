@@ -840,7 +840,8 @@ bool DxfImporter::prepare(Entity &e) {
         linetype = QStringLiteral("ByLayer");
         repaired(QStringLiteral("无效的线型"));
     };
-    auto fixText = [this](TextGeom &t) {
+    // A text's style and height as the drawing can show them: the style it names, or one made for it.
+    auto fixStyleAndHeight = [this](auto &t) {
         if (!m_doc.textStyleId(t.style())) {
             TextStyle style;
             style.name = isValidTableName(t.style()) ? t.style() : QStringLiteral("Standard");
@@ -854,6 +855,9 @@ bool DxfImporter::prepare(Entity &e) {
             t.height = style && style->fixedHeight > 0 ? style->fixedHeight : 2.5;
             repaired(QStringLiteral("文字高度"));
         }
+    };
+    auto fixText = [this, &fixStyleAndHeight](TextGeom &t) {
+        fixStyleAndHeight(t);
         if (!(t.widthFactor() > 0))
             t.setWidthFactor(1);
         m_shared.share(t.text);
@@ -873,18 +877,13 @@ bool DxfImporter::prepare(Entity &e) {
             a->tag.replace(QLatin1Char(' '), QLatin1Char('_'));
     }
     if (auto *m = e.as<MTextGeom>()) {
-        TextGeom probe;
-        probe.setStyle(m->style);
-        probe.height = m->height;
-        fixText(probe);
-        m->style = probe.style();
-        m->height = probe.height;
-        m_shared.share(m->style);
-        m_shared.share(m->text);
-        if (!(m->lineSpacing > 0))
-            m->lineSpacing = 1;
+        fixStyleAndHeight(*m);
+        if (!(m->lineSpacing() > 0))
+            m->setLineSpacing(1);
         if (!(m->width >= 0))
             m->width = 0;
+        m_shared.share(m->text);
+        m_textLooks.share(*m);
     }
     if (auto *insert = e.as<InsertGeom>()) {
         for (Attribute &a : insert->attributes) {

@@ -243,8 +243,8 @@ MTextGeom mtextAt(const QPointF &at, double height, const QString &text, double 
     m.position = at;
     m.height = height;
     m.text = text;
-    m.rotation = rotation;
-    m.attachment = attachment;
+    m.setRotation(rotation);
+    m.setAttachment(attachment);
     return m;
 }
 
@@ -261,7 +261,7 @@ void multileader(const RawGroups &groups, Builder &b) {
     bool hasText = false, hasBlock = false;
     MTextGeom text;
     text.height = 2.5;
-    text.attachment = 1;
+    text.setAttachment(1);
     // Leaders: each LEADER{ has its last point, dogleg and LEADER_LINE{ vertex lists.
     struct Leader {
         QPointF last, dogleg;
@@ -311,7 +311,7 @@ void multileader(const RawGroups &groups, Builder &b) {
             else if (r.code == 12 && pair)
                 text.position = p;
             else if (r.code == 13 && pair)
-                text.rotation = degreesOf(p);
+                text.setRotation(degreesOf(p));
             else if (r.code == 43)
                 text.width = std::max(0.0, real(r.value));
             else if (r.code == 341)

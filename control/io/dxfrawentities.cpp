@@ -393,27 +393,27 @@ RawObject mtextMainPart(const RawObject &raw, size_t *embedded) {
 }
 
 // Columns from the embedded object: 71 type, 44 column width, 45 gutter.
-void readMTextColumns(const RawObject &raw, size_t from, MTextGeom *out) {
+void readMTextColumns(const RawObject &raw, size_t from, MTextColumns *out) {
     Cursor c(raw, from + 1);
     while (!c.atEnd() && c.code() < 1000) {
         switch (c.code()) {
         case 71:
-            out->columnType = int(std::clamp(c.integer(71, 0), 0L, 2L));
+            out->type = int(std::clamp(c.integer(71, 0), 0L, 2L));
             break;
         case 44:
-            out->columnWidth = c.real(44, 0);
+            out->width = c.real(44, 0);
             break;
         case 45:
-            out->columnGutter = c.real(45, 0);
+            out->gutter = c.real(45, 0);
             break;
         default:
             c.skip();
             break;
         }
     }
-    if (!(out->columnWidth > 0) || !std::isfinite(out->columnWidth) || !std::isfinite(out->columnGutter)) {
-        out->columnType = 0;
-        out->columnWidth = out->columnGutter = 0;
+    if (!(out->width > 0) || !std::isfinite(out->width) || !std::isfinite(out->gutter)) {
+        out->type = 0;
+        out->width = out->gutter = 0;
     }
 }
 
@@ -427,29 +427,28 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
     out->position = point(raw, 10);
     out->height = raw.real(40, 0);
     out->width = raw.real(41, 0);
-    out->attachment = int(raw.integer(71, 1));
-    out->drawingDirection = int(raw.integer(72, 1));
-    out->lineSpacing = raw.real(44, 1);
+    out->setDrawingDirection(int(raw.integer(72, 1)));
+    out->setLineSpacing(raw.real(44, 1));
     const QString style = decoded(raw, 7, codec);
     if (!style.isEmpty())
-        out->style = style;
+        out->setStyle(style);
     // Seen from below, the characters are mirrored across the baseline. The insertion point and the
     // direction (11) are world coordinates; a rotation (50) lies in the text's plane, mirrored in x.
-    out->mirrored = extrusionOf(whole) == Extrusion::Mirrored;
+    out->setMirrored(extrusionOf(whole) == Extrusion::Mirrored);
     if (raw.has(11)) {
-        const QPointF dir = point(raw, 11);
-        out->rotation = mtextRotation(dir);
-        out->direction = dir;
+        out->setDirection(point(raw, 11));
     } else if (raw.has(50)) {
         const double rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
-        out->rotation = out->mirrored ? 180 - rotation : rotation;
+        out->setRotation(out->mirrored() ? 180 - rotation : rotation);
     } else {
-        out->rotation = 0; // along the world's x axis
+        out->setRotation(0); // along the world's x axis
     }
     if (hasEmbedded) {
-        readMTextColumns(whole, embedded, out);
+        MTextColumns columns;
+        readMTextColumns(whole, embedded, &columns);
         const double height = raw.real(46, 0);
-        out->columnHeight = std::isfinite(height) && height > 0 ? height : 0;
+        columns.height = std::isfinite(height) && height > 0 ? height : 0;
+        out->setColumns(columns);
     }
     // The text comes in chunks (3) before its last part (1); decode all bytes together so that
     // no multi-byte character is split.
@@ -464,8 +463,8 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
         bytes += raw.text(1);
         out->text = codec.decode(bytes);
     }
-    if (out->attachment < 1 || out->attachment > 9)
-        out->attachment = 1;
+    const int attachment = int(raw.integer(71, 1));
+    out->setAttachment(attachment < 1 || attachment > 9 ? 1 : attachment);
     return true;
 }
 

@@ -85,8 +85,8 @@ class Picture {
         MTextGeom g;
         g.position = at;
         g.height = m_style.text();
-        g.rotation = rotation;
-        g.attachment = 5; // the text point is the middle of the text
+        g.setRotation(rotation);
+        g.setAttachment(5); // the text point is the middle of the text
         g.text = content;
         add(g);
     }

@@ -1,6 +1,7 @@
 #include "entity.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace cad {
 
@@ -19,6 +20,18 @@ quint64 bitsOf(double v) {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
+}
+
+bool sameColumns(const MTextColumns &a, const MTextColumns &b) {
+    return a.type == b.type && sameBits(a.width, b.width) && sameBits(a.gutter, b.gutter) &&
+           sameBits(a.height, b.height);
+}
+
+// A hash of a shared part's fields, `h` the hash of its style.
+quint64 mixed(std::initializer_list<quint64> values, quint64 h) {
+    for (quint64 v : values)
+        h = (h ^ v) * 0x100000001b3ull;
+    return h;
 }
 
 } // namespace
@@ -77,31 +90,108 @@ void TextGeom::setStyle(const QString &name) {
         changedLook().style = name;
 }
 
-void TextLookPool::share(TextGeom &text) {
-    if (!text.m_look)
+quint64 TextGeom::Look::hash() const {
+    return mixed({bitsOf(widthFactor), bitsOf(oblique), quint64(hAlign), quint64(vAlign), quint64(generation),
+                  quint64(alignAtPosition), alignAtPosition ? 0 : bitsOf(alignPoint.x()),
+                  alignAtPosition ? 0 : bitsOf(alignPoint.y())},
+                 quint64(qHash(style)));
+}
+
+bool MTextGeom::Look::operator==(const Look &o) const {
+    return sameBits(rotation, o.rotation) && sameBits(direction, o.direction) && attachment == o.attachment &&
+           drawingDirection == o.drawingDirection && sameBits(lineSpacing, o.lineSpacing) &&
+           style == o.style && mirrored == o.mirrored && sameColumns(columns, o.columns);
+}
+
+quint64 MTextGeom::Look::hash() const {
+    return mixed({bitsOf(rotation), bitsOf(direction.x()), bitsOf(direction.y()), quint64(attachment),
+                  quint64(drawingDirection), bitsOf(lineSpacing), quint64(mirrored), quint64(columns.type),
+                  bitsOf(columns.width), bitsOf(columns.gutter), bitsOf(columns.height)},
+                 quint64(qHash(style)));
+}
+
+const MTextGeom::Look &MTextGeom::defaultLook() {
+    static const Look look;
+    return look;
+}
+
+MTextGeom::Look &MTextGeom::changedLook() {
+    if (!m_look)
+        m_look = new Look;
+    return *m_look; // detaches when shared
+}
+
+void MTextGeom::setRotation(double degrees) {
+    if (!sameBits(degrees, rotation()))
+        changedLook().rotation = degrees;
+}
+
+void MTextGeom::setDirection(const QPointF &direction) {
+    const double angle = mtextRotation(direction);
+    if (sameBits(direction, this->direction()) && sameBits(angle, rotation()))
         return;
-    const TextGeom::Look &look = *qAsConst(text.m_look);
-    if (look == TextGeom::defaultLook()) {
-        text.m_look = QSharedDataPointer<TextGeom::Look>();
+    Look &l = changedLook();
+    l.direction = direction;
+    l.rotation = angle;
+}
+
+void MTextGeom::setAttachment(int attachment) {
+    if (attachment != this->attachment())
+        changedLook().attachment = attachment;
+}
+
+void MTextGeom::setDrawingDirection(int direction) {
+    if (direction != drawingDirection())
+        changedLook().drawingDirection = direction;
+}
+
+void MTextGeom::setLineSpacing(double factor) {
+    if (!sameBits(factor, lineSpacing()))
+        changedLook().lineSpacing = factor;
+}
+
+void MTextGeom::setStyle(const QString &name) {
+    if (name != style())
+        changedLook().style = name;
+}
+
+void MTextGeom::setMirrored(bool mirrored) {
+    if (mirrored != this->mirrored())
+        changedLook().mirrored = mirrored;
+}
+
+void MTextGeom::setColumns(const MTextColumns &columns) {
+    if (!sameColumns(columns, this->columns()))
+        changedLook().columns = columns;
+}
+
+template <typename Look> void LookPool<Look>::share(QSharedDataPointer<Look> &look, const Look &defaults) {
+    if (!look)
+        return;
+    const Look &value = *qAsConst(look);
+    if (value == defaults) {
+        look = QSharedDataPointer<Look>();
         return;
     }
-    quint64 h = quint64(qHash(look.style));
-    for (quint64 v : {bitsOf(look.widthFactor), bitsOf(look.oblique), quint64(look.hAlign), quint64(look.vAlign),
-                      quint64(look.generation), quint64(look.alignAtPosition),
-                      look.alignAtPosition ? 0 : bitsOf(look.alignPoint.x()),
-                      look.alignAtPosition ? 0 : bitsOf(look.alignPoint.y())})
-        h = (h ^ v) * 0x100000001b3ull;
-    QVector<QSharedDataPointer<TextGeom::Look>> &same = m_looks[h];
-    for (const QSharedDataPointer<TextGeom::Look> &kept : qAsConst(same)) {
-        if (*kept == look) {
-            text.m_look = kept;
+    QVector<QSharedDataPointer<Look>> &same = m_looks[value.hash()];
+    for (const QSharedDataPointer<Look> &kept : qAsConst(same)) {
+        if (*kept == value) {
+            look = kept;
             return;
         }
     }
     if (m_count < kMost) {
-        same.append(text.m_look);
+        same.append(look);
         ++m_count;
     }
+}
+
+void TextLookPool::share(TextGeom &text) {
+    m_texts.share(text.m_look, TextGeom::defaultLook());
+}
+
+void TextLookPool::share(MTextGeom &text) {
+    m_mtexts.share(text.m_look, MTextGeom::defaultLook());
 }
 
 QString entityTypeName(const Entity &entity) {

@@ -107,6 +107,7 @@ class TextGeom {
         bool alignAtPosition = true;
         QString style = QStringLiteral("Standard");
         bool operator==(const Look &o) const;
+        quint64 hash() const;
     };
     static const Look &defaultLook();
     const Look &look() const { return m_look ? *m_look : defaultLook(); }
@@ -115,45 +116,97 @@ class TextGeom {
 };
 static_assert(sizeof(TextGeom) == 48, "a drawing may hold millions of texts, each in its entity");
 
-// The shared parts of the texts one reader made: equal parts become one (bounded, so that a drawing of
-// texts all different costs only the table's first entries).
-class TextLookPool {
-  public:
-    void share(TextGeom &text);
-
-  private:
-    static constexpr int kMost = 1 << 16;
-    QHash<quint64, QVector<QSharedDataPointer<TextGeom::Look>>> m_looks; // by a hash of the fields
-    int m_count = 0;
-};
-
-// Multi-line text; `text` keeps the inline formatting codes as stored ("\P" new paragraph, ...).
-// attachment: 1 top-left .. 9 bottom-right.
-struct MTextGeom {
-    QPointF position;
-    double height = 2.5;
-    double width = 0;    // reference rectangle width; 0 = no wrapping
-    double rotation = 0; // degrees
-    // The direction the file gave (DXF 11), written back as it was while `rotation` is still its angle,
-    // so that a save without edits is stable (an angle and back may differ in the last digit).
-    QPointF direction;
-    int attachment = 1;
-    int drawingDirection = 1;
-    double lineSpacing = 1;
-    QString text;
-    QString style = QStringLiteral("Standard");
-    // Seen from below (its plane's normal points down): the characters mirrored across the baseline.
-    bool mirrored = false;
-    // Columns as the file defines them: type 0 none, 1 static (a "\N" starts the next column), 2 dynamic
-    // (text also flows on at the column height); each next column columnWidth + columnGutter further on.
-    int columnType = 0;
-    double columnWidth = 0, columnGutter = 0, columnHeight = 0;
-};
-
 // The rotation in degrees of a multi-line text that runs along `direction`.
 inline double mtextRotation(const QPointF &direction) {
     return qRadiansToDegrees(std::atan2(direction.y(), direction.x()));
 }
+
+// How a multi-line text runs on in columns, as the file defines them: type 0 none, 1 static (a "\N"
+// starts the next column), 2 dynamic (text also flows on at the column height); each next column
+// width + gutter further on.
+struct MTextColumns {
+    int type = 0;
+    double width = 0, gutter = 0, height = 0;
+};
+
+// Multi-line text; `text` keeps the inline formatting codes as stored ("\P" new paragraph, ...). What
+// each text has of its own (where, how high, how wide it wraps, its characters) is held in place; the
+// rest, which most texts of a drawing share (rotation, attachment, drawing direction, line spacing,
+// style, mirroring, columns), sits in one part shared between texts and copied when one changes it.
+//
+// attachment: 1 top-left .. 9 bottom-right.
+class MTextGeom {
+  public:
+    QPointF position;
+    double height = 2.5;
+    double width = 0; // reference rectangle width; 0 = no wrapping
+    QString text;
+
+    double rotation() const { return look().rotation; } // degrees
+    void setRotation(double degrees);
+    // The direction the file gave (DXF 11; null when none): setDirection() makes the rotation its
+    // angle. It is written back as it was while rotation() is still that angle, so that a save without
+    // edits is stable (an angle and back may differ in the last digit).
+    QPointF direction() const { return look().direction; }
+    void setDirection(const QPointF &direction);
+    int attachment() const { return look().attachment; }
+    void setAttachment(int attachment);
+    int drawingDirection() const { return look().drawingDirection; }
+    void setDrawingDirection(int direction);
+    double lineSpacing() const { return look().lineSpacing; }
+    void setLineSpacing(double factor);
+    const QString &style() const { return look().style; }
+    void setStyle(const QString &name);
+    // Seen from below (its plane's normal points down): the characters mirrored across the baseline.
+    bool mirrored() const { return look().mirrored; }
+    void setMirrored(bool mirrored);
+    const MTextColumns &columns() const { return look().columns; }
+    void setColumns(const MTextColumns &columns);
+
+  private:
+    friend class TextLookPool;
+    struct Look : QSharedData {
+        double rotation = 0;
+        QPointF direction;
+        int attachment = 1;
+        int drawingDirection = 1;
+        double lineSpacing = 1;
+        QString style = QStringLiteral("Standard");
+        bool mirrored = false;
+        MTextColumns columns;
+        bool operator==(const Look &o) const;
+        quint64 hash() const;
+    };
+    static const Look &defaultLook();
+    const Look &look() const { return m_look ? *m_look : defaultLook(); }
+    Look &changedLook(); // this text's own copy
+    QSharedDataPointer<Look> m_look; // null: every shared field at its default
+};
+static_assert(sizeof(MTextGeom) == 48, "a drawing may hold millions of multi-line texts, each in its entity");
+
+// Equal shared parts of one kind made one (bounded, so that a drawing of parts all different costs only
+// the table's first entries).
+template <typename Look> class LookPool {
+  public:
+    // `look` becomes the kept part equal to it, null when it equals `defaults`, or is kept itself.
+    void share(QSharedDataPointer<Look> &look, const Look &defaults);
+
+  private:
+    static constexpr int kMost = 1 << 16;
+    QHash<quint64, QVector<QSharedDataPointer<Look>>> m_looks; // by Look::hash()
+    int m_count = 0;
+};
+
+// The shared parts of the texts one reader made, single- and multi-line.
+class TextLookPool {
+  public:
+    void share(TextGeom &text);
+    void share(MTextGeom &text);
+
+  private:
+    LookPool<TextGeom::Look> m_texts;
+    LookPool<MTextGeom::Look> m_mtexts;
+};
 
 struct SplineGeom {
     int degree = 3;
@@ -320,8 +373,8 @@ enum class EntityType {
 };
 
 // How an entity holds a geometry of kind G: the small kinds that make up most drawings (lines, circles,
-// arcs, points, polylines, single-line texts) in place, the larger ones out of line, so that an entity
-// is not as large as its largest kind.
+// arcs, points, polylines, texts) in place, the larger ones out of line, so that an entity is not as
+// large as its largest kind.
 constexpr std::size_t kGeomInPlaceBytes = 48;
 template <typename G> using GeomSlot = std::conditional_t<(sizeof(G) > kGeomInPlaceBytes), Boxed<G>, G>;
 

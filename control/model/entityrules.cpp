@@ -124,12 +124,13 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                 return checkText(doc, g);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 if (!finite(g.position) || !(g.height > 0) || !finite(g.height) || !(g.width >= 0) ||
-                    !finite(g.width) || !finite(g.rotation) || !(g.lineSpacing > 0) || !finite(g.lineSpacing))
+                    !finite(g.width) || !finite(g.rotation()) || !(g.lineSpacing() > 0) ||
+                    !finite(g.lineSpacing()))
                     return invalid(QStringLiteral("多行文字"));
-                const ObjectId style = doc.textStyleId(g.style);
+                const ObjectId style = doc.textStyleId(g.style());
                 if (!style)
-                    return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(g.style));
-                g.style = doc.nameOf(style);
+                    return Status::failure(QStringLiteral("文字样式“%1”不存在").arg(g.style()));
+                g.setStyle(doc.nameOf(style));
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 if (g.degree < 1 || g.degree > 25 || !allFinite(g.knots) || !allFinite(g.controlPoints) ||
                     !allFinite(g.weights) || !allFinite(g.fitPoints) ||

@@ -432,10 +432,12 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
                 g.position = t.map(g.position);
                 g.height *= s;
                 g.width *= s;
-                g.columnWidth *= s;
-                g.columnGutter *= s;
-                g.columnHeight *= s;
-                g.rotation = mappedRotation(t, g.rotation);
+                MTextColumns columns = g.columns();
+                columns.width *= s;
+                columns.gutter *= s;
+                columns.height *= s;
+                g.setColumns(columns);
+                g.setRotation(mappedRotation(t, g.rotation()));
                 g.text = scaledMTextCodes(g.text, s);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 transformSpline(g, t);

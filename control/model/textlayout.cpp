@@ -337,24 +337,26 @@ TextLayout layoutMText(const MTextGeom &g) {
     TextLayout layout;
     TextFormat base;
     base.height = g.height > 0 ? g.height : 1;
-    const double spacing = (g.lineSpacing > 0 ? g.lineSpacing : 1) * 5.0 / 3.0;
-    const bool columns = g.columnType != 0 && g.columnWidth > 0;
-    const double limit = columns ? g.columnWidth : std::max(0.0, g.width);
+    const double spacing = (g.lineSpacing() > 0 ? g.lineSpacing() : 1) * 5.0 / 3.0;
+    const MTextColumns &columnsOf = g.columns();
+    const bool columns = columnsOf.type != 0 && columnsOf.width > 0;
+    const double limit = columns ? columnsOf.width : std::max(0.0, g.width);
     LineBreaker breaker(limit, kTabStopHeights * base.height);
     for (const TextPiece &p : parseMText(g.text, base))
         breaker.piece(p);
     const QVector<Line> lines = breaker.finish(base.height);
 
-    const int attachment = std::clamp(g.attachment, 1, 9) - 1;
+    const int attachment = std::clamp(g.attachment(), 1, 9) - 1;
     const int align = attachment % 3, row = attachment / 3;
-    const double columnStep = columns ? g.columnWidth + std::max(0.0, g.columnGutter) : 0;
+    const double columnStep = columns ? columnsOf.width + std::max(0.0, columnsOf.gutter) : 0;
     int column = 0;
     bool columnStart = true;
     double baseline = 0, previousHeight = 0, depth = 0; // depth: the lowest baseline of any column
     for (const Line &line : lines) {
         if (!columnStart) {
             const double next = baseline - spacing * std::max(previousHeight, line.height);
-            const bool full = columns && g.columnType == 2 && g.columnHeight > 0 && -next > g.columnHeight;
+            const bool full =
+                columns && columnsOf.type == 2 && columnsOf.height > 0 && -next > columnsOf.height;
             if (full) {
                 ++column;
                 columnStart = true;
@@ -392,8 +394,8 @@ TextLayout layoutMText(const MTextGeom &g) {
 
     QTransform frame;
     frame.translate(g.position.x(), g.position.y());
-    frame.rotate(g.rotation);
-    layout.frame = g.mirrored ? QTransform::fromScale(1, -1) * frame : frame;
+    frame.rotate(g.rotation());
+    layout.frame = g.mirrored() ? QTransform::fromScale(1, -1) * frame : frame;
     return layout;
 }
 

@@ -103,8 +103,8 @@ QString describe(const Entity &e) {
                 return text(g);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 return QStringLiteral("mtext '%1' at %2 h%3 w%4 rot%5 att%6")
-                    .arg(g.text, pt(g.position), num(g.height), num(g.width), deg(g.rotation))
-                    .arg(g.attachment);
+                    .arg(g.text, pt(g.position), num(g.height), num(g.width), deg(g.rotation()))
+                    .arg(g.attachment());
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 return spline(g);
             } else if constexpr (std::is_same_v<G, InsertGeom>) {
@@ -240,7 +240,7 @@ TextGeom alignedText(QPointF from, QPointF to) {
 MTextGeom mtext(QPointF position, double rotation, const QString &s, double height = 1, double width = 10) {
     MTextGeom m;
     m.position = position;
-    m.rotation = rotation;
+    m.setRotation(rotation);
     m.text = s;
     m.height = height;
     m.width = width;

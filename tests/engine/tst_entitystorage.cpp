@@ -1,7 +1,7 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
 // large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
 // rare widths and extended data aside yet its own through every edit, a text's rare fields shared
-// between texts yet its own.
+// between texts yet its own (single- and multi-line).
 #include "cornergeometry.h"
 #include "curvepath.h"
 #include "document.h"
@@ -182,6 +182,118 @@ class TestEntityStorage : public QObject {
         QCOMPARE(mirrored.as<TextGeom>()->alignPoint(), QPointF(0, 0));
     }
 
+    // A multi-line text's rotation, direction, attachment, drawing direction, line spacing, style,
+    // mirroring and columns are shared between texts that agree on them, yet each text's own.
+    void mtextLooksAreEachTextsOwn() {
+        const QByteArray dxf =
+            "  0\nSECTION\n  2\nENTITIES\n"
+            // two texts alike but for position and characters
+            "  0\nMTEXT\n  8\n0\n 10\n1\n 20\n2\n 40\n2.5\n 41\n10\n 71\n5\n 72\n1\n  1\nA\\Pa\n  7\nNOTES\n 44\n1.5\n"
+            "  0\nMTEXT\n  8\n0\n 10\n5\n 20\n2\n 40\n2.5\n 41\n10\n 71\n5\n 72\n1\n  1\nB\n  7\nNOTES\n 44\n1.5\n"
+            // a direction of no unit length, written back as given; drawing direction by style
+            "  0\nMTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n 71\n9\n 72\n5\n  1\nC\n 44\n0.25\n 11\n0.1\n 21\n0.2\n"
+            // seen from below: mirrored, its rotation in its own plane
+            "  0\nMTEXT\n  8\n0\n 10\n3\n 20\n4\n 40\n1\n 71\n3\n  1\nD\n 50\n30\n210\n0\n220\n0\n230\n-1\n"
+            "  0\nENDSEC\n  0\nEOF\n";
+        // Static columns 20 wide, 2 apart, 30 high (read, not written: a save leaves them out).
+        const QByteArray columnsDxf =
+            "  0\nSECTION\n  2\nENTITIES\n"
+            "  0\nMTEXT\n  8\n0\n 10\n0\n 20\n700\n 40\n2.5\n 41\n20\n 46\n30\n 71\n1\n  1\nx\\Ny\n"
+            "101\nEmbedded Object\n 70\n1\n 10\n1\n 20\n0\n 11\n0\n 21\n700\n 40\n20\n 41\n30\n 42\n64\n 43\n30\n"
+            " 71\n1\n 72\n3\n 44\n20\n 45\n2\n 73\n0\n 74\n0\n"
+            "  0\nENDSEC\n  0\nEOF\n";
+        const ReadResult read = readDxfData(dxf, QStringLiteral("mtexts.dxf"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        const QVector<ObjectId> ids = doc.entities(doc.modelSpace());
+        QCOMPARE(ids.size(), 4);
+        auto textOf = [&](const Document &d, ObjectId id) {
+            return describe(*d.entity(id)->as<MTextGeom>());
+        };
+        const QStringList expected = {
+            "'A\\Pa' 1,2 h2.5 w10 rot0 dir0,0 att5 dd1 ls1.5 NOTES cols0/0/0/0",
+            "'B' 5,2 h2.5 w10 rot0 dir0,0 att5 dd1 ls1.5 NOTES cols0/0/0/0",
+            "'C' 0,0 h1 w0 rot63.4349 dir0.1,0.2 att9 dd5 ls0.25 Standard cols0/0/0/0",
+            "'D' 3,4 h1 w0 rot150 dir0,0 att3 dd1 ls1 Standard mirrored cols0/0/0/0",
+            "'x\\Ny' 0,700 h2.5 w20 rot0 dir0,0 att1 dd1 ls1 Standard cols1/20/2/30",
+        };
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(textOf(doc, ids[i]), expected[i]);
+        const ReadResult columnsRead = readDxfData(columnsDxf, QStringLiteral("columns.dxf"));
+        QVERIFY2(columnsRead.ok(), qPrintable(columnsRead.error));
+        Document &columnsDoc = *columnsRead.document;
+        const ObjectId columnsId = columnsDoc.entities(columnsDoc.modelSpace()).value(0);
+        QCOMPARE(textOf(columnsDoc, columnsId), expected[4]);
+
+        // Saved and read again, every field comes back, and a second save is the first.
+        const QByteArray saved = dxfContent(doc);
+        QVERIFY2(saved.contains("\n 11\n0.1\n 21\n0.2\n"), saved.constData());
+        const ReadResult again = readDxfData(saved, QStringLiteral("again.dxf"));
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        const QVector<ObjectId> againIds = again.document->entities(again.document->modelSpace());
+        QCOMPARE(againIds.size(), 4);
+        // A text without a direction of its own is written with the one of its angle.
+        const QStringList withDirection = {
+            QString(expected[0]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir1,0")),
+            QString(expected[1]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir1,0")),
+            expected[2],
+            QString(expected[3]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir-0.866025,0.5")),
+        };
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(textOf(*again.document, againIds[i]), withDirection[i]);
+        QCOMPARE(dxfContent(*again.document), saved);
+
+        // One text changed: the text it shared its fields with keeps them; undo puts them back.
+        Entity changed = *doc.entity(ids[0]);
+        MTextGeom &first = *changed.as<MTextGeom>();
+        first.setAttachment(2);
+        first.setLineSpacing(3);
+        first.setStyle(QStringLiteral("Standard"));
+        first.setRotation(10);
+        first.setMirrored(true);
+        first.setDrawingDirection(3);
+        first.setColumns({2, 5, 1, 9});
+        QVERIFY(doc.setEntity(ids[0], changed));
+        const QString changedText = "'A\\Pa' 1,2 h2.5 w10 rot10 dir0,0 att2 dd3 ls3 Standard mirrored cols2/5/1/9";
+        QCOMPARE(textOf(doc, ids[0]), changedText);
+        QCOMPARE(textOf(doc, ids[1]), expected[1]);
+        QVERIFY(doc.undo());
+        QCOMPARE(textOf(doc, ids[0]), expected[0]);
+        QVERIFY(doc.redo());
+        QVERIFY(doc.undo());
+        QCOMPARE(textOf(doc, ids[1]), expected[1]);
+
+        // Moved, the file's direction is still written as it was; turned, the new angle is written.
+        const Transform2D move = Transform2D::fromQTransform(QTransform::fromTranslate(100, 0));
+        const Entity moved = transformed(*doc.entity(ids[2]), move);
+        QCOMPARE(moved.as<MTextGeom>()->position, QPointF(100, 0));
+        QCOMPARE(moved.as<MTextGeom>()->rotation(), mtextRotation(QPointF(0.1, 0.2)));
+        QVERIFY(doc.setEntity(ids[2], moved));
+        QVERIFY(dxfContent(doc).contains("\n 11\n0.1\n 21\n0.2\n"));
+        const Transform2D turn = Transform2D::fromQTransform(QTransform().rotate(90));
+        QVERIFY(doc.setEntity(ids[2], transformed(moved, turn)));
+        const QByteArray turned = dxfContent(doc);
+        QVERIFY(!turned.contains("\n 11\n0.1\n 21\n0.2\n"));
+        const ReadResult back = readDxfData(turned, QStringLiteral("turned.dxf"));
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        const Document &turnedDoc = *back.document;
+        const MTextGeom &turnedText =
+            *turnedDoc.entity(turnedDoc.entities(turnedDoc.modelSpace())[2])->as<MTextGeom>();
+        QVERIFY2(std::abs(turnedText.rotation() - 90 - mtextRotation(QPointF(0.1, 0.2))) < 1e-9,
+                 qPrintable(describe(turnedText)));
+        QVERIFY(doc.undo());
+        QVERIFY(dxfContent(doc).contains("\n 11\n0.1\n 21\n0.2\n"));
+
+        // Scaled, the columns scale with the text; the text in the drawing keeps its own.
+        const Entity scaled =
+            transformed(*columnsDoc.entity(columnsId), Transform2D::fromQTransform(QTransform::fromScale(2, 2)));
+        QCOMPARE(describe(*scaled.as<MTextGeom>()),
+                 QStringLiteral("'x\\Ny' 0,1400 h5 w40 rot0 dir0,0 att1 dd1 ls1 Standard cols1/40/4/60"));
+        QVERIFY(columnsDoc.setEntity(columnsId, scaled));
+        QVERIFY(columnsDoc.undo());
+        QCOMPARE(textOf(columnsDoc, columnsId), expected[4]);
+    }
+
     // A polyline's widths and extended data by vertex are shared between copies of it until one changes:
     // changing a copy (widths, extended data, back to none) leaves the original as it was, and undo puts
     // a vertex's old widths and extended data back.
@@ -355,6 +467,18 @@ class TestEntityStorage : public QObject {
 
   private:
     // Each vertex as "point bBulge wStart/End tag@point", the tag and point from its extended data.
+    static QString describe(const MTextGeom &m) {
+        const auto num = [](double d) { return QString::number(std::abs(d) < 1e-9 ? 0 : d, 'g', 6); };
+        const MTextColumns &c = m.columns();
+        return QStringLiteral("'%1' %2,%3 h%4 w%5 rot%6 dir%7,%8 att%9")
+                   .arg(m.text, num(m.position.x()), num(m.position.y()), num(m.height), num(m.width),
+                        num(m.rotation()), num(m.direction().x()), num(m.direction().y()))
+                   .arg(m.attachment()) +
+               QStringLiteral(" dd%1 ls%2 %3%4 cols%5/%6/%7/%8")
+                   .arg(QString::number(m.drawingDirection()), num(m.lineSpacing()), m.style(),
+                        m.mirrored() ? QStringLiteral(" mirrored") : QString(), QString::number(c.type),
+                        num(c.width), num(c.gutter), num(c.height));
+    }
     static QString describe(const PolylineVertices &v) {
         const auto num = [](double d) { return QString::number(std::abs(d) < 1e-9 ? 0 : d, 'g', 6); };
         QStringList out;

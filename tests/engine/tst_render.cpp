@@ -286,7 +286,7 @@ void TestRender::mtextWrapsToItsWidth() {
     // Several lines, each line one and two thirds of the height below the one before.
     QVERIFY2(drawn.height() >= (minLines - 1) * g.height * 5 / 3 * scale, qPrintable(where()));
     // Wrapped within the reference width, the attachment column placing the block.
-    const int column = (g.attachment - 1) % 3, row = (g.attachment - 1) / 3;
+    const int column = (g.attachment() - 1) % 3, row = (g.attachment() - 1) / 3;
     if (g.width > 0) {
         const double left = at.x() - column * g.width / 2 * scale, right = left + g.width * scale;
         QVERIFY2(drawn.left() >= left - 2 && drawn.right() <= right + 2, qPrintable(where()));

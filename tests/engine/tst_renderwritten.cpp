@@ -318,11 +318,11 @@ void TestRenderWritten::inlineFormatting() {
 void TestRenderWritten::mtextColumnsFromItsOwnGroups() {
     const MTextGeom &g = *entityOf(QStringLiteral("COLUMNS")).as<MTextGeom>();
     QCOMPARE(g.position, QPointF(0, 700));
-    QCOMPARE(g.rotation, 0.0);
-    QCOMPARE(g.lineSpacing, 1.0);
-    QCOMPARE(g.columnType, 1);
-    QCOMPARE(g.columnWidth, 20.0);
-    QCOMPARE(g.columnGutter, 2.0);
+    QCOMPARE(g.rotation(), 0.0);
+    QCOMPARE(g.lineSpacing(), 1.0);
+    QCOMPARE(g.columns().type, 1);
+    QCOMPARE(g.columns().width, 20.0);
+    QCOMPARE(g.columns().gutter, 2.0);
     ViewTransform view;
     const QImage image = render(QStringLiteral("COLUMNS"), around(QPointF(25, 690), 30), &view);
     const QRect drawn = drawnExtent(image);
@@ -386,7 +386,7 @@ void TestRenderWritten::seenFromBelowIsMirrored() {
     // A multi-line text stands at its (world) point, its characters mirrored across the baseline: the
     // top-left attached text hangs above its point, not below.
     const MTextGeom &m = *entityOf(QStringLiteral("M_MIRROR")).as<MTextGeom>();
-    QVERIFY(m.mirrored);
+    QVERIFY(m.mirrored());
     QCOMPARE(m.position, QPointF(100, 1200));
     image = render(QStringLiteral("M_MIRROR"), around(QPointF(115, 1200), 25), &view);
     QVERIFY(drawnPixels(image, worldBand(view, 100, 125, 1200.5, 1207)) > 100);
