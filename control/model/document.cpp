@@ -170,17 +170,17 @@ ObjectId DocumentData::allocate() {
 QString DocumentData::recordName(const Record &r) {
     switch (r.kind()) {
     case ObjectKind::Layer:
-        return recordValue<Layer>(r.value)->name;
+        return recordValue<Layer>(r)->name;
     case ObjectKind::Linetype:
-        return recordValue<Linetype>(r.value)->name;
+        return recordValue<Linetype>(r)->name;
     case ObjectKind::TextStyle:
-        return recordValue<TextStyle>(r.value)->name;
+        return recordValue<TextStyle>(r)->name;
     case ObjectKind::Block:
-        return recordValue<Block>(r.value)->name;
+        return recordValue<Block>(r)->name;
     case ObjectKind::Layout:
-        return recordValue<Layout>(r.value)->name;
+        return recordValue<Layout>(r)->name;
     case ObjectKind::DimStyle:
-        return recordValue<DimStyle>(r.value)->name;
+        return recordValue<DimStyle>(r)->name;
     default:
         return QString();
     }
@@ -338,7 +338,7 @@ QString Document::nameOf(ObjectId id) const {
 
 template <typename T> const T *DocumentData::get(ObjectId id) const {
     const Record *r = live(id);
-    return r ? recordValue<T>(r->value) : nullptr;
+    return r ? recordValue<T>(*r) : nullptr;
 }
 
 QVector<ObjectId> DocumentData::liveTable(ObjectKind kind) const {
@@ -436,7 +436,7 @@ Status Document::setLayer(ObjectId id, const Layer &value) {
             const Record *r = d->live(e);
             if (!r || r->kind() != ObjectKind::Entity)
                 continue;
-            Entity entity = *recordValue<Entity>(r->value);
+            Entity entity = *recordValue<Entity>(*r);
             if (renameLayerIn(entity, before.name, layer.name))
                 d->put(e, Record(entity, r->owner), true);
         }
@@ -456,7 +456,7 @@ Status Document::removeLayer(ObjectId id) {
         return Status::failure(QStringLiteral("不能删除当前图层“%1”").arg(old->name));
     for (ObjectId e = 1; e <= ObjectId(d->objects.size()); ++e) {
         const Record *r = d->live(e);
-        if (r && r->kind() == ObjectKind::Entity && usesLayer(*recordValue<Entity>(r->value), old->name))
+        if (r && r->kind() == ObjectKind::Entity && usesLayer(*recordValue<Entity>(*r), old->name))
             return Status::failure(QStringLiteral("图层“%1”上仍有对象").arg(old->name));
     }
     d->put(id, Record(), true);
@@ -680,10 +680,10 @@ Status Document::setEntity(ObjectId id, const Entity &value) {
     if (!r || r->kind() != ObjectKind::Entity)
         return Status::failure(QStringLiteral("对象不存在或已删除"));
     const ObjectId owner = r->owner;
-    const Layer *current = layerByName(recordValue<Entity>(r->value)->props.layer);
+    const Layer *current = layerByName(recordValue<Entity>(*r)->props.layer);
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
-    const Entity &before = *recordValue<Entity>(r->value);
+    const Entity &before = *recordValue<Entity>(*r);
     const bool sameReference =
         before.type() == EntityType::Insert && value.type() == EntityType::Insert &&
         referencedBlock(before).compare(referencedBlock(value), Qt::CaseInsensitive) == 0;
@@ -700,7 +700,7 @@ Status Document::eraseEntity(ObjectId id) {
     const Record *r = d->live(id);
     if (!r || r->kind() != ObjectKind::Entity)
         return Status::failure(QStringLiteral("对象不存在或已删除"));
-    const Layer *current = layerByName(recordValue<Entity>(r->value)->props.layer);
+    const Layer *current = layerByName(recordValue<Entity>(*r)->props.layer);
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
     Record erased = *r;
@@ -753,7 +753,7 @@ void Document::forEachEntity(ObjectId owner, const std::function<void(ObjectId, 
     for (ObjectId id : order) {
         const Record *r = d->live(id);
         if (r && r->kind() == ObjectKind::Entity && r->owner == owner)
-            fn(id, *recordValue<Entity>(r->value));
+            fn(id, *recordValue<Entity>(*r));
     }
 }
 
@@ -1011,7 +1011,7 @@ void DocumentData::fillExtents(const Document &doc) const {
         const Record &r = objects[size_t(id - 1)];
         if (r.kind() != ObjectKind::Entity || r.erased || extentsKnown[size_t(id)])
             continue;
-        const Entity &e = *recordValue<Entity>(r.value);
+        const Entity &e = *recordValue<Entity>(r);
         if (boxStandsAlone(e))
             alone.push_back(id);
         else
@@ -1020,7 +1020,7 @@ void DocumentData::fillExtents(const Document &doc) const {
     const auto fill = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const ObjectId id = alone[i];
-            extentsCache[size_t(id)] = computeExtents(*recordValue<Entity>(objects[size_t(id - 1)].value), doc);
+            extentsCache[size_t(id)] = computeExtents(*recordValue<Entity>(objects[size_t(id - 1)]), doc);
             extentsKnown[size_t(id)] = 1;
         }
     };
@@ -1174,7 +1174,7 @@ Extents DocumentData::gridBox(ObjectId id, ObjectId owner, const Document &doc, 
     const Record *r = live(id);
     if (!r || r->kind() != ObjectKind::Entity || r->owner != owner)
         return Extents();
-    const Entity &e = *recordValue<Entity>(r->value);
+    const Entity &e = *recordValue<Entity>(*r);
     if (!visible(e, doc))
         return Extents();
     const Extents box = doc.entityExtents(id);
@@ -1398,7 +1398,7 @@ bool Document::checkIntegrity(QString *problem) const {
         const Record *r = d->live(id);
         if (!r || r->kind() != ObjectKind::Entity)
             continue;
-        const Entity &e = *recordValue<Entity>(r->value);
+        const Entity &e = *recordValue<Entity>(*r);
         if (!layerByName(e.props.layer))
             return fail(QStringLiteral("entity %1 is on a missing layer %2").arg(id).arg(e.props.layer));
         if (!inOwnOrder[size_t(id)])

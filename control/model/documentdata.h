@@ -4,9 +4,9 @@
 // indexes, draw orders, undo steps and caches.
 
 #include "blockexpansion.h"
-#include "boxed.h"
 #include "bulkmemory.h"
 #include "document.h"
+#include "objectrecord.h"
 #include "recordstore.h"
 #include "spatialgrid.h"
 
@@ -23,36 +23,6 @@
 #include <vector>
 
 namespace cad {
-
-// The alternatives are in ObjectKind order; monostate = no object in this slot. Entities are held in
-// place, table records (few, and some larger than an entity) out of line: a drawing holds a slot for
-// every object. Read a slot with recordValue().
-using ObjectValue = std::variant<std::monostate, Boxed<Layer>, Boxed<Linetype>, Boxed<TextStyle>, Boxed<Block>,
-                                 Boxed<Layout>, Entity, Boxed<DimStyle>>;
-
-// The value of kind T a slot holds, null when it holds another kind.
-template <typename T> const T *recordValue(const ObjectValue &value) {
-    if constexpr (std::is_same_v<T, Entity>)
-        return std::get_if<Entity>(&value);
-    else {
-        const auto *box = std::get_if<Boxed<T>>(&value);
-        return box ? box->get() : nullptr;
-    }
-}
-
-// A drawing holds one per object. Ids are numbered from 1 and never reach 2^32 (allocate() refuses
-// beyond), so the owner's id takes four bytes and the slot, with its erased mark, 120.
-struct Record {
-    Record() = default;
-    explicit Record(ObjectValue v, ObjectId ownerId = kNoObject)
-        : value(std::move(v)), owner(std::uint32_t(ownerId)) {}
-    ObjectValue value;
-    std::uint32_t owner = std::uint32_t(kNoObject);
-    bool erased = false;
-    ObjectKind kind() const { return ObjectKind(value.index()); }
-};
-static_assert(sizeof(Record) <= 120, "every object of a drawing holds a Record");
-constexpr ObjectId kMostObjects = ObjectId(0xFFFFFFFFu);
 
 struct ObjectStep {
     ObjectId id;

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace cad;
 
@@ -43,6 +44,8 @@ private slots:
     void refusedEntityWrites();
     void lockedLayerProtectsItsEntities();
     void undoRedoRestoresValues();
+    void undoRedoOfEveryTableKind_data();
+    void undoRedoOfEveryTableKind();
     void groupUndoesAsOneStep();
     void observersSeeEveryChange();
     void standardLinetypeIsAddedOnUse();
@@ -231,6 +234,119 @@ void TestDocument::undoRedoRestoresValues() {
     QVERIFY(!doc.redo());
     QVERIFY(doc.checkIntegrity());
     QVERIFY(doc.isModified());
+}
+
+// A table record of each kind added, then changed or removed where the kind allows it: each undo puts
+// back the value the step replaced, with its name, and each redo the value it made.
+using TableAdd = std::function<Status(Document &, ObjectId *)>;
+using TableChange = std::function<Status(Document &, ObjectId)>;
+Q_DECLARE_METATYPE(TableAdd)
+Q_DECLARE_METATYPE(TableChange)
+
+namespace {
+
+// A table record's name and the field the changes below touch; empty when the id holds nothing live.
+QString tableValue(const Document &doc, ObjectId id) {
+    if (const Layer *l = doc.layer(id))
+        return l->name + QLatin1Char(' ') + QString::number(l->color.index());
+    if (const TextStyle *t = doc.textStyle(id))
+        return t->name + QLatin1Char(' ') + t->font;
+    if (const DimStyle *d = doc.dimStyle(id))
+        return d->name + QLatin1Char(' ') + QString::number(d->arrowSize);
+    if (const Block *b = doc.block(id))
+        return b->name + QLatin1Char(' ') + b->description;
+    if (const Layout *l = doc.layout(id))
+        return l->name;
+    if (const Linetype *l = doc.linetype(id))
+        return l->name;
+    return QString();
+}
+
+} // namespace
+
+void TestDocument::undoRedoOfEveryTableKind_data() {
+    QTest::addColumn<TableAdd>("add");
+    QTest::addColumn<TableChange>("change"); // null when the kind is only added
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("changed");
+    auto withName = [](auto value, const char *name) {
+        value.name = QString::fromLatin1(name);
+        return value;
+    };
+    QTest::newRow("layer")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addLayer(withName(Layer(), "walls"), id); })
+        << TableChange([](Document &d, ObjectId id) {
+               Layer l = *d.layer(id);
+               l.color = CadColor::fromIndex(3);
+               return d.setLayer(id, l);
+           })
+        << "walls 7" << "walls 3";
+    QTest::newRow("layer removed")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addLayer(withName(Layer(), "walls"), id); })
+        << TableChange([](Document &d, ObjectId id) { return d.removeLayer(id); }) << "walls 7" << "";
+    QTest::newRow("linetype")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addLinetype(withName(Linetype(), "DOTS"), id); })
+        << TableChange() << "DOTS" << "DOTS";
+    QTest::newRow("text style")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addTextStyle(withName(TextStyle(), "Notes"), id); })
+        << TableChange([](Document &d, ObjectId id) {
+               TextStyle t = *d.textStyle(id);
+               t.font = QStringLiteral("simplex");
+               return d.setTextStyle(id, t);
+           })
+        << "Notes txt" << "Notes simplex";
+    QTest::newRow("dimension style")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addDimStyle(withName(DimStyle(), "GB"), id); })
+        << TableChange([](Document &d, ObjectId id) {
+               DimStyle s = *d.dimStyle(id);
+               s.arrowSize = 4;
+               return d.setDimStyle(id, s);
+           })
+        << "GB 2.5" << "GB 4";
+    QTest::newRow("block")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addBlock(withName(Block(), "door"), id); })
+        << TableChange([](Document &d, ObjectId id) {
+               Block b = *d.block(id);
+               b.description = QStringLiteral("swing");
+               return d.setBlock(id, b);
+           })
+        << "door " << "door swing";
+    QTest::newRow("layout")
+        << TableAdd([=](Document &d, ObjectId *id) { return d.addLayout(withName(Layout(), "Sheet"), id); })
+        << TableChange() << "Sheet" << "Sheet";
+}
+
+void TestDocument::undoRedoOfEveryTableKind() {
+    QFETCH(TableAdd, add);
+    QFETCH(TableChange, change);
+    QFETCH(QString, added);
+    QFETCH(QString, changed);
+    Document doc;
+    ObjectId id = kNoObject;
+    QVERIFY(add(doc, &id));
+    const ObjectKind kind = doc.kindOf(id);
+    const QString name = doc.nameOf(id);
+    QCOMPARE(tableValue(doc, id), added);
+    const int steps = change ? 2 : 1;
+    if (change)
+        QVERIFY(change(doc, id));
+    QCOMPARE(tableValue(doc, id), changed);
+    for (int round = 0; round < 2; ++round) {
+        if (change) {
+            QVERIFY(doc.undo());
+            QCOMPARE(tableValue(doc, id), added);
+            QCOMPARE(doc.nameOf(id), name);
+        }
+        QVERIFY(doc.undo());
+        QCOMPARE(tableValue(doc, id), QString());
+        QCOMPARE(doc.kindOf(id), ObjectKind::None);
+        QVERIFY(!doc.canUndo());
+        for (int step = 0; step < steps; ++step)
+            QVERIFY(doc.redo());
+        QCOMPARE(tableValue(doc, id), changed);
+        QCOMPARE(doc.kindOf(id), changed.isEmpty() ? ObjectKind::None : kind);
+        QVERIFY(doc.checkIntegrity()); // the name indexes follow
+    }
 }
 
 void TestDocument::groupUndoesAsOneStep() {

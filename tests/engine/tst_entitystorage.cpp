@@ -1,7 +1,8 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
 // large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
 // rare widths and extended data aside yet its own through every edit, a text's rare fields shared
-// between texts yet its own (single- and multi-line).
+// between texts yet its own (single- and multi-line); the drawing's slots, each holding any kind of object
+// in turn.
 #include "cornergeometry.h"
 #include "curvepath.h"
 #include "document.h"
@@ -10,10 +11,91 @@
 #include "entityoffset.h"
 #include "entitytransform.h"
 #include "hatchboundary.h"
+#include "objectrecord.h"
 
 #include <QtTest>
 
 using namespace cad;
+
+namespace {
+
+// What a slot holds, in words: its kind, the value's name or geometry, its owner and erased mark.
+QString slotText(const Record &r) {
+    QString value;
+    switch (r.kind()) {
+    case ObjectKind::None:
+        break;
+    case ObjectKind::Layer:
+        value = recordValue<Layer>(r)->name;
+        break;
+    case ObjectKind::Linetype:
+        value = recordValue<Linetype>(r)->name;
+        break;
+    case ObjectKind::TextStyle:
+        value = recordValue<TextStyle>(r)->name + QLatin1Char('/') + recordValue<TextStyle>(r)->font;
+        break;
+    case ObjectKind::Block:
+        value = recordValue<Block>(r)->name;
+        break;
+    case ObjectKind::Layout:
+        value = recordValue<Layout>(r)->name;
+        break;
+    case ObjectKind::DimStyle:
+        value = recordValue<DimStyle>(r)->name;
+        break;
+    case ObjectKind::Entity: {
+        const Entity &e = *recordValue<Entity>(r);
+        value = entityTypeName(e);
+        if (const auto *l = e.as<LineGeom>())
+            value += QStringLiteral(" %1,%2").arg(l->end.x()).arg(l->end.y());
+        else if (const auto *h = e.as<HatchGeom>())
+            value += QStringLiteral(" %1").arg(h->loops[0].vertices.size());
+        break;
+    }
+    }
+    return QStringLiteral("%1 %2 of %3%4")
+        .arg(int(r.kind()))
+        .arg(value)
+        .arg(r.owner)
+        .arg(r.erased ? QStringLiteral(" erased") : QString());
+}
+
+// A slot of every kind, entities with their geometry in place and out of line.
+std::vector<Record> slotsOfEveryKind() {
+    std::vector<Record> held;
+    held.emplace_back();
+    Layer layer;
+    layer.name = QStringLiteral("walls");
+    held.emplace_back(layer);
+    Linetype dashed;
+    dashed.name = QStringLiteral("DASHED");
+    dashed.dashes = {1, -1};
+    held.emplace_back(dashed);
+    TextStyle style;
+    style.name = QStringLiteral("Notes");
+    style.font = QStringLiteral("simplex");
+    held.emplace_back(style);
+    Block block;
+    block.name = QStringLiteral("door");
+    held.emplace_back(block);
+    held.emplace_back(Layout{QStringLiteral("Sheet"), 1});
+    Entity line;
+    line.geom = LineGeom{{0, 0}, {3, 4}};
+    held.emplace_back(line, 7);
+    Entity hatch;
+    HatchGeom h;
+    h.loops.append(HatchLoop());
+    h.loops[0].vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
+    hatch.geom = h;
+    held.emplace_back(std::move(hatch), 9);
+    held.back().erased = true;
+    DimStyle dim;
+    dim.name = QStringLiteral("GB");
+    held.emplace_back(dim);
+    return held;
+}
+
+} // namespace
 
 class TestEntityStorage : public QObject {
     Q_OBJECT
@@ -95,6 +177,53 @@ class TestEntityStorage : public QObject {
             QVERIFY(doc.redo());
             QVERIFY(doc.entity(id)->as<TextGeom>() ? doc.entity(id)->as<TextGeom>()->text == QStringLiteral("客厅")
                                                   : true);
+        }
+    }
+
+    // A slot copied, moved and assigned over a slot of every kind (an entity's by a table record's and
+    // back) holds what it was given, with its owner and erased mark; the copied or assigned slot keeps
+    // its own value, and one moved from holds nothing. The sanitizer build sees what is freed twice or
+    // left behind.
+    void slotsHoldEveryKindInTurn() {
+        const std::vector<Record> originals = slotsOfEveryKind();
+        QSet<int> kinds;
+        for (const Record &r : originals)
+            kinds.insert(int(r.kind()));
+        QCOMPARE(kinds.size(), int(ObjectKind::DimStyle) + 1); // None and every kind
+        QVERIFY(recordValue<Entity>(originals[6]) && !recordValue<Layer>(originals[6]));
+        QVERIFY(!recordValue<Entity>(originals[1]) && !recordValue<DimStyle>(originals[0]));
+        for (const Record &from : originals) {
+            const QString want = slotText(from);
+            const Record copy(from);
+            QCOMPARE(slotText(copy), want);
+            if (from.kind() == ObjectKind::Block)
+                QVERIFY(recordValue<Block>(copy) != recordValue<Block>(from)); // a copy of its own
+            Record movedFrom(from);
+            const Record moved(std::move(movedFrom));
+            QCOMPARE(slotText(moved), want);
+            QCOMPARE(movedFrom.kind(), ObjectKind::None);
+            for (const Record &over : originals) {
+                const QString context = slotText(over) + QStringLiteral(" <- ") + want;
+                Record assigned(over);
+                assigned = from;
+                QVERIFY2(slotText(assigned) == want, qPrintable(context));
+                Record source(from);
+                Record moveAssigned(over);
+                moveAssigned = std::move(source);
+                QVERIFY2(slotText(moveAssigned) == want, qPrintable(context));
+                QVERIFY2(source.kind() == ObjectKind::None, qPrintable(context));
+                // And back: the slot takes the other kind again.
+                moveAssigned = over;
+                QVERIFY2(slotText(moveAssigned) == slotText(over), qPrintable(context));
+                assigned = Record(over);
+                QVERIFY2(slotText(assigned) == slotText(over), qPrintable(context));
+            }
+            Record self(from);
+            self = *&self;
+            QCOMPARE(slotText(self), want);
+            self = std::move(*&self);
+            QCOMPARE(slotText(self), want);
+            QCOMPARE(slotText(from), want);
         }
     }
 
