@@ -111,7 +111,7 @@ class BlockCommand : public DialogCommand {
             m_originals == BlockDefinitionDialog::Originals::Retain   ? blockrefs::Originals::Retain
             : m_originals == BlockDefinitionDialog::Originals::Delete ? blockrefs::Originals::Delete
                                                                       : blockrefs::Originals::Convert;
-        const cad::EntityProps props = makeEntity(cad::InsertGeom()).props;
+        const cad::EntityProps props = *makeEntity(cad::InsertGeom()).props;
         const cad::ObjectId space = context().currentSpace();
         if (change([&](cad::Document &doc) { return blockrefs::defineBlock(doc, space, definition, props); }))
             message(QStringLiteral("块“%1”已定义，含 %2 个对象。").arg(m_name).arg(m_objects.size()));
@@ -306,7 +306,7 @@ class PlaceBlockCommand : public DialogCommand {
 
     void apply() {
         const cad::ObjectId space = context().currentSpace();
-        const cad::EntityProps props = makeEntity(cad::InsertGeom()).props;
+        const cad::EntityProps props = *makeEntity(cad::InsertGeom()).props;
         change([&](cad::Document &doc) -> cad::Status {
             if (m_fromFile && (m_redefine || !doc.blockId(m_block)))
                 if (const cad::Status s = defineFromFile(doc); !s)

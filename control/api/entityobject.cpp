@@ -30,7 +30,7 @@ QVariant EntityObject::ObjectID() const {
 }
 
 QVariant EntityObject::Lineweight() const {
-    return read([](const cad::Entity &e) { return QVariant(e.props.lineweight); });
+    return read([](const cad::Entity &e) { return QVariant(e.props->lineweight); });
 }
 
 bool EntityObject::writeLineweight(const QVariant &lineweight) {
@@ -39,13 +39,13 @@ bool EntityObject::writeLineweight(const QVariant &lineweight) {
     if (!ok || !cad::Lineweight::isValid(value))
         return false;
     return change([value](cad::Document &, cad::Entity &e) {
-        e.props.lineweight = value;
+        e.props.edit().lineweight = value;
         return true;
     });
 }
 
 QVariant EntityObject::LineType() const {
-    return read([](const cad::Entity &e) { return QVariant(e.props.linetype); });
+    return read([](const cad::Entity &e) { return QVariant(e.props->linetype); });
 }
 
 bool EntityObject::writeLineType(const QVariant &name) {
@@ -55,13 +55,13 @@ bool EntityObject::writeLineType(const QVariant &name) {
     return change([&linetype](cad::Document &doc, cad::Entity &e) {
         if (!doc.ensureLinetype(linetype))
             return false;
-        e.props.linetype = linetype;
+        e.props.edit().linetype = linetype;
         return true;
     });
 }
 
 QVariant EntityObject::colorIndex() const {
-    return read([](const cad::Entity &e) { return QVariant(e.props.color.index()); });
+    return read([](const cad::Entity &e) { return QVariant(e.props->color.index()); });
 }
 
 bool EntityObject::writecolorIndex(const QVariant &index) {
@@ -70,7 +70,7 @@ bool EntityObject::writecolorIndex(const QVariant &index) {
     if (!ok || !color.isValid())
         return false;
     return change([&color](cad::Document &, cad::Entity &e) {
-        e.props.color = color;
+        e.props.edit().color = color;
         return true;
     });
 }
@@ -84,12 +84,12 @@ QVariant EntityObject::TrueColor() const {
         [drawing, id]() -> std::optional<cad::CadColor> {
             DrawingAccess access = drawing.access();
             const cad::Entity *entity = access ? access->entity(id) : nullptr;
-            return entity ? std::optional<cad::CadColor>(entity->props.color) : std::nullopt;
+            return entity ? std::optional<cad::CadColor>(entity->props->color) : std::nullopt;
         },
         [drawing, id](const cad::CadColor &value) {
             EntityObject entity(drawing, id);
             return entity.change([&value](cad::Document &, cad::Entity &e) {
-                e.props.color = value;
+                e.props.edit().color = value;
                 return true;
             });
         });
@@ -101,13 +101,13 @@ bool EntityObject::SetTrueColor(const QVariant &color) {
     if (!value || !value->isValid())
         return false;
     return change([&value](cad::Document &, cad::Entity &e) {
-        e.props.color = *value;
+        e.props.edit().color = *value;
         return true;
     });
 }
 
 QVariant EntityObject::Layer() const {
-    return read([](const cad::Entity &e) { return QVariant(e.props.layer); });
+    return read([](const cad::Entity &e) { return QVariant(e.props->layer); });
 }
 
 bool EntityObject::writeLayer(const QVariant &name) {
@@ -116,7 +116,7 @@ bool EntityObject::writeLayer(const QVariant &name) {
         const cad::Layer *record = doc.layerByName(layer);
         if (!record)
             return false;
-        e.props.layer = record->name;
+        e.props.edit().layer = record->name;
         return true;
     });
 }

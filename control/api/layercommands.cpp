@@ -37,7 +37,7 @@ int changeSelection(const ControlDrawing &drawing, cad::Document &doc,
         if (!entity)
             continue;
         cad::Entity value = *entity;
-        change(value.props);
+        change(value.props.edit());
         if (!doc.setEntity(id, value))
             ++refused;
     }
@@ -208,7 +208,7 @@ void showProperties(DrawControl &control, const ModalCommand::Show &show) {
         }
         for (cad::ObjectId id : qAsConst(ids)) {
             const cad::Entity *entity = doc.entity(id);
-            const cad::Layer *layer = entity ? doc.layerByName(entity->props.layer) : nullptr;
+            const cad::Layer *layer = entity ? doc.layerByName(entity->props->layer) : nullptr;
             if (!entity || (layer && layer->locked)) {
                 refused += entity ? 1 : 0;
                 continue;
@@ -251,7 +251,7 @@ void switchOffSelectedLayers(DrawControl &control) {
         QVector<cad::ObjectId> layers;
         for (cad::ObjectId id : qAsConst(drawing.selection)) {
             const cad::Entity *entity = doc.entity(id);
-            const cad::ObjectId layer = entity ? doc.layerId(entity->props.layer) : cad::kNoObject;
+            const cad::ObjectId layer = entity ? doc.layerId(entity->props->layer) : cad::kNoObject;
             if (layer != cad::kNoObject && !layers.contains(layer))
                 layers.append(layer);
         }
@@ -266,7 +266,7 @@ void switchOffSelectedLayers(DrawControl &control) {
                                                [&doc](cad::ObjectId id) {
                                                    const cad::Entity *e = doc.entity(id);
                                                    const cad::Layer *l =
-                                                       e ? doc.layerByName(e->props.layer) : nullptr;
+                                                       e ? doc.layerByName(e->props->layer) : nullptr;
                                                    return !l || !l->on;
                                                }),
                                 drawing.selection.end());

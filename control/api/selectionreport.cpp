@@ -29,7 +29,7 @@ void SelectionReport::report() {
         const cad::Document &doc = *m_drawing->document;
         for (cad::ObjectId id : qAsConst(m_drawing->selection)) {
             if (const cad::Entity *entity = doc.entity(id))
-                selected.append(entity->props);
+                selected.append(*entity->props);
         }
         current.layer = doc.currentLayer();
         current.color = doc.currentColor();

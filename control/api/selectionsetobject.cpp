@@ -17,7 +17,7 @@ struct EntityFilter {
     bool accepts(const cad::Entity &entity) const {
         if (!types.isEmpty() && !types.contains(cad::entityTypeName(entity), Qt::CaseInsensitive))
             return false;
-        return layers.isEmpty() || layers.contains(entity.props.layer, Qt::CaseInsensitive);
+        return layers.isEmpty() || layers.contains(entity.props->layer, Qt::CaseInsensitive);
     }
 };
 

@@ -36,9 +36,9 @@ QString typeLabel(const Entity &entity) {
 
 // One general property of all the objects: its value when they share it, else invalid.
 template <typename Get> QVariant shared(const QVector<const Entity *> &entities, Get get) {
-    const auto first = get(entities.first()->props);
+    const auto first = get(*entities.first()->props);
     for (const Entity *e : entities) {
-        if (!(get(e->props) == first))
+        if (!(get(*e->props) == first))
             return QVariant();
     }
     return QVariant::fromValue(first);
@@ -182,7 +182,7 @@ PropertySheet propertySheet(const Document &doc, const QVector<ObjectId> &ids) {
 }
 
 Status setEntityProperty(Entity &entity, const QString &key, const QVariant &value) {
-    EntityProps &p = entity.props;
+    EntityProps &p = entity.props.edit();
     if (key == QLatin1String("color")) {
         if (!value.canConvert<CadColor>() || !value.value<CadColor>().isValid())
             return Status::failure(QStringLiteral("颜色无效。"));

@@ -30,7 +30,7 @@ void sortByText(QStringList &texts) {
 }
 
 bool selectable(const cad::Document &doc, const cad::Entity &entity) {
-    const cad::Layer *layer = doc.layerByName(entity.props.layer);
+    const cad::Layer *layer = doc.layerByName(entity.props->layer);
     return !layer || (layer->on && !layer->frozen && !layer->locked);
 }
 
@@ -66,10 +66,10 @@ QVector<Item> itemsOf(const cad::Document &doc, cad::ObjectId space) {
         Item item;
         item.id = id;
         item.type = cad::entityTypeName(entity);
-        item.values[size_t(Property::Color)] = cad::colorText(entity.props.color);
-        item.values[size_t(Property::Layer)] = entity.props.layer;
-        item.values[size_t(Property::Linetype)] = entity.props.linetype;
-        item.values[size_t(Property::Lineweight)] = cad::lineweightText(entity.props.lineweight);
+        item.values[size_t(Property::Color)] = cad::colorText(entity.props->color);
+        item.values[size_t(Property::Layer)] = entity.props->layer;
+        item.values[size_t(Property::Linetype)] = entity.props->linetype;
+        item.values[size_t(Property::Lineweight)] = cad::lineweightText(entity.props->lineweight);
         out.append(item);
     });
     return out;

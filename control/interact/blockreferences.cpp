@@ -208,7 +208,7 @@ cad::Status explodedInsert(const cad::Document &doc, const cad::Entity &insert, 
     const cad::Transform2D t = cad::Transform2D::fromQTransform(cad::insertTransform(*g, record->basePoint));
     for (const cad::Entity *definition : attributeDefinitions(doc, g->block)) {
         cad::Entity piece = cad::transformed(*definition, t);
-        piece.props = cad::propsInInsert(definition->props, insert.props);
+        piece.props = cad::propsInInsert(*definition->props, *insert.props);
         out.append(piece);
     }
     *pieces = out;

@@ -99,7 +99,7 @@ QVector<cad::CurvePath> CurveEditCommand::pathsOf(const QVector<cad::ObjectId> &
             const cad::Entity *e = doc->entity(id);
             if (!e)
                 continue;
-            const cad::Layer *layer = doc->layerByName(e->props.layer);
+            const cad::Layer *layer = doc->layerByName(e->props->layer);
             if (layer && (!layer->on || layer->frozen))
                 continue;
             if (std::optional<cad::CurvePath> path = cad::CurvePath::of(*e))
@@ -147,7 +147,8 @@ bool CurveEditCommand::curveOf(cad::ObjectId id, const QString &refusal, cad::En
 
 cad::Entity CurveEditCommand::ghost(cad::Entity entity) const {
     entity.keep.reset();
-    entity.props.color = cad::CadColor::fromIndex(8);
-    entity.props.linetype = QStringLiteral("Continuous");
+    cad::EntityProps &props = entity.props.edit();
+    props.color = cad::CadColor::fromIndex(8);
+    props.linetype = QStringLiteral("Continuous");
     return entity;
 }

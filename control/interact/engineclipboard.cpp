@@ -95,7 +95,7 @@ struct Collector {
     }
     // The layers, linetypes and styles the entity names.
     void records(const cad::Entity &e) {
-        props(e.props);
+        props(*e.props);
         if (const auto *text = e.as<cad::TextGeom>())
             style(text->style());
         else if (const auto *mtext = e.as<cad::MTextGeom>())
@@ -104,7 +104,7 @@ struct Collector {
             style(attdef->text.style());
         else if (const auto *insert = e.as<cad::InsertGeom>()) {
             for (const cad::Attribute &a : insert->attributes) {
-                props(a.props);
+                props(*a.props);
                 style(a.geom.text.style());
             }
         }

@@ -379,10 +379,11 @@ cad::Entity InteractiveCommand::makeEntity(const cad::EntityGeom &geom) const {
     const cad::Document *doc = m_context.document();
     if (!doc)
         return e;
-    e.props.layer = doc->currentLayer();
-    e.props.color = doc->currentColor();
-    e.props.linetype = doc->variable(QStringLiteral("CELTYPE")).toString();
-    e.props.lineweight = doc->variable(QStringLiteral("CELWEIGHT")).toInt();
+    cad::EntityProps &props = e.props.edit();
+    props.layer = doc->currentLayer();
+    props.color = doc->currentColor();
+    props.linetype = doc->variable(QStringLiteral("CELTYPE")).toString();
+    props.lineweight = doc->variable(QStringLiteral("CELWEIGHT")).toInt();
     return e;
 }
 

@@ -42,7 +42,7 @@ class MarkupCommand : public InteractiveCommand {
     // The rubber band in the markup layer's colour, also before the layer exists.
     cad::Entity rubberBand(const cad::EntityGeom &geom) const {
         cad::Entity e = makeEntity(geom);
-        e.props.color = cad::CadColor::fromIndex(1);
+        e.props.edit().color = cad::CadColor::fromIndex(1);
         return e;
     }
     QVector<cad::Entity> rubberBand(const QVector<cad::EntityGeom> &geoms) const {

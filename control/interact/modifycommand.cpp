@@ -6,7 +6,7 @@
 namespace {
 
 bool lockedIn(const cad::Document &doc, const cad::Entity &entity) {
-    const cad::Layer *layer = doc.layerByName(entity.props.layer);
+    const cad::Layer *layer = doc.layerByName(entity.props->layer);
     return layer && layer->locked;
 }
 
@@ -63,7 +63,7 @@ void ModifyCommand::pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers
             // A pick that finds only objects it may not take says why.
             for (cad::ObjectId near : doc->entitiesNear(context().currentSpace(), point, tolerance)) {
                 const cad::Entity *e = id ? nullptr : doc->entity(near);
-                const cad::Layer *layer = e ? doc->layerByName(e->props.layer) : nullptr;
+                const cad::Layer *layer = e ? doc->layerByName(e->props->layer) : nullptr;
                 if (layer && layer->locked && layer->on && !layer->frozen)
                     lockedThere = true;
             }

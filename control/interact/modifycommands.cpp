@@ -280,12 +280,13 @@ class FeatureMatchCommand : public ModifyCommand {
     }
     void match(QVector<cad::ObjectId> ids) {
         ids.removeAll(m_sourceId);
-        const cad::EntityProps source = m_source.props;
+        const cad::EntityProps source = *m_source.props;
         changeEach(ids, [&](cad::Entity &e) {
-            e.props.layer = source.layer;
-            e.props.color = source.color;
-            e.props.linetype = source.linetype;
-            e.props.lineweight = source.lineweight;
+            cad::EntityProps &props = e.props.edit();
+            props.layer = source.layer;
+            props.color = source.color;
+            props.linetype = source.linetype;
+            props.lineweight = source.lineweight;
             return cad::Status::success();
         });
     }

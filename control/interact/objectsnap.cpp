@@ -154,7 +154,7 @@ void addArcPoints(const Piece &arc, int osmode, bool full, QVector<Candidate> &o
 }
 
 bool visibleLayer(const cad::Document &doc, const cad::Entity &e) {
-    const cad::Layer *layer = doc.layerByName(e.props.layer);
+    const cad::Layer *layer = doc.layerByName(e.props->layer);
     return !layer || (layer->on && !layer->frozen);
 }
 

@@ -3,7 +3,7 @@
 namespace selectionquery {
 
 bool isPickable(const cad::Document &doc, const cad::Entity &entity) {
-    const cad::Layer *layer = doc.layerByName(entity.props.layer);
+    const cad::Layer *layer = doc.layerByName(entity.props->layer);
     return !layer || (layer->on && !layer->frozen && !layer->locked);
 }
 

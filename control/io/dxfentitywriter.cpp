@@ -226,7 +226,7 @@ void DxfEntityWriter::insert(const InsertGeom &g, const EntityProps &props, unsi
     if (g.attributes.isEmpty())
         return;
     for (const Attribute &a : g.attributes) {
-        header("ATTRIB", a.props, handle, paperSpace);
+        header("ATTRIB", *a.props, handle, paperSpace);
         m_w.subClass("AcDbText");
         text(a.geom.text, true);
         m_w.subClass("AcDbAttribute");
@@ -501,7 +501,7 @@ unsigned long DxfEntityWriter::part() {
 }
 
 void DxfEntityWriter::write(const Entity &e, unsigned long owner, bool paperSpace, unsigned long keptHandle) {
-    const EntityProps &p = e.props;
+    const EntityProps &p = *e.props;
     m_keep = e.keep ? &e.keep : nullptr;
     m_keptHandle = m_keep ? keptHandle : 0;
     m_main = true;

@@ -173,7 +173,7 @@ void DxfImporter::objectFinished() {
                 attributeFromRaw(m_finished, m_codec, &geom)) {
                 notePart();
                 Attribute a;
-                a.props = propsFromRaw(m_finished, m_codec, m_report);
+                m_props.share(a.props, propsFromRaw(m_finished, m_codec, m_report));
                 a.geom = std::move(geom);
                 if (extrusionOf(m_finished) == Extrusion::Mirrored) {
                     Entity tmp{a.props, a.geom, {}};
@@ -481,7 +481,7 @@ void DxfImporter::handleRawEntity() {
 
 Entity DxfImporter::baseEntity() {
     Entity e;
-    e.props = propsFromRaw(m_finished, m_codec, m_report);
+    m_props.share(e.props, propsFromRaw(m_finished, m_codec, m_report));
     e.keep = entityKeepOf(m_finished, m_codec);
     return e;
 }
@@ -863,10 +863,19 @@ bool DxfImporter::prepare(Entity &e) {
         m_shared.share(t.text);
         m_textLooks.share(t);
     };
-    fixLayer(e.props.layer);
-    fixLinetype(e.props.linetype);
-    m_shared.share(e.props.layer);
-    m_shared.share(e.props.linetype);
+    // Most entities name layers and linetypes that need no repair: their shared value stays as it is.
+    auto fixProps = [&](SharedProps &props) {
+        QString layer = props->layer, linetype = props->linetype;
+        fixLayer(layer);
+        fixLinetype(linetype);
+        if (layer == props->layer && linetype == props->linetype)
+            return;
+        EntityProps fixed = *props;
+        fixed.layer = layer;
+        fixed.linetype = linetype;
+        m_props.share(props, std::move(fixed));
+    };
+    fixProps(e.props);
     if (auto *t = e.as<TextGeom>())
         fixText(*t);
     if (auto *insert = e.as<InsertGeom>())
@@ -887,8 +896,7 @@ bool DxfImporter::prepare(Entity &e) {
     }
     if (auto *insert = e.as<InsertGeom>()) {
         for (Attribute &a : insert->attributes) {
-            fixLayer(a.props.layer);
-            fixLinetype(a.props.linetype);
+            fixProps(a.props);
             fixText(a.geom.text);
         }
     }

@@ -128,6 +128,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     DrawingKeep m_keep;
     DxfSharedStrings m_shared;
     TextLookPool m_textLooks; // names and short texts of the entities read
+    SharedPropsPool m_props;  // the common properties of the entities and attributes read
     QHash<QString, double> m_dimTextHeights; // case-folded dimension style -> DIMTXT
     std::vector<RawRecord> m_objects;
     std::shared_ptr<std::vector<RawRecord>> m_rawRecords; // those of the raw entity still being read

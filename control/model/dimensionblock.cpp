@@ -184,10 +184,11 @@ class Picture {
   private:
     void add(const EntityGeom &geom) {
         Entity e;
-        e.props.layer = QStringLiteral("0");
-        e.props.color = CadColor::byBlock();
-        e.props.linetype = QStringLiteral("ByBlock");
-        e.props.lineweight = Lineweight::ByBlock;
+        EntityProps &props = e.props.edit();
+        props.layer = QStringLiteral("0");
+        props.color = CadColor::byBlock();
+        props.linetype = QStringLiteral("ByBlock");
+        props.lineweight = Lineweight::ByBlock;
         e.geom = geom;
         result.entities.push_back(std::move(e));
     }

@@ -95,9 +95,10 @@ class Picture {
   private:
     template <typename G> void add(G geom) {
         Entity e;
-        e.props.color = CadColor::byBlock();
-        e.props.linetype = QStringLiteral("ByBlock");
-        e.props.lineweight = Lineweight::ByBlock;
+        EntityProps &props = e.props.edit();
+        props.color = CadColor::byBlock();
+        props.linetype = QStringLiteral("ByBlock");
+        props.lineweight = Lineweight::ByBlock;
         e.geom = std::move(geom);
         m_parts.push_back(std::move(e));
     }

@@ -187,6 +187,9 @@ QString DocumentData::recordName(const Record &r) {
 }
 
 void DocumentData::put(ObjectId id, Record value, bool recordUndo) {
+    // `value` is this call's own: its entity takes the properties' value kept for equal ones.
+    if (const Entity *e = recordValue<Entity>(value))
+        entityProps.share(const_cast<Entity *>(e)->props);
     Record &slot = objects[size_t(id - 1)];
     Record before = std::move(slot);
     // Name index of table records.
@@ -680,7 +683,7 @@ Status Document::setEntity(ObjectId id, const Entity &value) {
     if (!r || r->kind() != ObjectKind::Entity)
         return Status::failure(QStringLiteral("对象不存在或已删除"));
     const ObjectId owner = r->owner;
-    const Layer *current = layerByName(recordValue<Entity>(*r)->props.layer);
+    const Layer *current = layerByName(recordValue<Entity>(*r)->props->layer);
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
     const Entity &before = *recordValue<Entity>(*r);
@@ -700,7 +703,7 @@ Status Document::eraseEntity(ObjectId id) {
     const Record *r = d->live(id);
     if (!r || r->kind() != ObjectKind::Entity)
         return Status::failure(QStringLiteral("对象不存在或已删除"));
-    const Layer *current = layerByName(recordValue<Entity>(*r)->props.layer);
+    const Layer *current = layerByName(recordValue<Entity>(*r)->props->layer);
     if (current && current->locked)
         return Status::failure(QStringLiteral("对象在锁定的图层“%1”上").arg(current->name));
     Record erased = *r;
@@ -1135,7 +1138,7 @@ void DocumentData::summarizeBlocks(ObjectId root, const Document &doc) const {
 }
 
 bool DocumentData::visible(const Entity &e, const Document &doc) const {
-    const Layer *l = doc.layerByName(e.props.layer);
+    const Layer *l = doc.layerByName(e.props->layer);
     return !l || !l->frozen;
 }
 
@@ -1399,8 +1402,8 @@ bool Document::checkIntegrity(QString *problem) const {
         if (!r || r->kind() != ObjectKind::Entity)
             continue;
         const Entity &e = *recordValue<Entity>(*r);
-        if (!layerByName(e.props.layer))
-            return fail(QStringLiteral("entity %1 is on a missing layer %2").arg(id).arg(e.props.layer));
+        if (!layerByName(e.props->layer))
+            return fail(QStringLiteral("entity %1 is on a missing layer %2").arg(id).arg(e.props->layer));
         if (!inOwnOrder[size_t(id)])
             return fail(QStringLiteral("entity %1 is not in its owner's draw order").arg(id));
         if (const auto *insert = e.as<InsertGeom>()) {

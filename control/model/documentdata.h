@@ -115,6 +115,8 @@ class DocumentData {
     bool undoEnabled = true;
 
     std::shared_ptr<const DrawingKeep> keep;
+    // Entities put with equal properties share one value: a change of many entities at once makes one.
+    SharedPropsPool entityProps;
     QString filePath;
     mutable std::mutex viewCacheMutex;
     mutable std::shared_ptr<void> viewCache;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Entities are plain values: the common properties (layer, colour, linetype, lineweight) plus the
-// geometry of one kind. The Document addresses them by stable ids and keeps the draw order; copying an
-// Entity copies everything, so undo can put an old value back. Coordinates are 2D world units, angles
-// of arcs/texts/inserts in degrees counter-clockwise, ellipse parameters in radians.
+// Entities are plain values: the common properties (layer, colour, linetype, lineweight: a value shared
+// with the entities that agree on them, see sharedprops.h) plus the geometry of one kind. The Document
+// addresses them by stable ids and keeps the draw order; copying an Entity copies everything (the
+// properties by their shared value), so undo can put an old value back. Coordinates are 2D world units,
+// angles of arcs/texts/inserts in degrees counter-clockwise, ellipse parameters in radians.
 
 #include "boxed.h"
 #include "cadcolor.h"
@@ -11,6 +12,7 @@
 #include "lineweight.h"
 #include "polylinevertices.h"
 #include "rawgroups.h"
+#include "sharedprops.h"
 
 #include <QHash>
 #include <QPointF>
@@ -304,18 +306,8 @@ struct SolidGeom {
     std::array<QPointF, 4> corners;
 };
 
-// Properties shared by every entity (ordered to pack tightly: every entity holds them).
-struct EntityProps {
-    QString layer = QStringLiteral("0");
-    QString linetype = QStringLiteral("ByLayer");
-    double linetypeScale = 1;
-    CadColor color; // ByLayer
-    int lineweight = Lineweight::ByLayer;
-    bool invisible = false;
-};
-
 struct Attribute {
-    EntityProps props;
+    SharedProps props;
     AttributeGeom geom;
     std::shared_ptr<const RawGroups> xdata; // extended data read with the attribute, null when none
 };
@@ -411,7 +403,7 @@ template <typename G> G *geomAs(EntityGeom &geom) {
 }
 
 struct Entity {
-    EntityProps props;
+    SharedProps props; // shared with the entities that agree on them
     EntityGeom geom;
     EntityKeepRef keep; // null when the entity carries nothing from a file
 
@@ -419,6 +411,7 @@ struct Entity {
     template <typename G> const G *as() const { return geomAs<G>(geom); }
     template <typename G> G *as() { return geomAs<G>(geom); }
 };
+static_assert(sizeof(Entity) == 72, "a drawing may hold millions of entities");
 
 // The DXF name of an entity ("LINE", "LWPOLYLINE" or "POLYLINE", "ATTDEF", ...).
 QString entityTypeName(const Entity &entity);

@@ -61,7 +61,7 @@ Status explodeInsert(const Entity &entity, const InsertGeom &g, const Document &
                 if (!sub || sub->type() == EntityType::AttributeDefinition)
                     continue;
                 Entity piece = transformed(*sub, t);
-                piece.props = propsInInsert(sub->props, entity.props);
+                piece.props = propsInInsert(*sub->props, *entity.props);
                 out->append(piece);
             }
         }
@@ -70,7 +70,7 @@ Status explodeInsert(const Entity &entity, const InsertGeom &g, const Document &
         if (a.geom.flags & 1) // invisible: showing it now would change the picture
             continue;
         Entity text;
-        text.props = propsInInsert(a.props, entity.props);
+        text.props = propsInInsert(*a.props, *entity.props);
         text.geom = a.geom.text;
         out->append(text);
     }

@@ -28,11 +28,13 @@ Status invalid(const QString &what) {
     return Status::failure(QStringLiteral("%1的几何数据无效").arg(what));
 }
 
-Status checkProps(Document &doc, EntityProps &p) {
+// Names are set to their spelling in the tables only where they differ: the properties are shared
+// between entities, and a write gives the entity a copy of its own.
+Status checkProps(Document &doc, SharedProps &props) {
+    const EntityProps &p = *props;
     const ObjectId layer = doc.layerId(p.layer);
     if (!layer)
         return Status::failure(QStringLiteral("图层“%1”不存在").arg(p.layer));
-    p.layer = doc.nameOf(layer);
     if (!p.color.isValid())
         return Status::failure(QStringLiteral("颜色无效"));
     if (!Lineweight::isValid(p.lineweight))
@@ -41,21 +43,28 @@ Status checkProps(Document &doc, EntityProps &p) {
         return Status::failure(QStringLiteral("线型比例无效"));
     if (!isByLayerOrByBlock(p.linetype) && !doc.linetypeId(p.linetype) && !standardLinetype(p.linetype))
         return Status::failure(QStringLiteral("线型“%1”未加载").arg(p.linetype));
+    const QString name = doc.nameOf(layer);
+    if (name != p.layer)
+        props.edit().layer = name;
     return Status::success();
 }
 
 // Adds a standard linetype the entity names (after every other check passed).
-Status settleLinetype(Document &doc, EntityProps &p) {
-    if (isByLayerOrByBlock(p.linetype)) {
-        p.linetype = p.linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0
-                         ? QStringLiteral("ByLayer")
-                         : QStringLiteral("ByBlock");
-        return Status::success();
+Status settleLinetype(Document &doc, SharedProps &props) {
+    const QString &linetype = props->linetype;
+    QString name;
+    if (isByLayerOrByBlock(linetype)) {
+        name = linetype.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ByLayer")
+                                                                                      : QStringLiteral("ByBlock");
+    } else {
+        const Status s = doc.ensureLinetype(linetype);
+        if (!s)
+            return s;
+        name = doc.nameOf(doc.linetypeId(linetype));
     }
-    const Status s = doc.ensureLinetype(p.linetype);
-    if (s)
-        p.linetype = doc.nameOf(doc.linetypeId(p.linetype));
-    return s;
+    if (name != linetype)
+        props.edit().linetype = name;
+    return Status::success();
 }
 
 Status checkText(Document &doc, TextGeom &t) {
@@ -233,14 +242,14 @@ Status checkEntityValue(Document &doc, ObjectId owner, Entity &entity, bool keep
 
 bool renameLayerIn(Entity &entity, const QString &from, const QString &to) {
     bool changed = false;
-    if (entity.props.layer.compare(from, Qt::CaseInsensitive) == 0) {
-        entity.props.layer = to;
+    if (entity.props->layer.compare(from, Qt::CaseInsensitive) == 0) {
+        entity.props.edit().layer = to;
         changed = true;
     }
     if (auto *insert = entity.as<InsertGeom>()) {
         for (Attribute &a : insert->attributes) {
-            if (a.props.layer.compare(from, Qt::CaseInsensitive) == 0) {
-                a.props.layer = to;
+            if (a.props->layer.compare(from, Qt::CaseInsensitive) == 0) {
+                a.props.edit().layer = to;
                 changed = true;
             }
         }
@@ -249,11 +258,11 @@ bool renameLayerIn(Entity &entity, const QString &from, const QString &to) {
 }
 
 bool usesLayer(const Entity &entity, const QString &layer) {
-    if (entity.props.layer.compare(layer, Qt::CaseInsensitive) == 0)
+    if (entity.props->layer.compare(layer, Qt::CaseInsensitive) == 0)
         return true;
     if (const auto *insert = entity.as<InsertGeom>()) {
         for (const Attribute &a : insert->attributes)
-            if (a.props.layer.compare(layer, Qt::CaseInsensitive) == 0)
+            if (a.props->layer.compare(layer, Qt::CaseInsensitive) == 0)
                 return true;
     }
     return false;

@@ -463,7 +463,7 @@ class Arrangement {
 };
 
 bool visibleOn(const Document &doc, const Entity &e) {
-    const Layer *layer = doc.layerByName(e.props.layer);
+    const Layer *layer = doc.layerByName(e.props->layer);
     return !layer || (layer->on && !layer->frozen);
 }
 

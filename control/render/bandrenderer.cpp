@@ -52,7 +52,7 @@ class BandSorter {
     // The first and last screen rows (or columns) an entity may touch; false when it paints nothing in
     // the windows.
     bool span(ObjectId id, const Entity &entity, bool columns, double *top, double *bottom) {
-        const Layer *layer = m_layerOf(entity.props.layer);
+        const Layer *layer = m_layerOf(entity.props->layer);
         if (layer && (!layer->on || layer->frozen))
             return false;
         *top = -1e300;

@@ -178,7 +178,7 @@ EntityPainter::~EntityPainter() {
 }
 
 void EntityPainter::paint(ObjectId id, const Entity &entity) {
-    const Layer *layer = layerOf(entity.props.layer);
+    const Layer *layer = layerOf(entity.props->layer);
     if (layer && (!layer->on || layer->frozen))
         return;
     const auto *raw = entity.as<RawGeom>();
@@ -192,7 +192,7 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
             if (box.width() * scale < 1 && box.height() * scale < 1 && entity.type() != EntityType::Point) {
                 m_screen.clear();
                 m_screen.append(m_top.toScreen.map(box.center()));
-                stroke(penFor(entity.props, layer, m_top, colorOf(entity.props, layer, m_top)));
+                stroke(penFor(*entity.props, layer, m_top, colorOf(*entity.props, layer, m_top)));
                 return;
             }
         }
@@ -424,14 +424,14 @@ void EntityPainter::polygon(const QVector<QPointF> &world, const QTransform &toS
 }
 
 void EntityPainter::paintIn(const Entity &entity, const Context &context) {
-    if (entity.props.invisible)
+    if (entity.props->invisible)
         return;
     // Inside a block, entities on layer "0" take the insert's layer; others follow their own.
-    const bool onInsertLayer = context.depth > 0 && context.layer && entity.props.layer == QLatin1String("0");
-    const Layer *layer = onInsertLayer ? context.layer : layerOf(entity.props.layer);
+    const bool onInsertLayer = context.depth > 0 && context.layer && entity.props->layer == QLatin1String("0");
+    const Layer *layer = onInsertLayer ? context.layer : layerOf(entity.props->layer);
     if (context.depth > 0 && layer && (!layer->on || layer->frozen))
         return;
-    const QColor color = colorOf(entity.props, layer, context);
+    const QColor color = colorOf(*entity.props, layer, context);
     const QTransform &toScreen = context.toScreen;
 
     visitGeom(
@@ -440,21 +440,21 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
             if constexpr (std::is_same_v<G, LineGeom>) {
                 m_screen.clear();
                 m_screen << toScreen.map(g.start) << toScreen.map(g.end);
-                stroke(penFor(entity.props, layer, context, color));
+                stroke(penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, CircleGeom>) {
                 conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), 0, 2 * M_PI, toScreen,
-                      penFor(entity.props, layer, context, color));
+                      penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, ArcGeom>) {
                 const double sweep = normalizedSweep(g.endAngle - g.startAngle, 360, 0);
                 conic(g.center, QPointF(g.radius, 0), QPointF(0, g.radius), qDegreesToRadians(g.startAngle),
-                      qDegreesToRadians(sweep), toScreen, penFor(entity.props, layer, context, color));
+                      qDegreesToRadians(sweep), toScreen, penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, EllipseGeom>) {
                 const double sweep = normalizedSweep(g.endParam - g.startParam, 2 * M_PI, 1e-12);
                 const QPointF minor(-g.majorAxis.y() * g.ratio, g.majorAxis.x() * g.ratio);
                 conic(g.center, g.majorAxis, minor, g.startParam, sweep, toScreen,
-                      penFor(entity.props, layer, context, color));
+                      penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, PolylineGeom>) {
-                const QPen &pen = penFor(entity.props, layer, context, color);
+                const QPen &pen = penFor(*entity.props, layer, context, color);
                 if (m_options.overrideWidth <= 0 && hasWidth(g)) {
                     widePolyline(g, toScreen, pen);
                 } else {
@@ -463,14 +463,14 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                 }
             } else if constexpr (std::is_same_v<G, PointGeom>) {
                 point(toScreen.map(g.position), pixelScale(toScreen),
-                      penFor(entity.props, layer, context, color));
+                      penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, TextGeom>) {
                 text(g, toScreen, color);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 mtext(g, toScreen, color, layer, context);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 polyline(splinePoints(g, tolerance(toScreen)), toScreen,
-                         penFor(entity.props, layer, context, color));
+                         penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
                 // A definition shows its tag where it stands; inside an insert the values show instead.
                 if (context.depth == 0) {
@@ -485,43 +485,43 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                     const Block *def = m_doc.block(blockId);
                     for (int c = 0; c < std::max(1, g.columns); ++c)
                         for (int r = 0; r < std::max(1, g.rows); ++r)
-                            block(blockId, insertTransform(g, def->basePoint, c, r), entity.props, layer,
+                            block(blockId, insertTransform(g, def->basePoint, c, r), *entity.props, layer,
                                   context, color);
                     m_path.leave();
                 } else if (expansion != Expansion::NoBlock) {
                     polyline(referenceFrame(entity, m_doc), toScreen,
-                             penFor(entity.props, layer, context, color));
+                             penFor(*entity.props, layer, context, color));
                 }
                 Context inherited = context;
                 inherited.color = color;
                 for (const Attribute &a : g.attributes) {
                     if (a.geom.flags & 1)
                         continue;
-                    const Layer *attributeLayer = layerOf(a.props.layer);
+                    const Layer *attributeLayer = layerOf(a.props->layer);
                     if (attributeLayer && (!attributeLayer->on || attributeLayer->frozen))
                         continue;
-                    text(a.geom.text, toScreen, colorOf(a.props, attributeLayer, inherited));
+                    text(a.geom.text, toScreen, colorOf(*a.props, attributeLayer, inherited));
                 }
             } else if constexpr (std::is_same_v<G, HatchGeom>) {
-                hatch(g, toScreen, penFor(entity.props, layer, context, color));
+                hatch(g, toScreen, penFor(*entity.props, layer, context, color));
             } else if constexpr (std::is_same_v<G, DimensionGeom>) {
                 const ObjectId picture = g.block.isEmpty() ? kNoObject : m_doc.blockId(g.block);
                 if (picture != kNoObject && m_doc.entityCount(picture) > 0) {
                     ObjectId blockId = kNoObject;
                     if (m_path.enter(entity, m_doc, &blockId) == Expansion::Expand) {
-                        block(blockId, QTransform(), entity.props, layer, context, color);
+                        block(blockId, QTransform(), *entity.props, layer, context, color);
                         m_path.leave();
                     } else {
                         polyline(referenceFrame(entity, m_doc), toScreen,
-                                 penFor(entity.props, layer, context, color));
+                                 penFor(*entity.props, layer, context, color));
                     }
                 } else { // no picture in the drawing: one made from its definition
-                    const Context inner = innerContext(entity.props, layer, context, color, toScreen);
+                    const Context inner = innerContext(*entity.props, layer, context, color, toScreen);
                     for (const Entity &part : dimensionPicture(g, styleOf(entity, g.style)))
                         paintIn(part, inner);
                 }
             } else if constexpr (std::is_same_v<G, LeaderGeom>) {
-                polyline(g.vertices, toScreen, penFor(entity.props, layer, context, color));
+                polyline(g.vertices, toScreen, penFor(*entity.props, layer, context, color));
                 const QVector<QPointF> arrow = leaderArrowHead(g, styleOf(entity, g.style).arrow());
                 if (!arrow.isEmpty())
                     polygon(arrow, toScreen, color);
@@ -529,7 +529,7 @@ void EntityPainter::paintIn(const Entity &entity, const Context &context) {
                 const auto &c = g.corners;
                 polygon({c[0], c[1], c[3], c[2]}, toScreen, color);
             } else if constexpr (std::is_same_v<G, RawGeom>) {
-                rawParts(g, entity.props, layer, context, color);
+                rawParts(g, *entity.props, layer, context, color);
             }
         },
         entity.geom);

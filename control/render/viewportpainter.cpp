@@ -199,7 +199,7 @@ void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &
         // Only what the model window can show: many viewports over a large model each paint their part.
         for (ObjectId id : doc.entitiesToPaint(doc.modelSpace(), visible)) {
             const Entity *entity = doc.entity(id);
-            if (entity && (frozen.isEmpty() || !frozen.contains(entity->props.layer.toCaseFolded())))
+            if (entity && (frozen.isEmpty() || !frozen.contains(entity->props->layer.toCaseFolded())))
                 entities.paint(id, *entity);
         }
     }

@@ -145,7 +145,7 @@ void TestDrawDialogs::preselect(const QStringList &typesOnLayers) {
         std::lock_guard<QRecursiveMutex> lock(m_control->drawing()->mutex);
         const cad::Document &doc = *m_control->drawing()->document;
         doc.forEachEntity(doc.modelSpace(), [&](cad::ObjectId id, const cad::Entity &e) {
-            if (typesOnLayers.contains(cad::entityTypeName(e) + QLatin1Char('@') + e.props.layer))
+            if (typesOnLayers.contains(cad::entityTypeName(e) + QLatin1Char('@') + e.props->layer))
                 ids.append(id);
         });
     }

@@ -250,19 +250,19 @@ void TestControlProperties::writesInOneTurnUndoAsOneStep() {
     QVERIFY(a.SetLineweight(50));
     QTest::qWait(1);
     QVERIFY(doc.undo());
-    QCOMPARE(doc.entity(ids[0])->props.lineweight, first.props.lineweight);
-    QCOMPARE(doc.entity(ids[0])->props.color, cad::CadColor::fromIndex(4));
+    QCOMPARE(doc.entity(ids[0])->props->lineweight, first.props->lineweight);
+    QCOMPARE(doc.entity(ids[0])->props->color, cad::CadColor::fromIndex(4));
     QVERIFY(doc.undo());
-    QCOMPARE(doc.entity(ids[0])->props.color, first.props.color);
-    QCOMPARE(doc.entity(ids[2])->props.color, second.props.color);
-    QCOMPARE(doc.entity(ids[2])->props.linetype, second.props.linetype);
+    QCOMPARE(doc.entity(ids[0])->props->color, first.props->color);
+    QCOMPARE(doc.entity(ids[2])->props->color, second.props->color);
+    QCOMPARE(doc.entity(ids[2])->props->linetype, second.props->linetype);
     QVERIFY(!doc.canUndo());
 }
 
 void TestControlProperties::writesInsideACommandJoinItsStep() {
     const QVector<cad::ObjectId> ids = modelEntities();
     cad::Document &doc = *m_control->drawing()->document;
-    const cad::CadColor before = doc.entity(ids[0])->props.color;
+    const cad::CadColor before = doc.entity(ids[0])->props->color;
     EntityObject a(DrawingRef(m_control->drawing()), ids[0]);
     doc.beginGroup(QStringLiteral("a command")); // a command's own group, open across turns
     QVERIFY(a.SetcolorIndex(4));
@@ -273,7 +273,7 @@ void TestControlProperties::writesInsideACommandJoinItsStep() {
     QVERIFY(doc.canUndo());
     QCOMPARE(doc.undoName(), QStringLiteral("a command"));
     QVERIFY(doc.undo());
-    QCOMPARE(doc.entity(ids[0])->props.color, before);
+    QCOMPARE(doc.entity(ids[0])->props->color, before);
     QVERIFY(!doc.canUndo());
 }
 
@@ -288,7 +288,7 @@ void TestControlProperties::aCommandAfterWritesIsAStepOfItsOwn() {
     QTest::qWait(1);
     QVERIFY(doc.undo());
     QCOMPARE(doc.variable(QStringLiteral("LWDISPLAY")).toInt(), lineweightsShown);
-    QCOMPARE(doc.entity(ids[0])->props.color, cad::CadColor::fromIndex(4));
+    QCOMPARE(doc.entity(ids[0])->props->color, cad::CadColor::fromIndex(4));
 }
 
 void TestControlProperties::modifiedUntilSavedToItsOwnFile() {
@@ -322,7 +322,7 @@ void TestControlProperties::modifiedUntilSavedToItsOwnFile() {
     QVERIFY(QFile::exists(own + QStringLiteral(".bak")));
     QVERIFY(m_control->OpenDwgFile(own));
     std::shared_ptr<ControlDrawing> drawing = m_control->drawing();
-    QCOMPARE(drawing->document->entity(modelEntities().at(0))->props.color, cad::CadColor::fromIndex(4));
+    QCOMPARE(drawing->document->entity(modelEntities().at(0))->props->color, cad::CadColor::fromIndex(4));
 }
 
 void TestControlProperties::aNewDrawingsFirstSaveNamesItsFile() {

@@ -491,12 +491,12 @@ void TestModifyCommands::objectsPickedByClicks() {
     QVERIFY(!m_control->IsRuningCommand(running));
     for (int position : {2, 3}) {
         const cad::Entity *e = doc.entity(ids.at(position));
-        QCOMPARE(e->props.layer, QStringLiteral("0"));
-        QCOMPARE(e->props.color, cad::CadColor::fromIndex(1));
-        QCOMPARE(e->props.linetype, QStringLiteral("DASHED"));
-        QCOMPARE(e->props.lineweight, 35);
+        QCOMPARE(e->props->layer, QStringLiteral("0"));
+        QCOMPARE(e->props->color, cad::CadColor::fromIndex(1));
+        QCOMPARE(e->props->linetype, QStringLiteral("DASHED"));
+        QCOMPARE(e->props->lineweight, 35);
     }
-    QCOMPARE(doc.entity(ids.at(4))->props.color, cad::CadColor()); // the text was not matched
+    QCOMPARE(doc.entity(ids.at(4))->props->color, cad::CadColor()); // the text was not matched
 }
 
 // Cut in one control, paste in another: the objects arrive with their layer and linetype, placed by

@@ -64,7 +64,7 @@ QImage renderAlone(const Document &doc, ObjectId id, const Extents &window, View
 ObjectId entityOnLayer(const Document &doc, const QString &layer) {
     ObjectId found = kNoObject;
     doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
-        if (e.props.layer == layer)
+        if (e.props->layer == layer)
             found = id;
     });
     return found;

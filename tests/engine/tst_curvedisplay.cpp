@@ -19,7 +19,7 @@ const QColor kBackground(33, 40, 48);
 
 Entity entityOf(EntityGeom geom) {
     Entity e;
-    e.props.color = CadColor::fromIndex(1); // red: far from the background and from colour 7
+    e.props.edit().color = CadColor::fromIndex(1); // red: far from the background and from colour 7
     e.geom = std::move(geom);
     return e;
 }

@@ -13,7 +13,7 @@ namespace {
 
 Entity line(QPointF a, QPointF b, const QString &layer = QStringLiteral("0")) {
     Entity e;
-    e.props.layer = layer;
+    e.props.edit().layer = layer;
     e.geom = LineGeom{a, b};
     return e;
 }
@@ -139,15 +139,15 @@ void TestDocument::renameFollowsEntitiesAndUndoesAsOneStep() {
     QVERIFY(doc.setCurrentLayer("old"));
     ObjectId id;
     QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 1}, "OLD"), &id));
-    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("old"));
+    QCOMPARE(doc.entity(id)->props->layer, QStringLiteral("old"));
     QVERIFY(!doc.removeLayer(doc.layerId("old")));
     Layer renamed = *doc.layerByName("old");
     renamed.name = "新图层";
     QVERIFY(doc.setLayer(doc.layerId("old"), renamed));
-    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("新图层"));
+    QCOMPARE(doc.entity(id)->props->layer, QStringLiteral("新图层"));
     QCOMPARE(doc.currentLayer(), QStringLiteral("新图层"));
     QVERIFY(doc.undo());
-    QCOMPARE(doc.entity(id)->props.layer, QStringLiteral("old"));
+    QCOMPARE(doc.entity(id)->props->layer, QStringLiteral("old"));
     QCOMPARE(doc.currentLayer(), QStringLiteral("old"));
     QVERIFY(doc.layerByName("old"));
     QVERIFY(!doc.layerByName("新图层"));
@@ -174,10 +174,10 @@ void TestDocument::refusedEntityWrites() {
     const quint64 revision = doc.revision();
     Entity value = *doc.entity(id);
     switch (which) {
-    case 0: value.props.layer = "nowhere"; break;
-    case 1: value.props.color = CadColor::fromIndex(300); break;
-    case 2: value.props.lineweight = 33; break;
-    case 3: value.props.linetype = "WAVY"; break;
+    case 0: value.props.edit().layer = "nowhere"; break;
+    case 1: value.props.edit().color = CadColor::fromIndex(300); break;
+    case 2: value.props.edit().lineweight = 33; break;
+    case 3: value.props.edit().linetype = "WAVY"; break;
     case 4: value.geom = CircleGeom{{0, 0}, 0}; break;
     case 5: value.geom = CircleGeom{{qQNaN(), 0}, 1}; break;
     case 6: { InsertGeom g; g.block = "none"; value.geom = g; break; }
@@ -210,7 +210,7 @@ void TestDocument::undoRedoRestoresValues() {
     ObjectId id;
     QVERIFY(doc.addEntity(doc.modelSpace(), line({0, 0}, {1, 0}), &id));
     Entity changed = *doc.entity(id);
-    changed.props.color = CadColor::fromRgb(12, 200, 7);
+    changed.props.edit().color = CadColor::fromRgb(12, 200, 7);
     changed.as<LineGeom>()->end = {3, 4};
     QVERIFY(doc.setEntity(id, changed));
     QVERIFY(doc.eraseEntity(id));
@@ -218,10 +218,10 @@ void TestDocument::undoRedoRestoresValues() {
     QCOMPARE(doc.entityCount(doc.modelSpace()), 0);
 
     QVERIFY(doc.undo()); // erase
-    QCOMPARE(doc.entity(id)->props.color, CadColor::fromRgb(12, 200, 7));
+    QCOMPARE(doc.entity(id)->props->color, CadColor::fromRgb(12, 200, 7));
     QVERIFY(doc.undo()); // change
     QCOMPARE(doc.entity(id)->as<LineGeom>()->end, QPointF(1, 0));
-    QVERIFY(doc.entity(id)->props.color.isByLayer());
+    QVERIFY(doc.entity(id)->props->color.isByLayer());
     QVERIFY(doc.undo()); // add
     QVERIFY(!doc.entity(id));
     QVERIFY(!doc.undo());
@@ -392,9 +392,9 @@ void TestDocument::standardLinetypeIsAddedOnUse() {
     QVERIFY(!doc.linetypeId("HIDDEN"));
     ObjectId id;
     Entity e = line({0, 0}, {1, 0});
-    e.props.linetype = "hidden";
+    e.props.edit().linetype = "hidden";
     QVERIFY(doc.addEntity(doc.modelSpace(), e, &id));
-    QCOMPARE(doc.entity(id)->props.linetype, QStringLiteral("HIDDEN"));
+    QCOMPARE(doc.entity(id)->props->linetype, QStringLiteral("HIDDEN"));
     QVERIFY(doc.linetypeId("HIDDEN"));
     QVERIFY(doc.undo()); // the linetype came with the entity
     QVERIFY(!doc.linetypeId("HIDDEN"));
@@ -450,7 +450,7 @@ struct BruteQueries {
     QVector<ObjectId> toPaint(const Extents &window) const {
         QVector<ObjectId> out;
         doc.forEachEntity(owner, [&](ObjectId id, const Entity &e) {
-            const Layer *layer = doc.layerByName(e.props.layer);
+            const Layer *layer = doc.layerByName(e.props->layer);
             if ((!layer || !layer->frozen) && doc.entityExtents(id).intersects(window))
                 out.append(id);
         });
@@ -503,7 +503,7 @@ void TestDocument::queriesFollowEveryKindOfChange() {
             const auto *l = e.as<LineGeom>();
             if (!l || n++ % 10)
                 return;
-            const Layer *layer = doc.layerByName(e.props.layer);
+            const Layer *layer = doc.layerByName(e.props->layer);
             const bool shown = !layer->frozen;
             if (doc.entitiesNear(model, (l->start + l->end) / 2, 0.01).contains(id) != shown)
                 QFAIL(qPrintable(QStringLiteral("%1: the pick on %2 is wrong").arg(step).arg(id)));
@@ -591,7 +591,7 @@ void TestDocument::blockCannotInsertItself() {
     ObjectId kept = kNoObject;
     QVERIFY(doc.addEntity(inner, insertOuter, &kept, Document::BlockCycles::Keep));
     Entity recoloured = *doc.entity(kept);
-    recoloured.props.color = CadColor::fromIndex(3);
+    recoloured.props.edit().color = CadColor::fromIndex(3);
     QVERIFY(doc.setEntity(kept, recoloured));
     QVERIFY(!doc.addEntity(inner, insertOuter));
     Entity other = recoloured;

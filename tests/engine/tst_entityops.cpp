@@ -114,7 +114,7 @@ QString describe(const Entity &e) {
                                 .arg(g.rows)
                                 .arg(num(g.columnSpacing), num(g.rowSpacing));
                 for (const Attribute &a : g.attributes)
-                    s += QStringLiteral(" attrib %1 %2").arg(props(a.props), text(a.geom.text));
+                    s += QStringLiteral(" attrib %1 %2").arg(props(*a.props), text(a.geom.text));
                 return s;
             } else if constexpr (std::is_same_v<G, AttributeGeom>) {
                 return QStringLiteral("attdef %1 %2").arg(g.tag, text(g.text));
@@ -173,7 +173,7 @@ QString describe(const Entity &e) {
             }
         },
         e.geom);
-    return props(e.props) + QLatin1Char(' ') + geom;
+    return props(*e.props) + QLatin1Char(' ') + geom;
 }
 
 QString describe(const QVector<Entity> &list) {
@@ -187,7 +187,7 @@ QString describe(const QVector<Entity> &list) {
 
 Entity ent(EntityGeom geom, const QString &layer = QStringLiteral("0")) {
     Entity e;
-    e.props.layer = layer;
+    e.props.edit().layer = layer;
     e.geom = std::move(geom);
     return e;
 }
@@ -445,14 +445,14 @@ void TestEntityOps::initTestCase() {
     QVERIFY(m_doc.addEntity(c, ent(PointGeom{{0, 0}})));
     QVERIFY(m_doc.addBlock(Block{QStringLiteral("B"), {1, 1}, 2, {}, {}}, &b));
     Entity line = ent(LineGeom{{1, 1}, {3, 1}});
-    line.props.color = CadColor::byBlock();
-    line.props.linetype = QStringLiteral("ByBlock");
-    line.props.lineweight = Lineweight::ByBlock;
+    line.props.edit().color = CadColor::byBlock();
+    line.props.edit().linetype = QStringLiteral("ByBlock");
+    line.props.edit().lineweight = Lineweight::ByBlock;
     QVERIFY(m_doc.addEntity(b, line));
     Entity circle = ent(CircleGeom{{2, 2}, 0.5}, QStringLiteral("walls"));
-    circle.props.color = CadColor::fromIndex(1);
-    circle.props.linetype = QStringLiteral("Continuous");
-    circle.props.lineweight = 25;
+    circle.props.edit().color = CadColor::fromIndex(1);
+    circle.props.edit().linetype = QStringLiteral("Continuous");
+    circle.props.edit().lineweight = 25;
     QVERIFY(m_doc.addEntity(b, circle));
     AttributeGeom def;
     def.tag = QStringLiteral("NAME");
@@ -774,8 +774,8 @@ void TestEntityOps::offsets() {
     QFETCH(double, distance);
     QFETCH(QPointF, side);
     QFETCH(Entity, expected);
-    entity.props.layer = QStringLiteral("walls");
-    entity.props.color = CadColor::fromIndex(3);
+    entity.props.edit().layer = QStringLiteral("walls");
+    entity.props.edit().color = CadColor::fromIndex(3);
     Entity result;
     result.geom = PointGeom{{-99, -99}};
     const Status status = offsetEntity(entity, distance, side, &result);
@@ -828,10 +828,10 @@ void TestEntityOps::explodes_data() {
 
     auto withProps = [](Entity e, const QString &layer, const CadColor &color, const QString &linetype,
                         int lineweight) {
-        e.props.layer = layer;
-        e.props.color = color;
-        e.props.linetype = linetype;
-        e.props.lineweight = lineweight;
+        e.props.edit().layer = layer;
+        e.props.edit().color = color;
+        e.props.edit().linetype = linetype;
+        e.props.edit().lineweight = lineweight;
         return e;
     };
     const CadColor green = CadColor::fromIndex(3), blue = CadColor::fromIndex(5),

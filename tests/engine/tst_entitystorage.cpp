@@ -1,8 +1,8 @@
 // How entities are held: a file handle kept as a number only when that loses nothing of its spelling,
 // large geometries out of line yet copied with their entity (undo puts the old value back), a vertex's
-// rare widths and extended data aside yet its own through every edit, a text's rare fields shared
-// between texts yet its own (single- and multi-line); the drawing's slots, each holding any kind of object
-// in turn.
+// rare widths and extended data aside yet its own through every edit, a text's rare fields (single- and
+// multi-line) and an entity's common properties shared between those that agree on them yet each one's
+// own; the drawing's slots, each holding any kind of object in turn.
 #include "cornergeometry.h"
 #include "curvepath.h"
 #include "document.h"
@@ -94,6 +94,20 @@ std::vector<Record> slotsOfEveryKind() {
     held.emplace_back(dim);
     return held;
 }
+
+// One change of one common property.
+struct PropChange {
+    const char *name;
+    void (*apply)(EntityProps &);
+};
+const PropChange kPropChanges[] = {
+    {"layer", [](EntityProps &p) { p.layer = QStringLiteral("L2"); }},
+    {"colour", [](EntityProps &p) { p.color = CadColor::fromRgb(qRgb(10, 20, 30)); }},
+    {"linetype", [](EntityProps &p) { p.linetype = QStringLiteral("ByBlock"); }},
+    {"lineweight", [](EntityProps &p) { p.lineweight = 50; }},
+    {"invisible", [](EntityProps &p) { p.invisible = true; }},
+    {"linetype scale", [](EntityProps &p) { p.linetypeScale = 0.5; }},
+};
 
 } // namespace
 
@@ -421,6 +435,99 @@ class TestEntityStorage : public QObject {
         QVERIFY(columnsDoc.setEntity(columnsId, scaled));
         QVERIFY(columnsDoc.undo());
         QCOMPARE(textOf(columnsDoc, columnsId), expected[4]);
+    }
+
+    // The common properties are one value shared by the entities that agree on them (those read from a
+    // file, and those a change of many at once gives), yet each entity's own: changing one property of
+    // one entity leaves the entities it shared them with as they were, through undo and redo.
+    void propsAreEachEntitysOwn_data() {
+        QTest::addColumn<int>("change");
+        for (int i = 0; i < int(std::size(kPropChanges)); ++i)
+            QTest::newRow(kPropChanges[i].name) << i;
+    }
+    void propsAreEachEntitysOwn() {
+        QFETCH(int, change);
+        // Three lines that agree on every property (none at its default), one on another layer.
+        QByteArray dxf = "  0\nSECTION\n  2\nENTITIES\n";
+        for (const char *layer : {"L1", "L1", "L1", "L2"})
+            dxf += QByteArray("  0\nLINE\n  8\n") + layer +
+                   "\n  6\nCONTINUOUS\n 62\n3\n370\n25\n 48\n2.0\n 60\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
+        dxf += "  0\nENDSEC\n  0\nEOF\n";
+        const ReadResult read = readDxfData(dxf, QStringLiteral("props.dxf"));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        const QVector<ObjectId> ids = doc.entities(doc.modelSpace());
+        QCOMPARE(ids.size(), 4);
+        auto props = [&](int i) -> const SharedProps & { return doc.entity(ids[i])->props; };
+        const EntityProps read0 = *props(0);
+        QCOMPARE(read0.layer, QStringLiteral("L1"));
+        QCOMPARE(read0.color, CadColor::fromIndex(3));
+        QCOMPARE(read0.lineweight, 25);
+        QCOMPARE(read0.linetypeScale, 2.0);
+        QVERIFY(props(0).sameValueAs(props(1)) && props(1).sameValueAs(props(2)));
+        QVERIFY(!props(0).sameValueAs(props(3)));
+        QCOMPARE(props(3)->layer, QStringLiteral("L2"));
+
+        // One entity changed: the others keep what they shared.
+        Entity changed = *doc.entity(ids[0]);
+        kPropChanges[change].apply(changed.props.edit());
+        const EntityProps wanted = *changed.props;
+        QVERIFY(!sameProps(wanted, read0));
+        QVERIFY(props(1).sameValueAs(props(2))); // the copy being changed shared nothing away
+        QVERIFY2(doc.setEntity(ids[0], changed), "the change is refused");
+        auto othersAsRead = [&] {
+            for (int i : {1, 2}) {
+                if (!sameProps(*props(i), read0) || !props(i).sameValueAs(props(1)))
+                    return false;
+            }
+            return props(3)->layer == QLatin1String("L2");
+        };
+        QVERIFY(sameProps(*props(0), wanted));
+        QVERIFY(othersAsRead());
+        QVERIFY(doc.undo());
+        QVERIFY(sameProps(*props(0), read0));
+        QVERIFY(othersAsRead());
+        QVERIFY(doc.redo());
+        QVERIFY(sameProps(*props(0), wanted));
+        QVERIFY(othersAsRead());
+
+        // The same change of all three at once: one new value, shared; undo gives back the old one.
+        doc.beginGroup();
+        for (int i : {0, 1, 2}) {
+            Entity e = *doc.entity(ids[i]);
+            kPropChanges[change].apply(e.props.edit());
+            QVERIFY(doc.setEntity(ids[i], e));
+        }
+        doc.endGroup();
+        for (int i : {0, 1, 2}) {
+            QVERIFY(sameProps(*props(i), wanted));
+            QVERIFY(props(i).sameValueAs(props(0)));
+        }
+        QVERIFY(doc.undo());
+        QVERIFY(doc.undo());
+        for (int i : {0, 1, 2}) {
+            QVERIFY(sameProps(*props(i), read0));
+            QVERIFY(props(i).sameValueAs(props(1)));
+        }
+    }
+
+    // Properties at their defaults take no value of their own, and an edit never reaches a copy.
+    void defaultPropsAreNoValue() {
+        const Entity plain;
+        QVERIFY(plain.props.sameValueAs(SharedProps()));
+        QVERIFY(plain.props.sameValueAs(SharedProps(EntityProps())));
+        QCOMPARE(plain.props->layer, QStringLiteral("0"));
+        Entity copy = plain;
+        copy.props.edit().layer = QStringLiteral("L1");
+        QCOMPARE(plain.props->layer, QStringLiteral("0"));
+        Entity second = copy;
+        second.props.edit().color = CadColor::fromIndex(5);
+        QVERIFY(copy.props->color.isByLayer());
+        QCOMPARE(second.props->layer, QStringLiteral("L1"));
+        // -0 is written back as read: it is not the default scale's equal.
+        EntityProps negative;
+        negative.linetypeScale = -0.0;
+        QVERIFY(!sameProps(negative, EntityProps{}));
     }
 
     // A polyline's widths and extended data by vertex are shared between copies of it until one changes:

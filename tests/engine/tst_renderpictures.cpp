@@ -171,7 +171,7 @@ main.dxf.view_height = 20
 ObjectId entityOnLayer(const Document &doc, const QString &layer) {
     ObjectId found = kNoObject;
     doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
-        if (e.props.layer == layer)
+        if (e.props->layer == layer)
             found = id;
     });
     return found;

@@ -23,16 +23,16 @@ constexpr int kLines = 60000; // more than the view renders in one paint
 
 Entity line(QPointF a, QPointF b, const QString &layer, int color = 0) {
     Entity e;
-    e.props.layer = layer;
+    e.props.edit().layer = layer;
     if (color)
-        e.props.color = CadColor::fromIndex(color);
+        e.props.edit().color = CadColor::fromIndex(color);
     e.geom = LineGeom{a, b};
     return e;
 }
 
 Entity circle(QPointF c, double r, const QString &layer) {
     Entity e;
-    e.props.layer = layer;
+    e.props.edit().layer = layer;
     e.geom = CircleGeom{c, r};
     return e;
 }
