@@ -46,15 +46,6 @@ class Groups {
     const RawGroups &m_g;
 };
 
-EntityProps byBlock() {
-    EntityProps p;
-    p.layer = QStringLiteral("0");
-    p.color = CadColor::byBlock();
-    p.linetype = QStringLiteral("ByBlock");
-    p.lineweight = Lineweight::ByBlock;
-    return p;
-}
-
 bool finitePoint(const QPointF &p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
@@ -107,7 +98,7 @@ class Builder {
   private:
     template <typename G> void add(G geom) {
         Entity e;
-        e.props = byBlock();
+        e.props = byBlockProps();
         e.geom = std::move(geom);
         m_raw.display.push_back(std::move(e));
     }

@@ -184,11 +184,7 @@ class Picture {
   private:
     void add(const EntityGeom &geom) {
         Entity e;
-        EntityProps &props = e.props.edit();
-        props.layer = QStringLiteral("0");
-        props.color = CadColor::byBlock();
-        props.linetype = QStringLiteral("ByBlock");
-        props.lineweight = Lineweight::ByBlock;
+        e.props = byBlockProps();
         e.geom = geom;
         result.entities.push_back(std::move(e));
     }

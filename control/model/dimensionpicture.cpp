@@ -95,10 +95,7 @@ class Picture {
   private:
     template <typename G> void add(G geom) {
         Entity e;
-        EntityProps &props = e.props.edit();
-        props.color = CadColor::byBlock();
-        props.linetype = QStringLiteral("ByBlock");
-        props.lineweight = Lineweight::ByBlock;
+        e.props = byBlockProps();
         e.geom = std::move(geom);
         m_parts.push_back(std::move(e));
     }

@@ -50,6 +50,17 @@ EntityProps &SharedProps::edit() {
     return m_shared->value;
 }
 
+const SharedProps &byBlockProps() {
+    static const SharedProps shared = [] {
+        EntityProps p;
+        p.color = CadColor::byBlock();
+        p.linetype = QStringLiteral("ByBlock");
+        p.lineweight = Lineweight::ByBlock;
+        return SharedProps(std::move(p));
+    }();
+    return shared;
+}
+
 const SharedProps *SharedPropsPool::find(const EntityProps &value, quint64 *hash) const {
     *hash = hashOf(value);
     const auto it = m_kept.constFind(*hash);

@@ -79,6 +79,10 @@ class SharedProps {
 };
 static_assert(sizeof(SharedProps) == 8, "every entity holds its properties");
 
+// Layer 0, colour, linetype and lineweight ByBlock: what the parts of a picture made for an entity hold
+// (they follow the entity's own), one value for all of them.
+const SharedProps &byBlockProps();
+
 // Makes equal properties one value: each share() gives its holder the value kept for equal properties
 // (bounded, so that a drawing whose entities all differ costs only the table's first entries). Used on
 // one thread at a time.
