@@ -26,42 +26,14 @@ unsigned long DxfHandles::parse(const std::string &hex) {
 DxfHandles::DxfHandles(const DrawingKeep *keep) {
     if (!keep || keep->fileHandles.empty())
         return;
-    const std::vector<unsigned long> &handles = keep->fileHandles;
-    const auto [lowest, highest] = std::minmax_element(handles.begin(), handles.end());
-    m_low = *lowest;
-    m_highest = *highest;
-    // A bitmap costs a bit per handle of the range, a sorted array 64 per handle of the file: the
-    // bitmap while the range is at most 32 times the count (a file numbered by a writer), the array
-    // for handles scattered far apart.
-    const unsigned long span = m_highest - m_low;
-    m_dense = span / 32 <= handles.size();
-    if (m_dense) {
-        m_reservedBits.assign(span / 64 + 1, 0);
-        for (const unsigned long v : handles)
-            setBit(m_reservedBits, v - m_low);
-        m_claimed.assign(m_reservedBits.size(), 0);
-    } else {
-        m_sorted = handles;
-        std::sort(m_sorted.begin(), m_sorted.end());
-        m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
-        m_sorted.shrink_to_fit();
-        m_claimed.assign(m_sorted.size() / 64 + 1, 0);
-    }
-}
-
-size_t DxfHandles::slotOf(unsigned long handle) const {
-    if (m_dense) {
-        if (m_reservedBits.empty() || handle < m_low || handle > m_highest || !bit(m_reservedBits, handle - m_low))
-            return kNoSlot;
-        return handle - m_low;
-    }
-    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), handle);
-    return it == m_sorted.end() || *it != handle ? kNoSlot : size_t(it - m_sorted.begin());
+    m_file = keep->fileHandles;
+    m_highest = m_file.highest();
+    m_claimed.assign(m_file.places() / 64 + 1, 0);
 }
 
 bool DxfHandles::isUsed(unsigned long handle) const {
-    const size_t slot = slotOf(handle);
-    if (slot != kNoSlot)
+    const size_t slot = m_file.placeOf(handle);
+    if (slot != HandleSet::kNone)
         return bit(m_claimed, slot);
     return handle >= 0x20 && handle < m_next;
 }
@@ -78,8 +50,8 @@ unsigned long DxfHandles::claim(const std::string &hex) {
 }
 
 unsigned long DxfHandles::claim(unsigned long v) {
-    const size_t slot = v ? slotOf(v) : kNoSlot;
-    if (slot == kNoSlot || bit(m_claimed, slot))
+    const size_t slot = v ? m_file.placeOf(v) : HandleSet::kNone;
+    if (slot == HandleSet::kNone || bit(m_claimed, slot))
         return 0;
     setBit(m_claimed, slot);
     return v;
@@ -89,8 +61,8 @@ bool DxfHandles::isDangling(const std::string &hex) const {
     const unsigned long v = parse(hex);
     if (!v)
         return false;
-    const size_t slot = slotOf(v);
-    return slot != kNoSlot && !bit(m_claimed, slot);
+    const size_t slot = m_file.placeOf(v);
+    return slot != HandleSet::kNone && !bit(m_claimed, slot);
 }
 
 unsigned long DxfHandles::seed() const {

@@ -6,10 +6,9 @@
 // erased entity, a dropped object) is dangling and left out.
 //
 // A drawing of millions of entities has millions of file handles, so the tables are dense: the file's
-// handles as a bitmap over their range when they lie close together (as writers number them), else as
-// a sorted array, and one bit per file handle for "claimed". Fresh handles are taken upwards from 0x20,
-// skipping the file's, so every handle below the next fresh one that is not the file's was taken:
-// that needs no table at all.
+// handles as the drawing holds them (HandleSet) and one bit per file handle for "claimed". Fresh
+// handles are taken upwards from 0x20, skipping the file's, so every handle below the next fresh one
+// that is not the file's was taken: that needs no table at all.
 
 #include "rawgroups.h"
 
@@ -38,24 +37,17 @@ class DxfHandles {
     // The next handle after every one used or reserved ($HANDSEED).
     unsigned long seed() const;
 
-    bool isReserved(unsigned long handle) const { return slotOf(handle) != kNoSlot; }
+    bool isReserved(unsigned long handle) const { return m_file.contains(handle); }
     bool isUsed(unsigned long handle) const;
 
     static unsigned long parse(const std::string &hex);
 
   private:
-    static constexpr size_t kNoSlot = size_t(-1);
-    // The file handle's place in the claimed bits, kNoSlot when the file had no such handle.
-    size_t slotOf(unsigned long handle) const;
     static bool bit(const std::vector<uint64_t> &bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
     static void setBit(std::vector<uint64_t> &bits, size_t i) { bits[i / 64] |= uint64_t(1) << (i % 64); }
 
-    // Dense: bit (handle - m_low) of m_reservedBits. Sparse: the sorted, distinct m_sorted.
-    bool m_dense = true;
-    unsigned long m_low = 0;
-    std::vector<uint64_t> m_reservedBits;
-    std::vector<unsigned long> m_sorted;
-    std::vector<uint64_t> m_claimed; // by slot
+    HandleSet m_file;                // the file's handles
+    std::vector<uint64_t> m_claimed; // by the file handle's place
     unsigned long m_next = 0x20;     // every free handle in [0x20, m_next) is taken
     unsigned long m_highest = 0;
 };

@@ -112,11 +112,10 @@ std::shared_ptr<const DrawingKeep> withImageDefinition(const DrawingKeep *keep, 
     }
     auto out = std::make_shared<DrawingKeep>(keep ? *keep : DrawingKeep());
     // New handles above every one the drawing has, reserved as if the file had them.
-    unsigned long next = 0x20;
-    for (unsigned long h : out->fileHandles)
-        next = std::max(next, h + 1);
+    unsigned long next = out->fileHandles.empty() ? 0x20 : std::max(0x20ul, out->fileHandles.highest() + 1);
+    std::vector<unsigned long> made;
     const auto fresh = [&] {
-        out->fileHandles.push_back(next);
+        made.push_back(next);
         return hex(next++);
     };
 
@@ -165,6 +164,7 @@ std::shared_ptr<const DrawingKeep> withImageDefinition(const DrawingKeep *keep, 
                   {281, "0"}};
     out->objects.push_back(def);
     declareClasses(*out);
+    out->fileHandles = out->fileHandles.with(made);
     *handle = definition;
     return out;
 }

@@ -151,7 +151,7 @@ void DxfImporter::objectFinished() {
     // (The header is one object in the groups' eyes: its $HANDSEED value is no handle of it.)
     if (type != "SECTION")
         if (const unsigned long handle = DxfHandles::parse(handleOf(m_finished)))
-            m_keep.fileHandles.push_back(handle);
+            m_fileHandles.push_back(handle);
     if (type == "ENDSEC") {
         // Every callback of the section's last object has come by now.
         flushPending();
@@ -1141,6 +1141,7 @@ void DxfImporter::keepDrawing() {
     m_objects.clear();
     if (m_keep.rootDictionary.empty())
         m_keep.objects.clear(); // objects nothing reaches (a file without a root dictionary)
+    m_keep.fileHandles = HandleSet(std::move(m_fileHandles));
     m_doc.setDrawingKeep(std::make_shared<const DrawingKeep>(std::move(m_keep)));
 }
 

@@ -126,6 +126,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
 
     // What is kept without being interpreted.
     DrawingKeep m_keep;
+    std::vector<unsigned long> m_fileHandles; // as read, held compactly once the file is read
     DxfSharedStrings m_shared;
     TextLookPool m_textLooks; // names and short texts of the entities read
     SharedPropsPool m_props;  // the common properties of the entities and attributes read

@@ -240,10 +240,7 @@ void DocumentData::invalidate(ObjectId id, const Record &before, const Record &a
             forgetAllExtents(); // inserts of this block change with it
             return;
         }
-        if (size_t(id) < extentsCache.size()) {
-            extentsCache[size_t(id)].valid = false;
-            extentsKnown[size_t(id)] = 0;
-        }
+        boxes.forget(id);
         if (entityLog.size() >= kEntityLogLimit) {
             geometryChanged();
             return;
@@ -262,8 +259,7 @@ void DocumentData::invalidate(ObjectId id, const Record &before, const Record &a
 void DocumentData::forgetAllExtents() {
     geometryChanged(); // every box may change: no grid catches up on that
     extentsComplete.store(false, std::memory_order_relaxed);
-    extentsCache.clear();
-    extentsKnown.clear(); // else slots made anew would count as known
+    boxes.clear();
     blockSummaries.clear();
 }
 
@@ -977,20 +973,15 @@ bool CacheScope::outermost() const {
     return m_d.cacheDepth == 1;
 }
 
-void DocumentData::reserveExtentsSlots() const {
-    if (extentsCache.size() < objects.size() + 1) {
-        extentsCache.resize(objects.size() + 1);
-        extentsKnown.resize(objects.size() + 1, 0);
-    }
-}
-
 Extents DocumentData::cachedExtents(ObjectId id, const Entity &e, const Document &doc) const {
-    reserveExtentsSlots();
-    if (!extentsKnown[size_t(id)]) {
-        extentsCache[size_t(id)] = computeExtents(e, doc);
-        extentsKnown[size_t(id)] = 1;
+    Extents box;
+    if (!BoxCache::worthKeeping(e))
+        return computeExtents(e, doc);
+    if (!boxes.find(id, &box)) {
+        box = computeExtents(e, doc);
+        boxes.store(id, box);
     }
-    return extentsCache[size_t(id)];
+    return box;
 }
 
 namespace {
@@ -1006,25 +997,26 @@ bool boxStandsAlone(const Entity &e) {
 } // namespace
 
 void DocumentData::fillExtents(const Document &doc) const {
-    reserveExtentsSlots();
     // References and kept kinds consult the block summaries, which only this thread may fill: those
     // here, the rest (most of a large drawing) shared out over the cores.
     std::vector<ObjectId> alone;
     for (ObjectId id = 1; id <= ObjectId(objects.size()); ++id) {
         const Record &r = objects[size_t(id - 1)];
-        if (r.kind() != ObjectKind::Entity || r.erased || extentsKnown[size_t(id)])
+        if (r.kind() != ObjectKind::Entity || r.erased)
             continue;
         const Entity &e = *recordValue<Entity>(r);
+        if (!BoxCache::worthKeeping(e) || boxes.known(id))
+            continue;
         if (boxStandsAlone(e))
             alone.push_back(id);
         else
             cachedExtents(id, e, doc);
     }
+    boxes.reserve(objects.size(), alone);
     const auto fill = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const ObjectId id = alone[i];
-            extentsCache[size_t(id)] = computeExtents(*recordValue<Entity>(objects[size_t(id - 1)]), doc);
-            extentsKnown[size_t(id)] = 1;
+            boxes.storeReserved(id, computeExtents(*recordValue<Entity>(objects[size_t(id - 1)]), doc));
         }
     };
     const size_t threads =
@@ -1048,16 +1040,19 @@ Extents Document::entityExtents(ObjectId id) const {
     const Entity *e = entity(id);
     if (!e)
         return {};
-    if (d->extentsComplete.load(std::memory_order_acquire))
-        return d->extentsCache[size_t(id)];
+    if (!BoxCache::worthKeeping(*e)) // found from the entity alone, on any thread
+        return computeExtents(*e, *this);
+    Extents box;
+    if (d->extentsComplete.load(std::memory_order_acquire) && d->boxes.find(id, &box))
+        return box;
     CacheScope scope(*d);
-    if (d->extentsComplete.load(std::memory_order_relaxed))
-        return d->extentsCache[size_t(id)];
+    if (d->extentsComplete.load(std::memory_order_relaxed) && d->boxes.find(id, &box))
+        return box;
     if (!scope.outermost()) // asked while another box or a block summary is being worked out
         return d->cachedExtents(id, *e, *this);
     // Every box at once (the view and the first pick need them all): later queries only read.
     d->fillExtents(*this);
-    return d->extentsCache[size_t(id)];
+    return d->cachedExtents(id, *e, *this);
 }
 
 void Document::prepareExtents() const {

@@ -4,6 +4,7 @@
 // indexes, draw orders, undo steps and caches.
 
 #include "blockexpansion.h"
+#include "boxcache.h"
 #include "bulkmemory.h"
 #include "document.h"
 #include "objectrecord.h"
@@ -138,8 +139,7 @@ class DocumentData {
     mutable std::recursive_mutex cacheMutex;
     mutable int cacheDepth = 0; // nesting of cache work on the thread holding cacheMutex
     mutable std::atomic<bool> extentsComplete{false};
-    mutable std::vector<Extents, BulkAllocator<Extents>> extentsCache;
-    mutable std::vector<char, BulkAllocator<char>> extentsKnown;
+    mutable BoxCache boxes;
     struct SummaryEntry {
         BlockSummary summary;
         bool done = false; // false while its walk is under way: a reference to it closes a cycle
@@ -168,7 +168,6 @@ class DocumentData {
     void notify(const ObjectChange &change);
 
     Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex
-    void reserveExtentsSlots() const;            // a box slot for every object, under cacheMutex
     void fillExtents(const Document &doc) const; // under cacheMutex
     bool visible(const Entity &e, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;

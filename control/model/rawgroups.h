@@ -4,6 +4,8 @@
 // writes them back. Texts among them are held as UTF-8 (whatever the file's code page was); handles,
 // numbers and binary data keep their characters.
 
+#include "handleset.h"
+
 #include <map>
 #include <memory>
 #include <set>
@@ -78,7 +80,7 @@ struct DrawingKeep {
     // brackets of each block (a save without edits writes the same handles again)
     std::unordered_map<std::string, std::string> handles;
     std::string rootDictionary, layoutDictionary; // handles, empty when the file had none
-    std::vector<unsigned long> fileHandles;       // every handle the file defined (as numbers)
+    HandleSet fileHandles;                        // every handle the file defined
     // The block records of layouts (by case-folded name): layouts are no blocks in the model.
     std::map<std::string, RecordKeep> layoutRecords;
     // The LAYOUT objects (by case-folded layout name): their handles, extension dictionaries and plot

@@ -6,6 +6,8 @@
 #include "dxfreader.h"
 #include "dxftextcodec.h"
 #include "dxfwriter.h"
+#include "entitygeometry.h"
+#include "entitytransform.h"
 #include "readahead.h"
 
 #include <QRandomGenerator>
@@ -59,6 +61,8 @@ private slots:
     void readAheadOnlyForTheSameFile_data();
     void readAheadOnlyForTheSameFile();
     void boxesMadeByTheReadFollowEdits();
+    void boxOfEveryKindFollowsEdits_data();
+    void boxOfEveryKindFollowsEdits();
 
 private:
     QTemporaryDir m_dir;
@@ -184,8 +188,12 @@ void TestDxfFiles::handleTables() {
     QFETCH(QVector<qulonglong>, fileHandles);
     QFETCH(qulonglong, seed);
     DrawingKeep keep;
-    for (const qulonglong h : fileHandles)
-        keep.fileHandles.push_back(h);
+    keep.fileHandles = HandleSet(std::vector<unsigned long>(fileHandles.begin(), fileHandles.end()));
+    // Handles added later (an image's definition) join the file's, in either form.
+    const HandleSet more = keep.fileHandles.with({0x22, 0x40});
+    QVERIFY(more.contains(0x22) && more.contains(0x40) && more.contains(0x25) && more.contains(0x30));
+    QVERIFY(!more.contains(0x23) && !more.contains(0x41));
+    QCOMPARE(more.highest(), qMax(0x40ul, keep.fileHandles.highest()));
     DxfHandles handles(&keep);
     QVERIFY(handles.isReserved(0x25));
     QVERIFY(!handles.isReserved(0x22));
@@ -431,6 +439,69 @@ void TestDxfFiles::boxesMadeByTheReadFollowEdits() {
     QCOMPARE(box(), QRectF(0, 0, 10, 7));
     QVERIFY(doc.eraseEntity(line).ok);
     QCOMPARE(box(), QRectF(3, 3, 4, 4));
+}
+
+// Some kinds keep their box in the document, others have it worked out when asked: either way the
+// box the document gives is the entity's own after the read, a move, an undo and a change of kind.
+void TestDxfFiles::boxOfEveryKindFollowsEdits_data() {
+    QTest::addColumn<QByteArray>("entity");
+    QTest::addColumn<int>("type");
+    QTest::newRow("line") << QByteArray("  0\nLINE\n  8\n0\n 10\n1\n 20\n2\n 11\n4\n 21\n-6\n") << int(EntityType::Line);
+    QTest::newRow("circle") << QByteArray("  0\nCIRCLE\n  8\n0\n 10\n5\n 20\n5\n 40\n2\n") << int(EntityType::Circle);
+    QTest::newRow("arc") << QByteArray("  0\nARC\n  8\n0\n 10\n5\n 20\n5\n 40\n2\n 50\n30\n 51\n200\n")
+                         << int(EntityType::Arc);
+    QTest::newRow("solid") << QByteArray("  0\nSOLID\n  8\n0\n 10\n0\n 20\n0\n 11\n3\n 21\n0\n 12\n0\n 22\n2\n"
+                                         " 13\n0\n 23\n2\n")
+                           << int(EntityType::Solid);
+    QTest::newRow("polyline") << QByteArray("  0\nLWPOLYLINE\n  8\n0\n 90\n3\n 70\n0\n 10\n0\n 20\n0\n 42\n1\n"
+                                            " 10\n4\n 20\n0\n 10\n4\n 20\n3\n")
+                              << int(EntityType::Polyline);
+    QTest::newRow("text") << QByteArray("  0\nTEXT\n  8\n0\n 10\n2\n 20\n3\n 40\n2.5\n  1\nBOX\n 50\n30\n")
+                          << int(EntityType::Text);
+    QTest::newRow("point") << QByteArray("  0\nPOINT\n  8\n0\n 10\n7\n 20\n-1\n") << int(EntityType::Point);
+}
+
+void TestDxfFiles::boxOfEveryKindFollowsEdits() {
+    QFETCH(QByteArray, entity);
+    QFETCH(int, type);
+    const QByteArray data = "  0\nSECTION\n  2\nENTITIES\n" + entity +
+                            "  0\nLINE\n  8\n0\n 10\n-50\n 20\n-50\n 11\n-40\n 21\n-45\n"
+                            "  0\nENDSEC\n  0\nEOF\n";
+    ReadResult read = readDxfData(data, QStringLiteral("one of a kind.dxf"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    Document &doc = *read.document;
+    ObjectId id = kNoObject;
+    QVERIFY(findEntity(doc, doc.modelSpace(), EntityType(type), &id));
+    const auto same = [&](const char *when) {
+        const Extents given = doc.entityExtents(id), own = computeExtents(*doc.entity(id), doc);
+        QVERIFY2(given.valid && own.valid && given.toRect() == own.toRect(), when);
+    };
+    same("read");
+    const QRectF read0 = doc.entityExtents(id).toRect();
+    QVERIFY(doc.setEntity(id, transformed(*doc.entity(id), Transform2D::translation({100, 50}))).ok);
+    same("moved");
+    QCOMPARE(doc.entityExtents(id).toRect(), read0.translated(100, 50));
+    QVERIFY(doc.undo());
+    same("undone");
+    QCOMPARE(doc.entityExtents(id).toRect(), read0);
+    QVERIFY(doc.redo());
+    same("redone");
+
+    // Another kind in the same place, and back.
+    Entity other = *doc.entity(id);
+    if (type == int(EntityType::Text)) {
+        other.geom = LineGeom{{-1, -2}, {30, 40}};
+    } else {
+        TextGeom text;
+        text.position = QPointF(-1, -2);
+        text.text = QStringLiteral("WIDE TEXT");
+        other.geom = text;
+    }
+    QVERIFY(doc.setEntity(id, other).ok);
+    same("other kind");
+    QVERIFY(doc.undo());
+    same("kind back");
+    QCOMPARE(doc.extents(doc.modelSpace()).toRect(), doc.entityExtents(id).toRect().united(QRectF(-50, -50, 10, 5)));
 }
 
 #include "tst_dxffiles.moc"
