@@ -501,7 +501,9 @@ void TestDxfFiles::boxOfEveryKindFollowsEdits() {
     same("other kind");
     QVERIFY(doc.undo());
     same("kind back");
-    QCOMPARE(doc.extents(doc.modelSpace()).toRect(), doc.entityExtents(id).toRect().united(QRectF(-50, -50, 10, 5)));
+    Extents both = doc.entityExtents(id); // (a point's box is no QRectF to unite)
+    both.add(Extents::fromRect(QRectF(-50, -50, 10, 5)));
+    QCOMPARE(doc.extents(doc.modelSpace()).toRect(), both.toRect());
 }
 
 #include "tst_dxffiles.moc"
