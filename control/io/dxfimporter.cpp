@@ -1141,7 +1141,8 @@ void DxfImporter::keepDrawing() {
     m_objects.clear();
     if (m_keep.rootDictionary.empty())
         m_keep.objects.clear(); // objects nothing reaches (a file without a root dictionary)
-    m_keep.fileHandles = HandleSet(std::move(m_fileHandles));
+    m_keep.fileHandles = HandleSet(m_fileHandles.data(), m_fileHandles.size());
+    decltype(m_fileHandles)().swap(m_fileHandles);
     m_doc.setDrawingKeep(std::make_shared<const DrawingKeep>(std::move(m_keep)));
 }
 

@@ -6,6 +6,7 @@
 // and calls back with them.
 // Internal to the reader.
 
+#include "bulkmemory.h"
 #include "document.h"
 #include "dxfgroupuse.h"
 #include "dxfparserfeed.h"
@@ -126,7 +127,9 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
 
     // What is kept without being interpreted.
     DrawingKeep m_keep;
-    std::vector<unsigned long> m_fileHandles; // as read, held compactly once the file is read
+    // As read, held compactly once the file is read; megabytes for a large drawing, so taken from (and
+    // given back to) the system directly.
+    std::vector<unsigned long, BulkAllocator<unsigned long>> m_fileHandles;
     DxfSharedStrings m_shared;
     TextLookPool m_textLooks; // names and short texts of the entities read
     SharedPropsPool m_props;  // the common properties of the entities and attributes read

@@ -4,26 +4,27 @@
 
 namespace cad {
 
-HandleSet::HandleSet(std::vector<unsigned long> handles) {
-    if (handles.empty())
+HandleSet::HandleSet(const unsigned long *handles, std::size_t count) {
+    if (count == 0)
         return;
-    const auto [lowest, highest] = std::minmax_element(handles.begin(), handles.end());
+    const unsigned long *end = handles + count;
+    const auto [lowest, highest] = std::minmax_element(handles, end);
     m_low = *lowest;
     m_high = *highest;
     // A bitmap costs a bit per handle of the range, a sorted array 64 per handle of the file: the
     // bitmap while the range is at most 32 times the count.
     const unsigned long span = m_high - m_low;
-    m_dense = span / 32 <= handles.size();
+    m_dense = span / 32 <= count;
     if (m_dense) {
         m_bits.assign(span / 64 + 1, 0);
-        for (const unsigned long v : handles)
-            m_bits[(v - m_low) / 64] |= std::uint64_t(1) << ((v - m_low) % 64);
+        for (const unsigned long *v = handles; v != end; ++v)
+            m_bits[(*v - m_low) / 64] |= std::uint64_t(1) << ((*v - m_low) % 64);
         m_places = span + 1;
     } else {
-        std::sort(handles.begin(), handles.end());
-        handles.erase(std::unique(handles.begin(), handles.end()), handles.end());
-        handles.shrink_to_fit();
-        m_sorted = std::move(handles);
+        m_sorted.assign(handles, end);
+        std::sort(m_sorted.begin(), m_sorted.end());
+        m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
+        m_sorted.shrink_to_fit();
         m_places = m_sorted.size();
     }
 }
@@ -48,7 +49,7 @@ HandleSet HandleSet::with(const std::vector<unsigned long> &more) const {
     } else {
         all.insert(all.end(), m_sorted.begin(), m_sorted.end());
     }
-    return HandleSet(std::move(all));
+    return HandleSet(all.data(), all.size());
 }
 
 } // namespace cad

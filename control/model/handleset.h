@@ -16,7 +16,7 @@ class HandleSet {
     static constexpr std::size_t kNone = std::size_t(-1);
 
     HandleSet() = default;
-    explicit HandleSet(std::vector<unsigned long> handles); // in any order, repeats allowed
+    HandleSet(const unsigned long *handles, std::size_t count); // in any order, repeats allowed
 
     bool empty() const { return m_places == 0; }
     unsigned long lowest() const { return m_low; }

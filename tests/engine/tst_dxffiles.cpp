@@ -188,7 +188,8 @@ void TestDxfFiles::handleTables() {
     QFETCH(QVector<qulonglong>, fileHandles);
     QFETCH(qulonglong, seed);
     DrawingKeep keep;
-    keep.fileHandles = HandleSet(std::vector<unsigned long>(fileHandles.begin(), fileHandles.end()));
+    const std::vector<unsigned long> numbers(fileHandles.begin(), fileHandles.end());
+    keep.fileHandles = HandleSet(numbers.data(), numbers.size());
     // Handles added later (an image's definition) join the file's, in either form.
     const HandleSet more = keep.fileHandles.with({0x22, 0x40});
     QVERIFY(more.contains(0x22) && more.contains(0x40) && more.contains(0x25) && more.contains(0x30));
