@@ -229,5 +229,9 @@
         <source>下载资源</source>
         <translation>下载资源</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
 </context>
 </TS>

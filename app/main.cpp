@@ -47,12 +47,13 @@ int main(int argc, char *argv[]) {
 
     StartUp::loadTlsInBackground();
     const QList<QByteArray> arguments = StartUp::argumentsAfterProgram(argc, argv);
+    StartUp::putRightInterruptedInstall();
     StartUp::startReadingNamedDrawing(StartUp::namedDrawing(arguments));
     const QString drawingPath = StartUp::applyCommandLine(arguments);
     hideSessionCookie(argc, argv);
     UserInfo::requestRoleInfo();
     const PackSettings pack = readPackSettings(programDir());
-    if (StartUp::runUpdateStep(pack))
+    if (StartUp::runUpdateStep(pack, drawingPath))
         return 0;
     if (StartUp::handOverToRunningInstance(drawingPath))
         return 0;

@@ -104,23 +104,28 @@ QString applyCommandLine(const QList<QByteArray> &arguments) {
     return line.drawingPath;
 }
 
-bool runUpdateStep(const PackSettings &pack) {
-    // Before the installed version is read: an install that an updater could not finish (it was
-    // killed, the power went) is rolled back or completed, and its temporaries go.
+bool putRightInterruptedInstall() {
     UpdateLock lock(programDir());
     switch (lock.tryLock()) {
     case UpdateLock::Result::Locked:
         if (const QString done = recoverInterruptedInstall(programDir()); !done.isEmpty())
             qDebug().noquote() << "an earlier update:" << done;
-        break;
+        return true;
     case UpdateLock::Result::HeldElsewhere:
+        return false;
+    case UpdateLock::Result::Unavailable:
+        return true; // an installation we may not write to holds nothing of an update to put right
+    }
+    return true;
+}
+
+bool runUpdateStep(const PackSettings &pack, const QString &drawingPath) {
+    // Before the installed version is read (and again here, for a start that did not do it first).
+    if (!putRightInterruptedInstall()) {
         // An updater is installing, or another start downloading: the installation is theirs.
         qDebug() << "an update of this installation is under way: no update check";
         return false;
-    case UpdateLock::Result::Unavailable:
-        break; // an installation we may not write to holds nothing of an update to put right
     }
-    lock.unlock();
     if (pack.isPackage)
         return false;
     qDebug() << "检测是否有新的安装包更新";
@@ -130,7 +135,10 @@ bool runUpdateStep(const PackSettings &pack) {
     if (!CheckForUpdate(ossRoot, version, updaterName))
         return false;
     qDebug() << "开始下载更新资源包";
-    return DownloadUpdateAndStartUpdater(ossRoot, version, updaterName);
+    // The updater starts the program again in our working folder; the drawing opens there.
+    const QStringList reopen =
+        drawingPath.isEmpty() ? QStringList() : QStringList{absoluteDrawingPath(drawingPath, QDir::currentPath())};
+    return DownloadUpdateAndStartUpdater(ossRoot, version, updaterName, reopen);
 }
 
 bool handOverToRunningInstance(const QString &drawingPath) {

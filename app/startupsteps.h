@@ -40,11 +40,17 @@ void startReadingNamedDrawing(const QString &drawingPath);
 // or "" when none is named.
 QString applyCommandLine(const QList<QByteArray> &arguments);
 
+// Puts right an install that an updater left unfinished (killed, or the power went): it is rolled
+// back or completed before anything of the installation (the engine module) is loaded. False when
+// an update of this installation is under way: the installation is the updater's then.
+bool putRightInterruptedInstall();
+
 // First an install that an updater left unfinished is put right (unless an update is under way,
 // which also skips the rest); then, unless this is a package installation, the update check, and
-// when the user accepts, the download and the hand-over. True only when the updater was started
-// and the program must end.
-bool runUpdateStep(const PackSettings &pack);
+// when the user accepts, the download and the hand-over, after which the updater starts the
+// program again with `drawingPath` (made absolute) when one was named. True only when the updater
+// was started and the program must end.
+bool runUpdateStep(const PackSettings &pack, const QString &drawingPath = QString());
 
 // Hands the drawing, made absolute against this start's working folder, to an instance that is
 // already running. True when that instance took it and this one must end; false to go on and

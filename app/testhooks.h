@@ -13,7 +13,8 @@ class MainFrame;
 //   TARNWICK_TEST_QUIT_FILE=<path>   once the event loop runs the program writes
 //       "test-hook ready" to standard output; when the file appears it writes one line
 //       "test-hook tab: <tab text>|<bound file>" per tab and closes the window the user's way.
-// The updater has one of its own: TARNWICK_TEST_UPDATER_KILL_AT (update/main.cpp).
+// The updater has two of its own: TARNWICK_TEST_UPDATER_KILL_AT and
+// TARNWICK_TEST_UPDATER_STOP_GRACE_MS (update/main.cpp).
 namespace TestHooks {
 
 void installMessageAnswers();

@@ -66,12 +66,22 @@ struct StorageClient::Exchange {
     bool sinkFailed = false;
 
     const StorageClientOptions *options = nullptr;
+    const StorageTransferWatch *watch = nullptr;
     QElapsedTimer clock;
     bool pastDeadline = false;
+    bool cancelled = false;
 
     // libcurl asks about once a second, also while nothing moves.
     static int onProgress(void *self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
         auto *exchange = static_cast<Exchange *>(self);
+        if (const StorageTransferWatch *watch = exchange->watch) {
+            if (watch->cancelled && watch->cancelled->load()) {
+                exchange->cancelled = true;
+                return 1; // stops the transfer
+            }
+            if (watch->received && exchange->sink)
+                watch->received(qint64(received));
+        }
         const StorageClientOptions &options = *exchange->options;
         if (options.deadlineSeconds <= 0)
             return 0;
@@ -208,6 +218,9 @@ StorageOutcome StorageClient::perform(Exchange &exchange) const {
         if (exchange.sinkFailed) {
             outcome.code = QStringLiteral("LocalFileError");
             outcome.message = exchange.sink->errorString();
+        } else if (exchange.cancelled) {
+            outcome.code = QStringLiteral("Cancelled");
+            outcome.message = QStringLiteral("The transfer was cancelled.");
         } else if (exchange.pastDeadline) {
             outcome.code = QStringLiteral("NetworkError");
             outcome.message = QStringLiteral("The transfer did not end within its deadline (%1 s).")
@@ -252,8 +265,8 @@ StorageOutcome StorageClient::putObject(const QString &bucket, const QString &ke
     return perform(exchange);
 }
 
-StorageOutcome StorageClient::getObject(const QString &bucket, const QString &key,
-                                        const QString &localPath) const {
+StorageOutcome StorageClient::getObject(const QString &bucket, const QString &key, const QString &localPath,
+                                        const StorageTransferWatch *watch) const {
     if (key.isEmpty())
         return failure(QStringLiteral("InvalidObjectName"), QStringLiteral("The object key is empty."));
     if (localPath.isEmpty() || QFileInfo(localPath).isDir())
@@ -270,6 +283,7 @@ StorageOutcome StorageClient::getObject(const QString &bucket, const QString &ke
     exchange.bucket = bucket;
     exchange.key = key;
     exchange.sink = &file;
+    exchange.watch = watch;
     StorageOutcome outcome = perform(exchange);
     if (!outcome.success) {
         file.cancel();
@@ -303,10 +317,11 @@ StorageOutcome StorageClient::deleteObject(const QString &bucket, const QString 
 }
 
 StorageListing StorageClient::listObjects(const QString &bucket, const QString &prefix, const QString &marker,
-                                          int maxKeys) const {
+                                          int maxKeys, const StorageTransferWatch *watch) const {
     StorageListing listing;
     Exchange exchange;
     exchange.verb = "GET";
+    exchange.watch = watch;
     exchange.bucket = bucket;
     exchange.query = "prefix=" + encodeStorageQueryValue(prefix) +
                      "&marker=" + encodeStorageQueryValue(marker) +

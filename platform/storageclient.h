@@ -31,14 +31,17 @@ class StorageClient {
     // Puts the local file's bytes under `key` (sent with its Content-MD5).
     StorageOutcome putObject(const QString &bucket, const QString &key, const QString &localPath) const;
     // Writes the object into `localPath`: into a temporary file beside it, renamed over it only
-    // once the whole object has arrived. On failure an existing file stays as it was.
-    StorageOutcome getObject(const QString &bucket, const QString &key, const QString &localPath) const;
+    // once the whole object has arrived. On failure an existing file stays as it was. `watch`
+    // (optional) follows the bytes received and can stop the transfer.
+    StorageOutcome getObject(const QString &bucket, const QString &key, const QString &localPath,
+                             const StorageTransferWatch *watch = nullptr) const;
     StorageOutcome deleteObject(const QString &bucket, const QString &key) const;
     // One page of the keys that begin with `prefix` and sort after `marker`, at most `maxKeys` (1 to 1000).
     // A truncated page always carries a next marker beyond `marker` (or the listing fails), so a
     // pager that follows it never asks for the same page twice.
+    // `watch` (optional) can stop it.
     StorageListing listObjects(const QString &bucket, const QString &prefix, const QString &marker,
-                               int maxKeys) const;
+                               int maxKeys, const StorageTransferWatch *watch = nullptr) const;
 
   private:
     struct Exchange;

@@ -4,10 +4,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <functional>
+
 // How one storage request ended. On failure `code` names the error: the service's own code
 // (NoSuchKey, SignatureDoesNotMatch, ...) or one of the client's: InvalidEndpoint,
 // InvalidBucketName, InvalidObjectName, LocalFileError, NetworkError, InvalidResponse,
-// DigestMismatch.
+// DigestMismatch, Cancelled (the caller stopped the transfer).
 struct StorageOutcome {
     bool success = false;
     QString code;
@@ -30,4 +33,13 @@ struct StorageListing {
     QList<StorageObjectSummary> objects;
     QString nextMarker; // the marker that asks for the next page
     bool truncated = false;
+};
+
+// Lets the caller of a transfer running on another thread follow it and stop it.
+struct StorageTransferWatch {
+    // The body's bytes received so far; called on the transfer's thread, about once a second while
+    // nothing moves and more often while bytes arrive.
+    std::function<void(qint64 received)> received;
+    // Once set, the transfer stops within about a second and fails with the code "Cancelled".
+    const std::atomic_bool *cancelled = nullptr;
 };

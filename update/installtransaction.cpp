@@ -3,6 +3,7 @@
 #include "checkedfilewriter.h"
 #include "relativepath.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,8 +102,9 @@ bool syncFolder(const QString &folder) {
 }
 
 // Writes `source` whole into `destination` (a fresh file of `mode`) and syncs it. "" or why not;
-// a failed copy leaves nothing behind.
-QString copyWhole(const QString &source, const QString &destination, mode_t mode) {
+// a failed copy leaves nothing behind. With `sha256` given, the bytes copied must have it: what is
+// staged is what the program checked, however the download changed since.
+QString copyWhole(const QString &source, const QString &destination, mode_t mode, const QByteArray &sha256) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1: %2").arg(source, in.errorString());
@@ -112,12 +114,14 @@ QString copyWhole(const QString &source, const QString &destination, mode_t mode
     if (fd < 0)
         return QStringLiteral("cannot write %1: %2").arg(destination, systemError(errno));
     QString error;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     while (error.isEmpty() && !in.atEnd()) {
         const QByteArray chunk = in.read(kChunk);
         if (chunk.isEmpty()) {
             error = QStringLiteral("cannot read %1: %2").arg(source, in.errorString());
             break;
         }
+        digest.addData(chunk);
         for (qint64 done = 0; done < chunk.size();) {
             const ssize_t n = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
             if (n < 0 && errno == EINTR)
@@ -129,6 +133,8 @@ QString copyWhole(const QString &source, const QString &destination, mode_t mode
             done += n;
         }
     }
+    if (error.isEmpty() && !sha256.isEmpty() && digest.result().toHex() != sha256)
+        error = QStringLiteral("%1 is not the file the program checked (its content changed since)").arg(source);
     if (error.isEmpty() && ::fchmod(fd, mode) != 0)
         error = QStringLiteral("cannot set the mode of %1: %2").arg(destination, systemError(errno));
     if (error.isEmpty() && ::fsync(fd) != 0)
@@ -213,24 +219,31 @@ void removeJournal(const QString &installFolder) {
 // Puts the old installation back: each old file over its target, each new file that had no old
 // one removed, every temporary and every folder the install made (when empty again) gone. Each
 // step can be repeated, so a rollback that is itself cut short is finished by the next one. While
-// staging, no target has been touched yet, and none is.
-void rollBack(const QString &installFolder, const Journal &journal) {
+// staging, no target has been touched yet, and none is. Returns the targets that could not be put
+// back (their old copies stay), "" when all were.
+QString rollBack(const QString &installFolder, const Journal &journal) {
+    QStringList notPutBack;
     for (const JournalFile &file : journal.files) {
         const QString target = installFolder + QLatin1Char('/') + file.target;
         const QString old = besideTarget(target, kOldSuffix);
         if (journal.phase == Phase::Staging) {
             // Nothing to put back.
         } else if (lexists(old)) {
-            // Two names of one file: rename leaves both, so the old name is removed by hand.
-            ::rename(encoded(old).constData(), encoded(target).constData());
-            removeIfThere(old);
+            // Two names of one file: rename leaves both, so the old name is removed by hand. The old
+            // copy goes only once it is back in place.
+            if (::rename(encoded(old).constData(), encoded(target).constData()) == 0)
+                removeIfThere(old);
+            else
+                notPutBack << QStringLiteral("%1 (%2)").arg(file.target, systemError(errno));
         } else if (!file.existed && lexists(target) && !isFolder(target)) {
-            removeIfThere(target);
+            if (!removeIfThere(target))
+                notPutBack << QStringLiteral("%1 (%2)").arg(file.target, systemError(errno));
         }
         removeIfThere(besideTarget(target, kNewSuffix));
     }
     for (int i = journal.madeFolders.size() - 1; i >= 0; --i)
         ::rmdir(encoded(installFolder + QLatin1Char('/') + journal.madeFolders.at(i)).constData());
+    return notPutBack.join(QStringLiteral(", "));
 }
 
 // The install is recorded: only the old copies and stray temporaries remain to go.
@@ -263,6 +276,9 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
         return item.target != QLatin1String(kVersionRecordName);
     });
 
+    // An earlier install that could not be rolled back whole still needs its journal.
+    if (lexists(journalPath(installFolder)))
+        return QStringLiteral("an earlier install is not yet put right (%1 is still there)").arg(journalPath(installFolder));
     Journal journal;
     QSet<QString> planned;
     QHash<QString, QStringList> listings; // folder -> its files, listed once
@@ -295,9 +311,13 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
     journal.phase = Phase::Staging;
     if (const QString error = writeJournal(installFolder, journal); !error.isEmpty())
         return error;
-    // Rolls back from whatever phase the journal is in.
+    // Rolls back from whatever phase the journal is in. What cannot be put back keeps its old copy
+    // and the journal, for the next run to finish.
     const auto fail = [&](const QString &why) {
-        rollBack(installFolder, journal);
+        if (const QString left = rollBack(installFolder, journal); !left.isEmpty())
+            return why + QStringLiteral("; the rollback could not put back %1: their old copies and the journal "
+                                        "are kept for the next run")
+                             .arg(left);
         removeJournal(installFolder);
         return why;
     };
@@ -307,12 +327,16 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
             return fail(QStringLiteral("cannot make the folder %1: %2").arg(folder, systemError(errno)));
     for (int i = 0; i < items.size(); ++i) {
         const QString target = installFolder + QLatin1Char('/') + items.at(i).target;
-        // An installed file keeps its mode; a new one takes the downloaded file's.
+        // An installed file keeps its mode; a new one takes the downloaded file's. A program of the
+        // release can be run by whoever can read it.
         struct stat info {};
         mode_t mode = 0644;
         if (::stat(encoded(target).constData(), &info) == 0 || ::stat(encoded(items.at(i).source).constData(), &info) == 0)
             mode = info.st_mode & 07777;
-        if (const QString error = copyWhole(items.at(i).source, besideTarget(target, kNewSuffix), mode);
+        if (items.at(i).program)
+            mode |= (mode & 0444) >> 2;
+        if (const QString error =
+                copyWhole(items.at(i).source, besideTarget(target, kNewSuffix), mode, items.at(i).sha256);
             !error.isEmpty())
             return fail(error);
         reach(QStringLiteral("staged:%1").arg(i + 1));
@@ -359,10 +383,15 @@ QString recoverInterruptedInstall(const QString &installFolder) {
         return QStringLiteral("finished the install of %1 file(s) that was recorded but not tidied up")
             .arg(journal.files.size());
     }
-    rollBack(installFolder, journal);
+    const QString while_ = journal.phase == Phase::Staging ? QStringLiteral("writing the new files")
+                                                            : QStringLiteral("putting them in place");
+    if (const QString left = rollBack(installFolder, journal); !left.isEmpty())
+        return QStringLiteral("could not wholly roll back an install of %1 file(s) that was cut short while %2: "
+                              "%3 could not be put back; their old copies and the journal are kept for the next run")
+            .arg(journal.files.size())
+            .arg(while_, left);
     removeJournal(installFolder);
     return QStringLiteral("rolled back an install of %1 file(s) that was cut short while %2")
         .arg(journal.files.size())
-        .arg(journal.phase == Phase::Staging ? QStringLiteral("writing the new files")
-                                             : QStringLiteral("putting them in place"));
+        .arg(while_);
 }

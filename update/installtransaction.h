@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,8 @@
 struct InstallItem {
     QString source; // the downloaded file
     QString target; // relative to the installation, e.g. "lib/a.so"
+    QByteArray sha256{};  // when given (hex), what is staged must have this SHA-256
+    bool program = false; // installed executable, whether it is new or replaces a file
 };
 
 // The version record, installed after every other file.
@@ -31,12 +34,15 @@ inline constexpr char kVersionRecordName[] = "updateconfig.json";
 using InstallCheckpoint = std::function<void(const QString &step)>;
 
 // Installs the items into `installFolder`. Returns "" when every one is in place, else why not;
-// then nothing of the installation has changed. The caller holds the update lock.
+// then nothing of the installation has changed, unless the rollback itself failed, which the
+// answer says (the journal then stays for the next run to finish it). An earlier install whose
+// journal is still there is never installed over. The caller holds the update lock.
 QString installAll(const QString &installFolder, QList<InstallItem> items,
                    const InstallCheckpoint &checkpoint = InstallCheckpoint());
 
 // Puts right what an install that was killed part-way left: an uncommitted install is rolled back
 // (the old files restored, the new ones and the made folders removed), a committed one loses its
-// old copies; the journal and every temporary of it go. Returns what was done, "" when nothing was
-// left. The caller holds the update lock.
+// old copies; the journal and every temporary of it go. A file that cannot be put back keeps its
+// old copy, and the journal stays so that the next run tries again. Returns what was done, ""
+// when nothing was left. The caller holds the update lock.
 QString recoverInterruptedInstall(const QString &installFolder);

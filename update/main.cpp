@@ -1,4 +1,6 @@
 #include "updateinstaller.h"
+#include "updatelock.h"
+#include "updatelog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -6,21 +8,30 @@
 
 #include <csignal>
 
-// update <download folder> <program file name> <download root>, all relative to the updater's
-// own folder. Always ends with exit code 0: the program it restarts is what the user sees.
+// update <download folder> <program file name> <download root> [program arguments...], the first
+// three relative to the updater's own folder. Always ends with exit code 0: the program it
+// restarts is what the user sees.
 int main(int argc, char *argv[]) {
     // A file-size limit must make a write fail (and the install roll back), not end the updater
     // half-way with the program never restarted.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QTextStream log(stdout);
+    const QString installFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    UpdateLog logFile(installFolder);
+    QTextStream log(&logFile);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        log << "usage: update <download folder> <program file name> <download root>" << Qt::endl;
+        log << "usage: update <download folder> <program file name> <download root> [program arguments...]"
+            << Qt::endl;
         return 0;
     }
-    const QString installFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     UpdateOptions options;
+    // The lock the program handed on; the program started again must not see the descriptor's name.
+    bool given = false;
+    const int inherited = qEnvironmentVariableIntValue(UpdateLock::kInheritedFdEnv, &given);
+    if (given)
+        options.inheritedLockFd = inherited;
+    qunsetenv(UpdateLock::kInheritedFdEnv);
     // Tests end the updater at a given step of the install, as a power cut or a kill would.
     const QString stopAt = qEnvironmentVariable("TARNWICK_TEST_UPDATER_KILL_AT");
     if (!stopAt.isEmpty())
@@ -30,6 +41,9 @@ int main(int argc, char *argv[]) {
                 std::raise(SIGKILL);
             }
         };
-    runUpdate(installFolder, {args.at(1), args.at(2), args.at(3)}, log, options);
+    // Tests shorten how long a stopped program may show no work before it is killed.
+    if (const int grace = qEnvironmentVariableIntValue("TARNWICK_TEST_UPDATER_STOP_GRACE_MS", &given); given)
+        options.stopGraceMs = grace;
+    runUpdate(installFolder, {args.at(1), args.at(2), args.at(3), args.mid(4)}, log, options);
     return 0;
 }

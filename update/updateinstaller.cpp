@@ -4,10 +4,12 @@
 #include "processes.h"
 #include "relativepath.h"
 #include "updatelock.h"
+#include "updatemanifest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -40,19 +42,36 @@ bool isUpdaterOwnName(const QString &name) {
            name.endsWith(QLatin1String(".tw-update-old"));
 }
 
-// The downloaded files as the install's items, or why the download cannot be installed: every
-// file must be a plain file with a ".bak" name whose target lies inside the installation and
-// outside the download root. One bad file refuses them all.
-QString planInstall(const QString &installFolder, const QString &source, const QString &root,
-                    QList<InstallItem> &items, QTextStream &log) {
-    for (const DownloadedFile &file : collectFiles(source)) {
+// The downloaded files as the install's items, or why the download cannot be installed: the
+// download folder must hold exactly the files of the manifest the program wrote once it had
+// checked them (same names, same sizes; their digests are checked as they are staged), each a
+// plain file with a ".bak" name whose target lies inside the installation and outside the
+// download root. One bad file refuses them all.
+QString planInstall(const QString &installFolder, const UpdateArguments &args, QList<InstallItem> &items) {
+    const QString root = installFolder + QLatin1Char('/') + args.downloadRoot;
+    UpdateManifest manifest;
+    QString error;
+    if (!readUpdateManifest(root, manifest, &error))
+        return error;
+    if (manifest.downloadFolder != args.downloadFolder)
+        return QStringLiteral("the manifest is of the download folder \"%1\", not \"%2\"")
+            .arg(manifest.downloadFolder, args.downloadFolder);
+    QHash<QString, UpdateManifestFile> checked;
+    for (const UpdateManifestFile &file : manifest.files)
+        checked.insert(file.path, file);
+    for (const DownloadedFile &file : collectFiles(installFolder + QLatin1Char('/') + args.downloadFolder)) {
         if (file.isLink)
             return QStringLiteral("%1 is a link, not a downloaded file").arg(file.fullPath);
+        const QString downloaded =
+            file.relativeFolder.isEmpty() ? file.name : file.relativeFolder + QLatin1Char('/') + file.name;
+        const auto listed = checked.constFind(downloaded);
+        if (listed == checked.constEnd())
+            return QStringLiteral("%1 is not one of the files the program checked").arg(file.fullPath);
+        if (const qint64 size = QFileInfo(file.fullPath).size(); size != listed->size)
+            return QStringLiteral("%1 holds %2 bytes, the program checked %3").arg(file.fullPath).arg(size).arg(listed->size);
         const QString name = installedName(file.name);
-        if (name.isEmpty()) {
-            log << "skipped (not a downloaded file): " << file.fullPath << Qt::endl;
-            continue;
-        }
+        if (name.isEmpty())
+            return QStringLiteral("%1 is not a downloaded file").arg(file.fullPath);
         const QString relative = file.relativeFolder.isEmpty() ? name : file.relativeFolder + QLatin1Char('/') + name;
         const QString target = installFolder + QLatin1Char('/') + relative;
         if (!isSafeRelativePath(relative) || !liesStrictlyInside(target, installFolder))
@@ -61,16 +80,29 @@ QString planInstall(const QString &installFolder, const QString &source, const Q
             return QStringLiteral("%1 would replace a file of the updater's own").arg(target);
         if (QDir::cleanPath(target) == QDir::cleanPath(root) || liesStrictlyInside(target, root))
             return QStringLiteral("%1 lies in the download root").arg(target);
-        items.append({file.fullPath, relative});
+        items.append({file.fullPath, relative, listed->sha256, listed->program});
+        checked.remove(downloaded);
     }
+    if (!checked.isEmpty())
+        return QStringLiteral("%1, which the program checked, is missing from the download").arg(checked.begin().key());
     return QString();
 }
 
-void startProgramAgain(const QString &program, QTextStream &log) {
+void startProgramAgain(const QString &program, const QStringList &arguments, QTextStream &log) {
     // The working folder is the one this updater was started in, which is the program's own:
-    // files it keeps there (the saved sign-in) stay within its reach.
-    if (!startDetachedProgram(program, {}, QDir::currentPath()))
+    // files it keeps there (the saved sign-in) and a relative drawing path stay within its reach.
+    if (!startDetachedProgram(program, arguments, QDir::currentPath()))
         log << "could not start " << program << Qt::endl;
+}
+
+UpdateLock::Result takeLock(UpdateLock &lock, const UpdateOptions &options, QTextStream &log) {
+    if (options.inheritedLockFd >= 0) {
+        const UpdateLock::Result adopted = lock.adopt(options.inheritedLockFd);
+        if (adopted != UpdateLock::Result::Unavailable)
+            return adopted;
+        log << "the lock handed on cannot be used (" << lock.errorString() << "); waiting for the lock" << Qt::endl;
+    }
+    return lock.lock(options.lockWaitMs);
 }
 
 } // namespace
@@ -126,15 +158,15 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
     if (const QString refusal = refuseArguments(installFolder, args); !refusal.isEmpty()) {
         log << "refused: " << refusal << "; nothing installed, nothing deleted" << Qt::endl;
         if (isBareFileName(args.programName))
-            startProgramAgain(program, log);
+            startProgramAgain(program, args.programArguments, log);
         return;
     }
     UpdateLock lock(installFolder);
-    if (const UpdateLock::Result locked = lock.lock(options.lockWaitMs); locked != UpdateLock::Result::Locked) {
+    if (const UpdateLock::Result locked = takeLock(lock, options, log); locked != UpdateLock::Result::Locked) {
         log << (locked == UpdateLock::Result::HeldElsewhere ? QStringLiteral("another update of this installation is under way")
                                                              : lock.errorString())
             << "; nothing installed" << Qt::endl;
-        startProgramAgain(program, log);
+        startProgramAgain(program, args.programArguments, log);
         return;
     }
     if (const QString recovered = recoverInterruptedInstall(installFolder); !recovered.isEmpty())
@@ -142,14 +174,28 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
 
     // Only what runs from this installation holds its files; other programs are left alone. The
     // program that started us, and those it asked to close, are ending on their own: give them
-    // the chance to end cleanly. What is left did not answer.
+    // the chance to end cleanly. What is left did not answer: it is told to end, and a window
+    // keeping its drawings in recovery copies is waited for while it writes them.
     waitForProcessesInFolderToEnd(installFolder, options.endWaitMs);
-    log << "stopped " << stopProcessesInFolder(installFolder, options.stopGraceMs) << " process(es) of "
-        << installFolder << Qt::endl;
+    const StopOutcome stopped = stopProcessesInFolder(installFolder, options.stopGraceMs, options.stopBoundMs);
+    log << "stopped " << stopped.asked << " process(es) of " << installFolder;
+    if (stopped.killed > 0)
+        log << ", " << stopped.killed << " of them killed after " << options.stopGraceMs / 1000.0
+            << " s without any work";
+    log << Qt::endl;
 
-    const QString root = installFolder + QLatin1Char('/') + args.downloadRoot;
+    QString error;
     QList<InstallItem> items;
-    QString error = planInstall(installFolder, installFolder + QLatin1Char('/') + args.downloadFolder, root, items, log);
+    if (!stopped.stillWorking.isEmpty()) {
+        QStringList ids;
+        for (const qint64 pid : stopped.stillWorking)
+            ids << QString::number(pid);
+        error = QStringLiteral("the update is postponed: process(es) %1 still at work after %2 s are left running")
+                    .arg(ids.join(QStringLiteral(", ")))
+                    .arg(options.stopBoundMs / 1000);
+    }
+    if (error.isEmpty())
+        error = planInstall(installFolder, args, items);
     if (error.isEmpty())
         error = installAll(installFolder, items, options.checkpoint);
     if (error.isEmpty())
@@ -158,9 +204,10 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
         log << "could not install the update, the installed version stays: " << error << Qt::endl;
     // Installed or not, the download has served: a failed install is offered again and downloaded
     // anew, and a full disk gets its space back.
+    const QString root = installFolder + QLatin1Char('/') + args.downloadRoot;
     if (!deleteDownloadRoot(root))
         log << "could not delete the download root " << root << Qt::endl;
 
     lock.unlock(); // the program's start looks at the lock
-    startProgramAgain(program, log);
+    startProgramAgain(program, args.programArguments, log);
 }

@@ -3,8 +3,10 @@
 #include "processes.h"
 #include "storagetestbed.h"
 #include "testbed.h"
+#include "updatemanifest.h"
 
 #include <QJsonDocument>
+#include <QLibrary>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -86,6 +88,10 @@ class TestUpdateProcess : public QObject {
     void otherWindowIsAskedAboutItsDrawing();
     void killedUpdaterIsRolledBackAtTheNextStart();
     void termKeepsUnsavedDrawingsInRecoveryCopies();
+    void downloadChangedAfterItsCheckIsNotInstalled();
+    void windowThatMissesTheCloseRequestKeepsItsDrawing();
+    void interruptedInstallIsPutRightBeforeTheEngineLoads();
+    void namedDrawingOpensAgainAfterTheRestart();
 
   private:
     // Announces 2.0.0 under root "rel" with the files (plus an empty file and a folder marker).
@@ -96,8 +102,10 @@ class TestUpdateProcess : public QObject {
     bool waitForOutput(QProcess &process, const QString &text, int timeoutMs = 60000);
     bool quit(const QString &quitFile);
     QStringList logLines() const;
-    // A drawing with one line, made by ezdxf.
-    QString makeDrawing(const QString &name);
+    // A drawing with `lines` lines, made by ezdxf.
+    QString makeDrawing(const QString &name, int lines = 1);
+    // How many lines a drawing holds, as ezdxf reads it; -1 when it cannot be read.
+    int linesIn(const QString &drawing);
     // The installation's files that are neither logs nor the download nor the lock.
     QMap<QString, QByteArray> installedFiles() const;
     QString path(const QString &name) const { return m_install->filePath(name); }
@@ -129,7 +137,7 @@ void TestUpdateProcess::init() {
 
 void TestUpdateProcess::cleanup() {
     // Whatever still runs from the temporary installation ends with the test.
-    stopProcessesInFolder(m_install->path(), 5000);
+    stopProcessesInFolder(m_install->path(), 5000, 20000);
     for (const auto &process : m_processes)
         process->waitForFinished(5000);
     m_processes.clear();
@@ -201,16 +209,26 @@ QStringList TestUpdateProcess::logLines() const {
     return lines;
 }
 
-QString TestUpdateProcess::makeDrawing(const QString &name) {
+QString TestUpdateProcess::makeDrawing(const QString &name, int lines) {
     const QString file = m_work->filePath(name);
     bool ok = false;
     QString error;
     runPython("import ezdxf, sys\n"
               "doc = ezdxf.new()\n"
-              "doc.modelspace().add_line((0, 0), (5, 5))\n"
+              "msp = doc.modelspace()\n"
+              "for i in range(int(sys.argv[2])):\n"
+              "    msp.add_line((i % 1000, i // 1000), (i % 1000 + 5, i // 1000 + 5))\n"
               "doc.saveas(sys.argv[1])\n",
-              {file}, &ok, &error);
+              {file, QString::number(lines)}, &ok, &error);
     return ok ? file : QString();
+}
+
+int TestUpdateProcess::linesIn(const QString &drawing) {
+    bool ok = false;
+    const QString count = runPython("import ezdxf, sys\n"
+                                    "print(len(ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')))\n",
+                                    {drawing}, &ok);
+    return ok ? count.trimmed().toInt() : -1;
 }
 
 QMap<QString, QByteArray> TestUpdateProcess::installedFiles() const {
@@ -262,9 +280,15 @@ void TestUpdateProcess::acceptedUpdateIsInstalledAndTheProgramRestarts() {
 void TestUpdateProcess::wrongDownloadNeverReachesTheInstallation_data() {
     QTest::addColumn<QJsonObject>("storageFault");
     QTest::addColumn<QString>("fileSizeLimit"); // for the program, as `ulimit -f` sets it
-    QTest::newRow("a reply without a length cut short") << QJsonObject{{"unsizedCutGets", 1}} << "";
-    QTest::newRow("a changed byte under the object's digest") << QJsonObject{{"corruptGets", 1}} << "";
-    QTest::newRow("a disk that fills during the download") << QJsonObject() << "--fsize=262144";
+    QTest::addColumn<QByteArray>("record");     // the release's updateconfig.json, null: none
+    QTest::newRow("a reply without a length cut short") << QJsonObject{{"unsizedCutGets", 1}} << "" << kNewConfig;
+    QTest::newRow("a changed byte under the object's digest") << QJsonObject{{"corruptGets", 1}} << "" << kNewConfig;
+    QTest::newRow("a disk that fills during the download") << QJsonObject() << "--fsize=262144" << kNewConfig;
+    // A release whose record would lie once installed, or that brings none.
+    QTest::newRow("a record naming another version")
+        << QJsonObject() << "" << QByteArray(R"({"UpdateTime": "", "VerSion": "1.9.9"})");
+    QTest::newRow("a record that is no JSON") << QJsonObject() << "" << QByteArray(R"({"VerSion": "2.0.0")");
+    QTest::newRow("no record") << QJsonObject() << "" << QByteArray();
 }
 
 // The download fails its checks or its writes: the user is told, the installation is not touched
@@ -273,8 +297,12 @@ void TestUpdateProcess::wrongDownloadNeverReachesTheInstallation_data() {
 void TestUpdateProcess::wrongDownloadNeverReachesTheInstallation() {
     QFETCH(QJsonObject, storageFault);
     QFETCH(QString, fileSizeLimit);
+    QFETCH(QByteArray, record);
     // "a.txt" is the first file listed: the one the faults hit.
-    publish({{"a.txt", QByteArray(1 << 20, 'n')}, {"updateconfig.json", kNewConfig}});
+    QMap<QString, QByteArray> files{{"a.txt", QByteArray(1 << 20, 'n')}};
+    if (!record.isNull())
+        files.insert("updateconfig.json", record);
+    publish(files);
     if (!storageFault.isEmpty())
         QVERIFY(storageControl(*m_testbed, storageFault));
     const QMap<QString, QByteArray> before = installedFiles();
@@ -398,6 +426,130 @@ void TestUpdateProcess::termKeepsUnsavedDrawingsInRecoveryCopies() {
     QVERIFY(!logLines().filter("kept the unsaved drawing").isEmpty());
     QVERIFY(!logLines().filter("使用时长(分钟)").isEmpty());
     QCOMPARE(readFile(m_work->filePath("cwd/testConfig.js")), QByteArray("a saved sign-in"));
+}
+
+// The download is changed after the program checked it, while the updater waits for a program of
+// the installation to end: the updater installs nothing, the record stays the old version and the
+// program starts again; the installation's log says why.
+void TestUpdateProcess::downloadChangedAfterItsCheckIsNotInstalled() {
+    publish({{"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
+    const QMap<QString, QByteArray> before = installedFiles();
+    // A helper of the installation that the updater first waits for (five seconds), then stops.
+    QVERIFY(QFile::copy("/bin/sleep", path("helper")));
+    auto helper = std::make_shared<QProcess>();
+    helper->start(path("helper"), {"600"});
+    QVERIFY(helper->waitForStarted());
+    m_processes << helper;
+
+    const QString quitFile = m_work->filePath("quit");
+    auto program = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
+    QVERIFY(program->waitForFinished(120000));
+    QCOMPARE(program->exitCode(), 0);
+    QVERIFY2(QFile::exists(path("rel/" + QString(kUpdateManifestName))), "the manifest lies in the download root");
+    // Same size, one byte changed, after the check.
+    QCOMPARE(readFile(path("rel/2.0.0/a.txt.bak")), QByteArray("new a"));
+    QVERIFY(writeFile(path("rel/2.0.0/a.txt.bak"), "NEW a"));
+    // The restarted program finds no release, so it asks nothing.
+    bool ok = false;
+    m_testbed->call("POST", "/__testbed/release", "{}", &ok);
+    QVERIFY(ok);
+
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 1.0.0").size() == 2, 120000);
+    QVERIFY2(!logLines().filter("not the file the program checked").isEmpty(), qPrintable(logLines().join('\n')));
+    QCOMPARE(installedFiles(), before);
+    QVERIFY(!QFileInfo::exists(path("rel")));
+    QVERIFY(quit(quitFile));
+    QTRY_VERIFY_WITH_TIMEOUT(programsInFolder(m_install->path()).isEmpty(), 60000);
+}
+
+// A window runs with a modified drawing in another runtime folder, so the close request of an
+// update never reaches it. The updater tells it to end; it keeps its drawing in a recovery copy,
+// which takes longer than the updater's stall time (shortened here), and it is waited for while
+// it writes: it ends by itself, the copy is whole, and the update is installed.
+void TestUpdateProcess::windowThatMissesTheCloseRequestKeepsItsDrawing() {
+    const int lines = 100000;
+    const QString drawing = makeDrawing("plan.dxf", lines);
+    QVERIFY(!drawing.isEmpty());
+    const QByteArray drawingBefore = readFile(drawing);
+    QVERIFY(QDir().mkpath(m_work->filePath("other-runtime")));
+    auto first = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + m_work->filePath("first-quit"),
+                                   "TARNWICK_TEST_COMMANDS=Vx_Line|20,0|30,10",
+                                   "TARNWICK_INSTANCE_SOCKET=" + m_work->filePath("other-runtime/instance.sock")});
+    QVERIFY2(waitForOutput(*first, "test-hook ready", 180000), qPrintable(output(*first)));
+    QTest::qWait(500); // the commands run in the same turn as the ready line; let the view settle
+
+    publish({{"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
+    const QString quitFile = m_work->filePath("quit");
+    auto second = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile,
+                             "TARNWICK_TEST_UPDATER_STOP_GRACE_MS=300"});
+    QVERIFY(second->waitForFinished(120000));
+    QCOMPARE(second->exitCode(), 0);
+    // It ended by itself once its copy was kept (a kill during the copy would leave none).
+    QVERIFY(first->waitForFinished(180000));
+    QVERIFY2(!logLines().filter("kept the unsaved drawing").isEmpty(), qPrintable(logLines().join('\n')));
+    QVERIFY2(!output(*first).contains("test-hook message"), "the window that missed the request asked nothing");
+    QCOMPARE(readFile(drawing), drawingBefore);
+    const QStringList copies = QDir(m_work->path()).entryList({"plan-恢复-*.dxf"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(linesIn(m_work->filePath(copies.first())), lines + 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);
+    QCOMPARE(readFile(path("a.txt")), QByteArray("new a"));
+    QCOMPARE(readFile(path("updateconfig.json")), kNewConfig);
+    QVERIFY(quit(quitFile));
+    m_processes << std::shared_ptr<QProcess>(std::move(first)) << std::shared_ptr<QProcess>(std::move(second));
+}
+
+// The updater is killed once the new engine module is in place. The next start names a drawing:
+// the install is rolled back before anything reads the drawing ahead with the module, so the
+// module the window uses is the installed one and the drawing opens.
+void TestUpdateProcess::interruptedInstallIsPutRightBeforeTheEngineLoads() {
+    // A loadable library that is no engine module stands for the new module.
+    QLibrary zlib("z", 1);
+    QVERIFY2(zlib.load(), qPrintable(zlib.errorString()));
+    QString zlibPath;
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains("/libz.so") && zlibPath.isEmpty())
+            zlibPath = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+    QVERIFY(!zlibPath.isEmpty());
+    const QByteArray module = readFile(path("LumbraX.ocx"));
+    publish({{"LumbraX.ocx", readFile(zlibPath)}, {"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
+    auto accepting = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_UPDATER_KILL_AT=swapped:1"});
+    QVERIFY(accepting->waitForFinished(120000));
+    QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(m_install->path()).isEmpty(), 60000);
+    QCOMPARE(readFile(path("LumbraX.ocx")), readFile(zlibPath));
+
+    const QString drawing = makeDrawing("plan.dxf");
+    QVERIFY(!drawing.isEmpty());
+    const QString quitFile = m_work->filePath("quit");
+    auto next = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=Abort", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
+    QVERIFY2(waitForOutput(*next, "test-hook ready"), qPrintable(output(*next)));
+    QVERIFY(quit(quitFile));
+    QVERIFY(next->waitForFinished(60000));
+    QVERIFY2(output(*next).contains("test-hook tab: plan|" + drawing), qPrintable(output(*next)));
+    QCOMPARE(readFile(path("LumbraX.ocx")), module);
+    QCOMPARE(logLines().filter("an earlier update: rolled back").size(), 1);
+    QVERIFY2(logLines().filter("the drawing is read when its view opens it").isEmpty(), qPrintable(logLines().join('\n')));
+}
+
+// A start with a drawing accepts the update: the updater starts the program again with that
+// drawing, which opens again.
+void TestUpdateProcess::namedDrawingOpensAgainAfterTheRestart() {
+    const QString drawing = makeDrawing("plan.dxf");
+    QVERIFY(!drawing.isEmpty());
+    publish({{"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
+    const QString quitFile = m_work->filePath("quit");
+    auto program = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
+    QVERIFY(program->waitForFinished(120000));
+    QCOMPARE(program->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("openfilepath").size() == 2, 60000);
+    QVERIFY2(logLines().filter("openfilepath").last().contains(drawing), qPrintable(logLines().join('\n')));
+    QVERIFY(logLines().filter("openFileByPath failed").isEmpty());
+    QVERIFY(quit(quitFile));
+    QTRY_VERIFY_WITH_TIMEOUT(programsInFolder(m_install->path()).isEmpty(), 60000);
 }
 
 QTEST_MAIN(TestUpdateProcess)

@@ -21,6 +21,7 @@ class TestUpdateStep : public QObject {
     void step();
     void interruptedInstallIsPutRightFirst();
     void updateUnderWayIsLeftAlone();
+    void acceptedUpdateHandsTheDrawingOn();
 
   private:
     TestProgramDir m_programDir;
@@ -107,6 +108,34 @@ void TestUpdateStep::updateUnderWayIsLeftAlone() {
     QCOMPARE(recorder.messages.size(), 0);
     QCOMPARE(m_testbed.requests().size(), before);
     QVERIFY(log.lines().contains("an update of this installation is under way: no update check"));
+    QVERIFY(!StartUp::putRightInterruptedInstall());
+}
+
+// A start with a drawing accepts the update: the updater is told to start the program again with
+// that drawing, made absolute against this start's working folder.
+void TestUpdateStep::acceptedUpdateHandsTheDrawingOn() {
+    const QString record = m_programDir.filePath("update.record");
+    const QByteArray target = QFile::encodeName(record);
+    QVERIFY(m_programDir.write("update", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + target + ".tmp'\nmv '" + target +
+                                             ".tmp' '" + target + "'\n"));
+    QVERIFY(QFile::setPermissions(m_programDir.filePath("update"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto cleanUp = qScopeGuard([this] {
+        QFile::remove(m_programDir.filePath("update"));
+        QDir(m_programDir.filePath("rel")).removeRecursively();
+    });
+    QTemporaryDir cwd;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    DialogSeam::MessageRecorder recorder{QMessageBox::Ok};
+    const bool started = StartUp::runUpdateStep(PackSettings(), QStringLiteral("drawings/plan 1.dxf"));
+    QDir::setCurrent(previous);
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()),
+             QStringLiteral("rel/2.0.0\nTarnwickCAD\nrel\n%1/drawings/plan 1.dxf\n").arg(cwd.path()));
 }
 
 QTEST_MAIN(TestUpdateStep)

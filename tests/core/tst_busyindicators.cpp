@@ -3,6 +3,7 @@
 #include "qprogressindicator.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QtTest>
 
@@ -23,6 +24,8 @@ class TestBusyIndicators : public QObject {
     void wheelPaintsBarsOnlyWhenShown();
     void wheelBarWidthDependsOnSize();
     void progressWindowFollowsItsSignals();
+    void progressWindowAsksToCancel_data();
+    void progressWindowAsksToCancel();
 };
 
 namespace {
@@ -214,6 +217,38 @@ void TestBusyIndicators::progressWindowFollowsItsSignals() {
 
     emit window.finishsig();
     QVERIFY(!window.isVisible());
+}
+
+void TestBusyIndicators::progressWindowAsksToCancel_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("取消") << false;
+    QTest::newRow("the window closed") << true;
+}
+
+// "取消", or closing the window, asks once for the download to stop; the window stays until the
+// download has stopped and says it is finished.
+void TestBusyIndicators::progressWindowAsksToCancel() {
+    QFETCH(bool, byClosing);
+    progressbarDlg window;
+    window.show();
+    auto *cancel = window.findChild<QPushButton *>(QStringLiteral("pushButton_cancel"));
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    QVERIFY(cancel->isEnabled());
+    int asked = 0;
+    connect(&window, &progressbarDlg::cancelsig, this, [&asked] { ++asked; });
+    for (int i = 0; i < 2; ++i) {
+        if (byClosing)
+            window.close();
+        else
+            cancel->click();
+    }
+    QCOMPARE(asked, 1);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(window.isVisible());
+    emit window.finishsig();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(asked, 1);
 }
 
 QTEST_MAIN(TestBusyIndicators)

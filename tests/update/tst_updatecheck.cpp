@@ -37,6 +37,9 @@ class TestUpdateCheck : public QObject {
     void unwritableReminderStillAnswersFalse();
     void failedRequestAsksNothing_data();
     void failedRequestAsksNothing();
+    void versionRecord_data();
+    void versionRecord();
+    void readOnlyInstallationSaysOnceWhy();
 
   private:
     void publish(const QJsonObject &release);
@@ -247,6 +250,82 @@ void TestUpdateCheck::failedRequestAsksNothing() {
     QVERIFY(!CheckForUpdate(root, version, updater, kToday, *m_backend));
     QCOMPARE(questions.messages.size(), 0);
     QVERIFY(!QFile::exists(reminderPath()));
+}
+
+void TestUpdateCheck::versionRecord_data() {
+    QTest::addColumn<QByteArray>("record"); // null: the release brings none
+    QTest::addColumn<QString>("why");       // a part of the refusal, "" when it is installed
+    QTest::newRow("names the offered version") << QByteArray("{\n    \"UpdateTime\": \"\",\n    \"VerSion\": \"2.0.0\"\n}\n")
+                                               << "";
+    QTest::newRow("further keys") << QByteArray(R"({"VerSion":"2.0.0","Channel":"beta"})") << "";
+    QTest::newRow("none") << QByteArray() << "no version record";
+    QTest::newRow("another version") << QByteArray(R"({"VerSion":"1.9.9"})") << "names the version \"1.9.9\"";
+    QTest::newRow("the version in other letters") << QByteArray(R"({"VerSion":"2.0.0-RC"})") << "not \"2.0.0\"";
+    QTest::newRow("no version") << QByteArray(R"({"UpdateTime":""})") << "names the version \"\"";
+    QTest::newRow("a number") << QByteArray(R"({"VerSion":2})") << "names the version \"2\"";
+    QTest::newRow("broken JSON") << QByteArray(R"({"VerSion":"2.0.0")") << "not a JSON object";
+    QTest::newRow("an array") << QByteArray(R"(["2.0.0"])") << "not a JSON object";
+    QTest::newRow("empty") << QByteArray("") << "not a JSON object";
+}
+
+// The version record a release brings must say the version it was offered as: installed, it is
+// what the next start compares with.
+void TestUpdateCheck::versionRecord() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, why);
+    const QString path = m_programDir.filePath(QStringLiteral("release/updateconfig.json.bak"));
+    QFile::remove(path);
+    if (!record.isNull())
+        QVERIFY(m_programDir.write(QStringLiteral("release/updateconfig.json.bak"), record));
+    const QString refusal = refuseVersionRecord(path, QStringLiteral("2.0.0"));
+    if (why.isEmpty())
+        QCOMPARE(refusal, QString());
+    else
+        QVERIFY2(refusal.contains(why), qPrintable(refusal));
+}
+
+// An installation the user cannot write to can never take the update: instead of the question at
+// every start (and a failure after "确定"), the user is told once per version why, and the
+// reason is logged; once the installation can be written to, the question comes again.
+void TestUpdateCheck::readOnlyInstallationSaysOnceWhy() {
+    QTemporaryDir config;
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QVERIFY(m_programDir.write(QStringLiteral("updateconfig.json"), R"({"VerSion":"1.0"})"));
+    publish({{"VerSion", "1.1"}, {"x64OssRoot", "rel"}, {"UpdateExeName", "update"}});
+    const QFile::Permissions writable = QFileInfo(m_programDir.path()).permissions();
+    QVERIFY(QFile::setPermissions(m_programDir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(m_programDir.path(), writable);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
+    LogCapture log;
+    DialogSeam::MessageRecorder messages{QMessageBox::Ok};
+    QString root, version, updater;
+    for (int day = 0; day < 3; ++day)
+        QVERIFY(!CheckForUpdate(root, version, updater, kToday.addDays(day), *m_backend));
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first().title, QStringLiteral("提示"));
+    QCOMPARE(messages.messages.first().text,
+             QStringLiteral("有新版本，但程序文件夹不可写入，无法安装更新：") + m_programDir.path());
+    QVERIFY2(!log.linesStartingWith("the update cannot be installed:").isEmpty(), qPrintable(log.lines().join('\n')));
+    QCOMPARE(readFile(reminderPath()), QByteArray(R"({"VerSion":"1.0"})"));
+
+    // A newer version is told of once more.
+    publish({{"VerSion", "1.2"}, {"x64OssRoot", "rel"}, {"UpdateExeName", "update"}});
+    QVERIFY(!CheckForUpdate(root, version, updater, kToday, *m_backend));
+    QVERIFY(!CheckForUpdate(root, version, updater, kToday, *m_backend));
+    QCOMPARE(messages.messages.size(), 2);
+
+    // Writable again: the question.
+    QVERIFY(QFile::setPermissions(m_programDir.path(), writable));
+    QVERIFY(CheckForUpdate(root, version, updater, kToday, *m_backend));
+    QCOMPARE(messages.messages.size(), 3);
+    QCOMPARE(messages.messages.last().text, QStringLiteral("有新版本，是否更新！"));
 }
 
 QTEST_MAIN(TestUpdateCheck)

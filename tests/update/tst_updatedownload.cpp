@@ -8,10 +8,13 @@
 #include "storagetestbed.h"
 #include "testprogramdir.h"
 #include "updatelock.h"
+#include "updatemanifest.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,9 +57,15 @@ class TestUpdateDownload : public QObject {
     void checkedFiles_data();
     void checkedFiles();
     void downloadsEveryPageSkippingFolderMarkers();
+    void tricklingDownloadKeepsTheWindowLive();
     void failedTransfersRemoveThePartialDownload_data();
     void failedTransfersRemoveThePartialDownload();
     void handsOverToTheUpdater();
+    void handsTheLockToTheUpdater();
+    void cancelEndsTheDownloadAndStartUpGoesOn_data();
+    void cancelEndsTheDownloadAndStartUpGoesOn();
+    void lyingVersionRecordIsRefusedBeforeTheHandOver_data();
+    void lyingVersionRecordIsRefusedBeforeTheHandOver();
     void hostileReleaseDeletesNothing_data();
     void hostileReleaseDeletesNothing();
     void failedDownloadStartsNoUpdater();
@@ -65,6 +74,7 @@ class TestUpdateDownload : public QObject {
   private:
     void seedVersion();
     QString stubUpdater(const QString &name);
+    QString lockCheckingUpdater(const QString &name);
     StorageClient client() const {
         return StorageClient(m_account.endpoint, m_account.accessKeyId, m_account.accessKeySecret);
     }
@@ -309,7 +319,8 @@ void TestUpdateDownload::downloadsEveryPageSkippingFolderMarkers() {
     connect(&window, &progressbarDlg::progresssig, this, [&shown, bar] { shown << bar->value(); });
 
     QString error;
-    QVERIFY2(downloadVersion(client(), m_account.bucket, paths, window, &error), qPrintable(error));
+    QList<UpdateManifestFile> checked;
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, &checked, &error), DownloadResult::Complete);
     // The empty file of the version is one of its files: it is installed too.
     QCOMPARE(filesBelow(paths.downloadRoot),
              QStringList({"1.0.1/TarnwickCAD.bak", "1.0.1/empty.txt.bak", "1.0.1/lib/a.so.bak",
@@ -317,8 +328,20 @@ void TestUpdateDownload::downloadsEveryPageSkippingFolderMarkers() {
                           "1.0.1/updateconfig.json.bak"}));
     QCOMPARE(readFile(paths.versionFolder + "/lib/plugins/deep/b.so.bak"), QByteArray("library b"));
     QCOMPARE(readFile(paths.versionFolder + "/empty.txt.bak"), QByteArray());
-    QCOMPARE(progress, QList<int>({16, 33, 50, 66, 83, 100}));
+    // The bar follows the bytes: it only moves forward, and ends full.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), 100);
+    QVERIFY2(std::is_sorted(progress.begin(), progress.end()), qPrintable(QString::number(progress.size())));
     QCOMPARE(shown, progress);
+    // Every file as checked, for the manifest: its path below the version folder, size and digest.
+    QMap<QString, UpdateManifestFile> byPath;
+    for (const UpdateManifestFile &file : checked)
+        byPath.insert(file.path, file);
+    QCOMPARE(byPath.keys(), filesBelow(paths.versionFolder));
+    QCOMPARE(byPath.value("lib/plugins/deep/b.so.bak").size, qint64(9));
+    QCOMPARE(byPath.value("lib/plugins/deep/b.so.bak").sha256,
+             QCryptographicHash::hash("library b", QCryptographicHash::Sha256).toHex());
+    QCOMPARE(byPath.value("empty.txt.bak").sha256, QCryptographicHash::hash("", QCryptographicHash::Sha256).toHex());
     // Listed page by page under the version's own prefix.
     const QJsonArray gets = storageRequests(*m_testbed, "GET");
     int listings = 0;
@@ -369,7 +392,7 @@ void TestUpdateDownload::failedTransfersRemoveThePartialDownload() {
     QVERIFY(QDir().mkpath(paths.versionFolder));
     progressbarDlg window;
     QString error;
-    QVERIFY(!downloadVersion(client(), m_account.bucket, paths, window, &error));
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error), DownloadResult::Failed);
     QVERIFY2(error.contains(why), qPrintable(error));
     QVERIFY2(m_log->linesStartingWith(logLine.left(6)).join('\n').contains(logLine),
              qPrintable(m_log->lines().join('\n')));
@@ -387,15 +410,33 @@ void TestUpdateDownload::handsOverToTheUpdater() {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(cwd.path()));
     QString updater = "update";
-    const bool started = DownloadUpdateAndStartUpdater("rel", "1.0.1", updater);
+    const bool started = DownloadUpdateAndStartUpdater("rel", "1.0.1", updater, {"/drawings/plan 1.dxf"});
     QDir::setCurrent(previous);
     QVERIFY(started);
     QVERIFY(!QFile::exists(m_programDir->filePath("rel/0.9/old.bak")));
     QVERIFY(DownloadRoot::isMarked(m_programDir->filePath("rel")));
     QCOMPARE(readFile(m_programDir->filePath("rel/1.0.1/lib/a.so.bak")), QByteArray("library a"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-    // Its own working folder is ours; the arguments: download folder, program, download root.
-    QCOMPARE(readFile(record), QFile::encodeName(cwd.path()) + "\nrel/1.0.1\nTarnwickCAD\nrel\n");
+    // Its own working folder is ours; the arguments: download folder, program, download root, and
+    // what it starts the program again with.
+    QCOMPARE(readFile(record), QFile::encodeName(cwd.path()) + "\nrel/1.0.1\nTarnwickCAD\nrel\n/drawings/plan 1.dxf\n");
+    // The manifest of what was checked lies in the root, beside its mark: every file with its size
+    // and digest, the program marked as one.
+    UpdateManifest manifest;
+    QString why;
+    QVERIFY2(readUpdateManifest(m_programDir->filePath("rel"), manifest, &why), qPrintable(why));
+    QCOMPARE(manifest.downloadFolder, QStringLiteral("rel/1.0.1"));
+    QStringList listed;
+    for (const UpdateManifestFile &file : manifest.files) {
+        listed << file.path;
+        QCOMPARE(file.size, QFileInfo(m_programDir->filePath("rel/1.0.1/" + file.path)).size());
+        QCOMPARE(file.sha256, QCryptographicHash::hash(readFile(m_programDir->filePath("rel/1.0.1/" + file.path)),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex());
+        QCOMPARE(file.program, file.path == "TarnwickCAD.bak");
+    }
+    listed.sort();
+    QCOMPARE(listed, filesBelow(m_programDir->filePath("rel/1.0.1")));
     const QStringList lines = m_log->linesStartingWith("启动更新");
     QCOMPARE(lines, QStringList({"启动更新rel/1.0.1 TarnwickCAD rel",
                                  "启动更新" + m_programDir->filePath("update")}));
@@ -496,10 +537,163 @@ void TestUpdateDownload::anotherUpdateUnderWayDownloadsNothing() {
     QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
     QCOMPARE(readFile(m_programDir->filePath("rel/1.0.1/TarnwickCAD.bak")), QByteArray("being installed"));
     QVERIFY(storageRequests(*m_testbed, "GET").isEmpty());
+    // Said as it is: not a failure of this update, another one is under way.
     QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first().text, QStringLiteral("另一个更新正在进行中。"));
     other.unlock();
     QVERIFY(DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+}
+
+// A file that trickles in (a thousand bytes a second): the transfer runs on a worker, so the
+// window's thread goes on painting and its bar moves by the bytes received, not by whole files.
+void TestUpdateDownload::tricklingDownloadKeepsTheWindowLive() {
+    QVERIFY(seedStorageObject(*m_testbed, "rel/1.0.1/TarnwickCAD", QByteArray(4000, 'p')));
+    QVERIFY(storageControl(*m_testbed, {{"dripGets", -1}, {"dripRate", 1000}}));
+    UpdatePaths paths;
+    QCOMPARE(makeUpdatePaths(m_programDir->path(), "rel", "1.0.1", "update", paths), QString());
+    progressbarDlg window;
+    window.show();
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("DonwloadprogressBar"));
+    QVERIFY(bar);
+    QList<int> shown;
+    connect(&window, &progressbarDlg::progresssig, this, [&shown, bar] { shown << bar->value(); });
+    int ticks = 0;
+    QTimer gui;
+    connect(&gui, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    gui.start(100);
+
+    QString error;
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error), DownloadResult::Complete);
+    QCOMPARE(readFile(paths.versionFolder + "/TarnwickCAD.bak"), QByteArray(4000, 'p'));
+    // Three seconds of trickle: the window's timers ran all along, and the bar showed parts of the
+    // one file before it was whole.
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    QVERIFY2(std::any_of(shown.begin(), shown.end(), [](int value) { return value > 0 && value < 100; }),
+             qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.last(), 100);
+}
+
+// A stub updater that records, in "<name>.record", the descriptor it inherited, what that
+// descriptor is, and whether the lock file is held while it runs; then it waits for "<name>.go".
+QString TestUpdateDownload::lockCheckingUpdater(const QString &name) {
+    const QString path = m_programDir->filePath(name);
+    const QByteArray record = QFile::encodeName(path + ".record");
+    const QByteArray go = QFile::encodeName(path + ".go");
+    const QByteArray lock = QFile::encodeName(UpdateLock::lockFilePath(m_programDir->path()));
+    if (!writeFile(path, "#!/bin/sh\n"
+                         "{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; readlink \"/proc/self/fd/$TARNWICK_UPDATE_LOCK_FD\";\n"
+                         "  if flock -n '" + lock + "' true; then echo free; else echo held; fi; } > '" + record +
+                             ".tmp'\n"
+                             "mv '" + record + ".tmp' '" + record + "'\n"
+                             "for i in $(seq 600); do [ -e '" + go + "' ] && exit 0; sleep 0.1; done\n"))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The program hands its lock to the updater it starts: the updater holds it from its first
+// moment (no second start can take it in between), and this program's hold ends with the hand-over.
+void TestUpdateDownload::handsTheLockToTheUpdater() {
+    seedVersion();
+    const QString updaterPath = lockCheckingUpdater("update");
+    QVERIFY(!updaterPath.isEmpty());
+    QString updater = "update";
+    QVERIFY(DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(updaterPath + ".record"), 10000);
+    const QList<QByteArray> lines = readFile(updaterPath + ".record").split('\n');
+    QVERIFY2(lines.size() >= 3, readFile(updaterPath + ".record").constData());
+    QVERIFY2(lines.at(0).startsWith("fd=") && lines.at(0).size() > 3, lines.at(0).constData());
+    QCOMPARE(QString::fromLocal8Bit(lines.at(1)), UpdateLock::lockFilePath(m_programDir->path()));
+    QCOMPARE(lines.at(2), QByteArray("held"));
+    // Back here the program has let go; the updater still holds it.
+    UpdateLock probe(m_programDir->path());
+    QCOMPARE(probe.tryLock(), UpdateLock::Result::HeldElsewhere);
+    QVERIFY(writeFile(updaterPath + ".go", "go"));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.tryLock(), UpdateLock::Result::Locked, 10000);
+}
+
+void TestUpdateDownload::cancelEndsTheDownloadAndStartUpGoesOn_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("取消") << false;
+    QTest::newRow("the window closed") << true;
+}
+
+// "取消" in the progress window while a file trickles in: the transfer stops at once, the download
+// is removed, nobody is told of a failure, no updater starts, the lock is free again, and the
+// version record still says the old version, so the update is offered at the next start.
+void TestUpdateDownload::cancelEndsTheDownloadAndStartUpGoesOn() {
+    QFETCH(bool, byClosing);
+    seedVersion();
+    QVERIFY(seedStorageObject(*m_testbed, "rel/1.0.1/big.bin", QByteArray(20000, 'b')));
+    QVERIFY(storageControl(*m_testbed, {{"dripGets", -1}, {"dripRate", 100}}));
+    const QString record = stubUpdater("update");
+    DialogSeam::MessageRecorder messages;
+    QPointer<progressbarDlg> seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&seen, byClosing] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<progressbarDlg *>(widget); window && window->isVisible() && !seen) {
+                auto *bar = window->findChild<QProgressBar *>(QStringLiteral("DonwloadprogressBar"));
+                if (!bar || bar->value() == 0)
+                    return; // the first bytes have not come yet
+                seen = window;
+                if (byClosing)
+                    window->close();
+                else
+                    window->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
+            }
+    });
+    watch.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    QString updater = "update";
+    QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
+    // At 100 bytes a second the file alone would take more than three minutes.
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(seen.isNull() || !seen->isVisible());
+    QCOMPARE(messages.messages.size(), 0);
+    QCOMPARE(filesBelow(m_programDir->filePath("rel")), QStringList({DownloadRoot::kMarkName}));
+    QVERIFY(m_log->lines().contains("update download cancelled: start-up goes on"));
+    UpdateLock probe(m_programDir->path());
+    QCOMPARE(probe.tryLock(), UpdateLock::Result::Locked);
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(record));
+}
+
+void TestUpdateDownload::lyingVersionRecordIsRefusedBeforeTheHandOver_data() {
+    QTest::addColumn<QByteArray>("recordFile"); // null: the release has none
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no version record") << QByteArray() << "has no version record";
+    QTest::newRow("another version") << QByteArray(R"({"UpdateTime": "", "VerSion": "1.0.0"})")
+                                     << "names the version \"1.0.0\", not \"1.0.1\"";
+    QTest::newRow("broken JSON") << QByteArray(R"({"UpdateTime": "", "VerSion": "1.0.1")") << "not a JSON object";
+    QTest::newRow("not an object") << QByteArray(R"(["1.0.1"])") << "not a JSON object";
+    QTest::newRow("the version as a number") << QByteArray(R"({"VerSion": 1.01})") << "names the version";
+}
+
+// A release whose version record would not say the version it was offered as: once installed, the
+// record would lie or the update would come back at every start. It is refused before anything is
+// handed to the updater.
+void TestUpdateDownload::lyingVersionRecordIsRefusedBeforeTheHandOver() {
+    QFETCH(QByteArray, recordFile);
+    QFETCH(QString, why);
+    QVERIFY(seedStorageObject(*m_testbed, "rel/1.0.1/TarnwickCAD", "program"));
+    if (!recordFile.isNull())
+        QVERIFY(seedStorageObject(*m_testbed, "rel/1.0.1/updateconfig.json", recordFile));
+    // A record in a folder of the release is not the installation's record.
+    QVERIFY(seedStorageObject(*m_testbed, "rel/1.0.1/notes/updateconfig.json", R"({"VerSion":"1.0.1"})"));
+    const QString record = stubUpdater("update");
+    DialogSeam::MessageRecorder messages;
+    QString updater = "update";
+    QVERIFY(!DownloadUpdateAndStartUpdater("rel", "1.0.1", updater));
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first().text, kFailure);
+    const QString lines = m_log->lines().join('\n');
+    QVERIFY2(lines.contains("the release cannot be installed") && lines.contains(why), qPrintable(lines));
+    QCOMPARE(filesBelow(m_programDir->filePath("rel")), QStringList({DownloadRoot::kMarkName}));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(record));
 }
 
 QTEST_MAIN(TestUpdateDownload)

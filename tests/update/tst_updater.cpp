@@ -3,9 +3,15 @@
 #include "installtransaction.h"
 #include "processes.h"
 #include "updateinstaller.h"
+#include "updatelock.h"
+#include "updatemanifest.h"
 
 #include <QtTest>
 
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -29,6 +35,23 @@ int modeOf(const QString &path) {
 bool markRoot(const QString &folder) {
     return writeFile(folder + "/" + DownloadRoot::kMarkName, "mark");
 }
+// Writes the manifest the program writes once it has checked a download: every file now in
+// <root>/<version> with its size and digest, `programs` marked as programs.
+bool writeManifest(const QString &installFolder, const QString &root, const QString &version,
+                   const QStringList &programs = {}) {
+    UpdateManifest manifest;
+    manifest.downloadFolder = root + "/" + version;
+    const QString folder = installFolder + "/" + manifest.downloadFolder;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        manifest.files.append({relative, QFileInfo(path).size(),
+                               QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex(),
+                               programs.contains(relative)});
+    }
+    return writeUpdateManifest(installFolder + "/" + root, manifest).isEmpty();
+}
 // Every file below a folder with its content, relative to it.
 QMap<QString, QByteArray> tree(const QString &folder) {
     QMap<QString, QByteArray> files;
@@ -39,6 +62,25 @@ QMap<QString, QByteArray> tree(const QString &folder) {
     }
     return files;
 }
+// The installation's files as a user sees them: without the updater's log and lock, the program's
+// start marks and the download.
+QMap<QString, QByteArray> installed(const QString &folder) {
+    QMap<QString, QByteArray> files = tree(folder);
+    for (auto it = files.begin(); it != files.end();)
+        it = it.key().startsWith("log/update-") || it.key().startsWith("started.txt") ||
+                     it.key() == ".tarnwick-update.lock" || it.key().startsWith("dl/")
+                 ? files.erase(it)
+                 : it + 1;
+    return files;
+}
+// The lines of the updater's log files in the installation.
+QString updaterLog(const QString &folder) {
+    QString lines;
+    for (const QString &name : QDir(folder + "/log").entryList({"update-*.txt"}, QDir::Files, QDir::Name))
+        lines += QString::fromUtf8(readFile(folder + "/log/" + name));
+    return lines;
+}
+
 // The update's temporaries and journal anywhere in the installation.
 QStringList updateTemporaries(const QString &folder) {
     QStringList found;
@@ -58,7 +100,9 @@ struct Installation {
 
     bool prepare() {
         return QFile::copy(QCoreApplication::applicationDirPath() + "/update", updater) &&
-               writeFile(dir.filePath(program), "#!/bin/sh\npwd > '" + marker.toUtf8() + "'\n",
+               writeFile(dir.filePath(program),
+                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + marker.toUtf8() + ".args'\npwd > '" +
+                             marker.toUtf8() + "'\n",
                          QFile::ExeOwner);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -66,7 +110,7 @@ struct Installation {
     // `program` in front of it (prlimit) runs it under that program.
     bool run(const QStringList &arguments, const QString &workingFolder, QByteArray *output = nullptr,
              const QStringList &environment = {}, const QStringList &wrapper = {}) {
-        QProcess update;
+        QProcess update; // inherits the descriptors this process keeps open across exec
         update.setWorkingDirectory(workingFolder);
         update.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -104,6 +148,16 @@ class TestUpdater : public QObject {
     void fileThatCannotBeWrittenWholeKeepsTheInstalledOne();
     void killedInstallIsPutRightByTheNextRun_data();
     void killedInstallIsPutRightByTheNextRun();
+    void onlyWhatTheProgramCheckedIsInstalled_data();
+    void onlyWhatTheProgramCheckedIsInstalled();
+    void installedModes_data();
+    void installedModes();
+    void handedOnLockIsTakenAtOnce();
+    void rollbackThatCannotPutAFileBackKeepsItsOldCopy_data();
+    void rollbackThatCannotPutAFileBackKeepsItsOldCopy();
+    void stoppedProgramsAreWaitedForWhileTheyWork_data();
+    void stoppedProgramsAreWaitedForWhileTheyWork();
+    void programStillAtWorkPostponesTheUpdate();
 };
 
 void TestUpdater::installedName_data() {
@@ -258,7 +312,7 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QVERIFY(QFile::copy("/bin/bash", install.path("stubborn")));
     QVERIFY(QFile::copy("/bin/sleep", elsewhere.filePath("helper")));
     // Whatever happens, nothing of this installation outlives the test.
-    const auto leaveNothingRunning = qScopeGuard([&] { stopProcessesInFolder(install.dir.path(), 0); });
+    const auto leaveNothingRunning = qScopeGuard([&] { stopProcessesInFolder(install.dir.path(), 0, 0); });
     QProcess helper, stubborn, other;
     helper.start(install.path("helper"), {"60"});
     stubborn.start(install.path("stubborn"),
@@ -282,13 +336,15 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QVERIFY(writeFile(install.path(".updateconfig.json.tmp-Zx9Yw8"), "{\"VerSi"));
     QVERIFY(writeFile(install.path("dl/2.0/notes.bak.txt.bak"), "notes"));
     QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/fakecad.bak"), "#!/bin/sh\necho new > '" +
-                                                              install.marker.toUtf8() + ".version'\npwd > '" +
+    QVERIFY(writeFile(install.path("dl/2.0/fakecad.bak"), "#!/bin/sh\necho new > '" + install.marker.toUtf8() +
+                                                              ".version'\nprintf '%s\\n' \"$@\" > '" +
+                                                              install.marker.toUtf8() + ".args'\npwd > '" +
                                                               install.marker.toUtf8() + "'\n"));
     QVERIFY(writeFile(install.path("dl/1.9/old.bak"), "old"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0", {"fakecad.bak"}));
 
     QByteArray output;
-    QVERIFY(install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output, {}));
+    QVERIFY(install.run({"dl/2.0", install.program, "dl", "/drawings/plan 1.dxf"}, cwd.path(), &output, {}));
 
     QVERIFY(helper.waitForFinished(20000));
     QVERIFY(stubborn.waitForFinished(30000));
@@ -310,6 +366,11 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     // Restarted: the new program, executable as the old one was, in the updater's working folder.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.marker + ".version"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(readFile(install.marker).trimmed(), QFile::encodeName(cwd.path()), 10000);
+    // With the drawing it was opening, and the updater's lines in the installation's log folder.
+    QCOMPARE(readFile(install.marker + ".args"), QByteArray("/drawings/plan 1.dxf\n"));
+    QVERIFY2(updaterLog(install.dir.path()).contains("installed 4 file(s)"), qPrintable(updaterLog(install.dir.path())));
+    QCOMPARE(QFileInfo(install.path("log")).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
 }
 
 void TestUpdater::refusedRootsDeleteNothing_data() {
@@ -352,7 +413,12 @@ void TestUpdater::refusedRootsDeleteNothing() {
         QVERIFY(!QFile::exists(install.marker));
     QMap<QString, QByteArray> after = tree(install.dir.path());
     after.remove("started.txt");
+    after.remove("started.txt.args");
+    for (const QString &name : after.keys())
+        if (name.startsWith("log/update-"))
+            after.remove(name);
     QCOMPARE(after, before);
+    QVERIFY2(updaterLog(install.dir.path()).contains("refused"), qPrintable(updaterLog(install.dir.path())));
 }
 
 void TestUpdater::failedInstallChangesNothing_data() {
@@ -379,6 +445,7 @@ void TestUpdater::failedInstallChangesNothing() {
     QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
     QVERIFY(writeFile(install.path("dl/2.0/blocked.bak"), "cannot go over a folder"));
     QVERIFY(writeFile(install.path("dl/2.0/sub/deeper/z.bak"), "cannot go below a file"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
     if (blocker.endsWith('/'))
         QVERIFY(QDir().mkpath(install.path(blocker)));
     else if (blocker.endsWith(".bak"))
@@ -391,13 +458,14 @@ void TestUpdater::failedInstallChangesNothing() {
     QVERIFY(install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output));
     QVERIFY2(output.contains("could not install") && output.contains(why.toUtf8()), output.constData());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.marker), 10000);
-    QMap<QString, QByteArray> after = tree(install.dir.path());
-    after.remove("started.txt");
-    after.remove(".tarnwick-update.lock");
+    QMap<QString, QByteArray> after = installed(install.dir.path());
     for (auto it = before.begin(); it != before.end();)
         it = it.key().startsWith("dl/") ? before.erase(it) : it + 1;
     QCOMPARE(after, before);
     QVERIFY2(!QFileInfo::exists(install.path("dl")), "a download that was not installed is downloaded anew");
+    // The reason is in the installation's log folder too.
+    const QString log = updaterLog(install.dir.path());
+    QVERIFY2(log.contains("could not install") && log.contains(why), qPrintable(log));
 }
 
 void TestUpdater::tooFewArgumentsTouchNothing() {
@@ -423,6 +491,7 @@ void TestUpdater::fileThatCannotBeWrittenWholeKeepsTheInstalledOne() {
     QVERIFY(writeFile(install.path("dl/2.0/a-small.txt.bak"), "new small"));
     QVERIFY(writeFile(install.path("dl/2.0/big.bin.bak"), QByteArray(20000, 'n')));
     QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
     QTemporaryDir cwd;
 
     QByteArray output;
@@ -474,6 +543,7 @@ void TestUpdater::killedInstallIsPutRightByTheNextRun() {
     QVERIFY(markRoot(install.path("dl")));
     for (auto it = newFiles.begin(); it != newFiles.end(); ++it)
         QVERIFY(writeFile(install.path("dl/2.0/" + it.key() + ".bak"), it.value()));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
 
     QByteArray output;
     QVERIFY(!install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output,
@@ -497,12 +567,285 @@ void TestUpdater::killedInstallIsPutRightByTheNextRun() {
     QMap<QString, QByteArray> installed = tree(install.dir.path());
     for (auto it = installed.begin(); it != installed.end();)
         it = it.key().startsWith("dl/") || it.key() == "update" || it.key() == install.program ||
-                     it.key() == "started.txt" || it.key() == ".tarnwick-update.lock"
+                     it.key().startsWith("started.txt") || it.key() == ".tarnwick-update.lock" ||
+                     it.key().startsWith("log/")
                  ? installed.erase(it)
                  : it + 1;
     QCOMPARE(installed, expected);
     QVERIFY2(recorded || !QFileInfo::exists(install.path("lib/plugins")), "folders made by a rolled back install go");
     QCOMPARE(recoverInterruptedInstall(install.dir.path()), QString());
+}
+
+void TestUpdater::onlyWhatTheProgramCheckedIsInstalled_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a byte changed, the size kept") << "byte" << "not the file the program checked";
+    QTest::newRow("cut short") << "cut" << "holds 2 bytes, the program checked 5";
+    QTest::newRow("a file added") << "added" << "is not one of the files the program checked";
+    QTest::newRow("a file gone") << "gone" << "missing from the download";
+    QTest::newRow("no manifest") << "no manifest" << "no manifest";
+    QTest::newRow("a manifest of another download") << "other folder" << "not \"dl/2.0\"";
+    QTest::newRow("a manifest that is not one") << "broken manifest" << "not a JSON object";
+}
+
+// The download changes after the program checked it (the close round can take minutes): the
+// updater installs nothing, the version record stays the old one, the program starts again, and
+// the log in the installation says why.
+void TestUpdater::onlyWhatTheProgramCheckedIsInstalled() {
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    Installation install;
+    QVERIFY(install.prepare());
+    QTemporaryDir cwd;
+    QVERIFY(markRoot(install.path("dl")));
+    QVERIFY(writeFile(install.path("a.txt"), "old a"));
+    QVERIFY(writeFile(install.path("updateconfig.json"), R"({"VerSion":"1.0"})"));
+    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
+    QVERIFY(writeFile(install.path("dl/2.0/lib/b.so.bak"), "new b"));
+    QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    const QString manifest = updateManifestPath(install.path("dl"));
+    if (change == "byte")
+        QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "NEW a"));
+    else if (change == "cut")
+        QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "ne"));
+    else if (change == "added")
+        QVERIFY(writeFile(install.path("dl/2.0/lib/c.so.bak"), "unchecked"));
+    else if (change == "gone")
+        QVERIFY(QFile::remove(install.path("dl/2.0/lib/b.so.bak")));
+    else if (change == "no manifest")
+        QVERIFY(QFile::remove(manifest));
+    else if (change == "other folder")
+        QVERIFY(writeFile(manifest, QString::fromUtf8(readFile(manifest)).replace("dl/2.0", "dl/1.9").toUtf8()));
+    else
+        QVERIFY(writeFile(manifest, "{\"downloadFolder\": \"dl/2.0\""));
+    const QMap<QString, QByteArray> before = installed(install.dir.path());
+
+    QByteArray output;
+    QVERIFY(install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output));
+    QVERIFY2(output.contains("could not install") && output.contains(why.toUtf8()), output.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.marker), 10000);
+    QCOMPARE(installed(install.dir.path()), before);
+    QCOMPARE(updateTemporaries(install.dir.path()), QStringList());
+    QVERIFY2(updaterLog(install.dir.path()).contains(why), qPrintable(updaterLog(install.dir.path())));
+}
+
+void TestUpdater::installedModes_data() {
+    QTest::addColumn<int>("installedMode"); // -1: a file the release adds
+    QTest::addColumn<int>("downloadedMode");
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a program the release adds") << -1 << 0644 << true << 0755;
+    QTest::newRow("a private program the release adds") << -1 << 0600 << true << 0700;
+    QTest::newRow("a plain file the release adds") << -1 << 0644 << false << 0644;
+    QTest::newRow("a program replaced") << 0755 << 0644 << true << 0755;
+    QTest::newRow("an installed program replaced by a plain download") << 0750 << 0644 << false << 0750;
+    QTest::newRow("a plain installed file named a program") << 0644 << 0644 << true << 0755;
+    QTest::newRow("a plain file replaced") << 0640 << 0600 << false << 0640;
+}
+
+// What the release names as a program (the updater, the program) is installed executable, so a
+// later release can start it; a replaced file keeps its mode, its execute bits included.
+void TestUpdater::installedModes() {
+    QFETCH(int, installedMode);
+    QFETCH(int, downloadedMode);
+    QFETCH(bool, program);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("dl/tool.bak"), "new tool"));
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath("dl/tool.bak")).constData(), mode_t(downloadedMode)) == 0);
+    if (installedMode >= 0) {
+        QVERIFY(writeFile(dir.filePath("tool"), "old tool"));
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("tool")).constData(), mode_t(installedMode)) == 0);
+    }
+    InstallItem item{dir.filePath("dl/tool.bak"), "tool"};
+    item.program = program;
+    QCOMPARE(installAll(dir.path(), {item}), QString());
+    QCOMPARE(readFile(dir.filePath("tool")), QByteArray("new tool"));
+    QCOMPARE(modeOf(dir.filePath("tool")), expected);
+}
+
+// The program hands its held lock to the updater as an inherited descriptor: the updater takes it
+// at once (no wait, no "another update under way"), and the program it starts again inherits
+// neither the descriptor nor its name.
+void TestUpdater::handedOnLockIsTakenAtOnce() {
+    Installation install;
+    QVERIFY(install.prepare());
+    QVERIFY(writeFile(install.path(install.program),
+                      "#!/bin/sh\n{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; for f in /proc/self/fd/*; do readlink \"$f\"; "
+                      "done; } > '" + install.marker.toUtf8() + ".fds'\npwd > '" + install.marker.toUtf8() + "'\n",
+                      QFile::ExeOwner));
+    QVERIFY(markRoot(install.path("dl")));
+    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    UpdateLock lock(install.dir.path());
+    QCOMPARE(lock.tryLock(), UpdateLock::Result::Locked);
+    const int fd = lock.inheritByNextProgram();
+    QVERIFY(fd >= 0);
+    QTemporaryDir cwd;
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output,
+                        {QStringLiteral("TARNWICK_UPDATE_LOCK_FD=%1").arg(fd)}));
+    lock.unlock();
+    QVERIFY2(output.contains("installed 1 file(s)"), output.constData());
+    // Waiting for a lock it already holds would have taken the updater's 30 s.
+    QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(readFile(install.path("a.txt")), QByteArray("new a"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.marker), 10000);
+    const QByteArray fds = readFile(install.marker + ".fds");
+    QVERIFY2(fds.startsWith("fd=\n") && !fds.contains(".tarnwick-update.lock"), fds.constData());
+}
+
+void TestUpdater::rollbackThatCannotPutAFileBackKeepsItsOldCopy_data() {
+    QTest::addColumn<bool>("byTheInstall"); // the install's own rollback, or the next run's
+    QTest::newRow("the install's own rollback") << true;
+    QTest::newRow("the next run's rollback") << false;
+}
+
+// A file cannot be put back (something took its place): its old copy and the journal stay, what
+// is said is the truth, nothing is installed over it, and once the way is clear the next run
+// finishes the rollback.
+void TestUpdater::rollbackThatCannotPutAFileBackKeepsItsOldCopy() {
+    QFETCH(bool, byTheInstall);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.txt"), "old a"));
+    QVERIFY(writeFile(dir.filePath("b.txt"), "old b"));
+    QVERIFY(writeFile(dir.filePath("dl/a.txt.bak"), "new a"));
+    QVERIFY(writeFile(dir.filePath("dl/b.txt.bak"), "new b"));
+    const QList<InstallItem> items{{dir.filePath("dl/a.txt.bak"), "a.txt"}, {dir.filePath("dl/b.txt.bak"), "b.txt"}};
+    // A folder with a file in it where a.txt was: nothing can be renamed over it.
+    const auto block = [&] {
+        QFile::remove(dir.filePath("a.txt"));
+        writeFile(dir.filePath("a.txt/inside"), "in the way");
+    };
+    if (byTheInstall) {
+        // After a.txt is in place, the way back is blocked and b.txt's new copy vanishes.
+        const QString error = installAll(dir.path(), items, [&](const QString &step) {
+            if (step == "swapped:1") {
+                block();
+                QFile::remove(dir.filePath(".b.txt.tw-update-new"));
+            }
+        });
+        QVERIFY2(error.contains("the rollback could not put back a.txt"), qPrintable(error));
+    } else {
+        QVERIFY_EXCEPTION_THROWN(installAll(dir.path(), items,
+                                            [](const QString &step) {
+                                                if (step == "swapped:1")
+                                                    throw std::runtime_error("killed");
+                                            }),
+                                 std::runtime_error);
+        block();
+        const QString done = recoverInterruptedInstall(dir.path());
+        QVERIFY2(done.contains("could not wholly roll back") && done.contains("a.txt"), qPrintable(done));
+    }
+    QCOMPARE(readFile(dir.filePath(".a.txt.tw-update-old")), QByteArray("old a"));
+    QCOMPARE(readFile(dir.filePath("b.txt")), QByteArray("old b"));
+    QVERIFY(QFile::exists(dir.filePath(".tarnwick-update-journal.json")));
+    // Nothing is installed over an install that is not put right.
+    QVERIFY(installAll(dir.path(), items).contains("not yet put right"));
+
+    QVERIFY(QDir(dir.filePath("a.txt")).removeRecursively());
+    QVERIFY(recoverInterruptedInstall(dir.path()).startsWith("rolled back"));
+    QCOMPARE(readFile(dir.filePath("a.txt")), QByteArray("old a"));
+    QCOMPARE(readFile(dir.filePath("b.txt")), QByteArray("old b"));
+    QStringList left = updateTemporaries(dir.path());
+    QCOMPARE(left, QStringList());
+    QCOMPARE(recoverInterruptedInstall(dir.path()), QString());
+}
+
+void TestUpdater::stoppedProgramsAreWaitedForWhileTheyWork_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("ending"); // "itself", "killed" or "left running"
+    // Told to end, it works for a few seconds (as a window writing a large recovery copy) and ends.
+    QTest::newRow("works on after SIGTERM, then ends")
+        << "trap 'end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done; echo kept > copy; exit 0' TERM; "
+           "while :; do sleep 0.1; done"
+        << "itself";
+    // Told to end, it does nothing at all: nothing is lost by killing it.
+    QTest::newRow("does nothing after SIGTERM") << "trap '' TERM; while :; do sleep 0.1; done" << "killed";
+    // Told to end, it works on and on: past the bound it is left running.
+    QTest::newRow("works on past the bound") << "trap 'while :; do :; done' TERM; while :; do sleep 0.1; done"
+                                             << "left running";
+}
+
+// A program of the installation that did not take the close request is told to end; while it
+// shows work it is waited for (not a fixed time), one that shows none is killed after the stall
+// time, and one still at work at the bound is left running and reported.
+void TestUpdater::stoppedProgramsAreWaitedForWhileTheyWork() {
+    QFETCH(QString, script);
+    QFETCH(QString, ending);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy("/bin/bash", dir.filePath("window")));
+    QProcess window;
+    window.setWorkingDirectory(dir.path());
+    window.start(dir.filePath("window"), {"-c", script});
+    QVERIFY(window.waitForStarted());
+    const auto leaveNothingRunning = qScopeGuard([&] {
+        window.kill();
+        window.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(dir.path()).contains(window.processId()), 10000);
+    QTest::qWait(300); // its trap is set
+
+    const StopOutcome outcome = stopProcessesInFolder(dir.path(), 800, ending == "left running" ? 4000 : 60000);
+    QCOMPARE(outcome.asked, 1);
+    if (ending == "itself") {
+        QVERIFY(window.waitForFinished(10000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(readFile(dir.filePath("copy")), QByteArray("kept\n"));
+        QCOMPARE(outcome.killed, 0);
+        QCOMPARE(outcome.stillWorking, QList<qint64>());
+    } else if (ending == "killed") {
+        QVERIFY(window.waitForFinished(10000));
+        QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(outcome.killed, 1);
+    } else {
+        QCOMPARE(outcome.stillWorking, QList<qint64>{window.processId()});
+        QCOMPARE(window.state(), QProcess::Running);
+        QCOMPARE(outcome.killed, 0);
+    }
+}
+
+// A window still at work when the bound is reached postpones the update, as a "取消" in the close
+// round would: it is left running, nothing is installed, the download goes, the program starts
+// again (the update is offered at its next start).
+void TestUpdater::programStillAtWorkPostponesTheUpdate() {
+    Installation install;
+    QVERIFY(install.prepare());
+    QVERIFY(QFile::copy("/bin/bash", install.path("window")));
+    QProcess window;
+    window.start(install.path("window"), {"-c", "trap 'while :; do :; done' TERM; while :; do sleep 0.1; done"});
+    QVERIFY(window.waitForStarted());
+    const auto leaveNothingRunning = qScopeGuard([&] {
+        window.kill();
+        window.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(install.dir.path()).contains(window.processId()), 10000);
+    QTest::qWait(300);
+    QVERIFY(writeFile(install.path("a.txt"), "old a"));
+    QVERIFY(markRoot(install.path("dl")));
+    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
+    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    const QMap<QString, QByteArray> before = installed(install.dir.path());
+
+    QTemporaryDir cwd;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    QString text;
+    QTextStream log(&text);
+    UpdateOptions options;
+    options.endWaitMs = 0;
+    options.stopGraceMs = 800;
+    options.stopBoundMs = 3000;
+    runUpdate(install.dir.path(), {"dl/2.0", install.program, "dl", {}}, log, options);
+    QDir::setCurrent(previous);
+    QVERIFY2(text.contains("the update is postponed"), qPrintable(text));
+    QCOMPARE(window.state(), QProcess::Running);
+    QCOMPARE(installed(install.dir.path()), before);
+    QVERIFY(!QFileInfo::exists(install.path("dl")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.marker), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

@@ -4,15 +4,19 @@
 #include "dbutils.h"
 #include "dialogseam.h"
 #include "programdir.h"
+#include "updatelock.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 const char kUpdateOrganisation[] = "A72328463";
 
@@ -58,6 +62,23 @@ UpdateReminder readUpdateReminder(const QString &path) {
     return reminder;
 }
 
+QString refuseVersionRecord(const QString &path, const QString &version) {
+    QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("the release has no version record updateconfig.json");
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReminderBytes)
+        return QStringLiteral("the release's version record %1 cannot be read or is too large").arg(path);
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || !document.isObject())
+        return QStringLiteral("the release's version record is not a JSON object (%1)").arg(parse.errorString());
+    const QJsonValue recorded = document.object().value(QStringLiteral("VerSion"));
+    if (!recorded.isString() || recorded.toString() != version)
+        return QStringLiteral("the release's version record names the version \"%1\", not \"%2\"")
+            .arg(recorded.toVariant().toString(), version);
+    return QString();
+}
+
 QByteArray updateReminderJson(const QDate &remindFrom, const QString &installedVersion) {
     // QJsonObject keeps its keys sorted, which is the order the file has: UpdateTime, VerSion.
     const QJsonObject object{{QStringLiteral("UpdateTime"), remindFrom.toString(kDateFormat)},
@@ -75,6 +96,28 @@ UpdateOffer decideUpdateOffer(const UpdateReminder &reminder, const QString &new
         reminder.remindFrom <= today.addDays(kPostponeDays))
         return UpdateOffer::Postponed;
     return UpdateOffer::Ask;
+}
+
+bool firstNoticeOf(const QString &noticeFile, const QString &folder, const QString &version) {
+    QJsonObject told;
+    QFile file(noticeFile);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxReminderBytes)
+        told = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (told.value(folder).toString() == version)
+        return false;
+    told.insert(folder, version);
+    if (!QDir().mkpath(QFileInfo(noticeFile).absolutePath()))
+        return false;
+    const tw::WriteResult written = tw::writeFileChecked(noticeFile, QJsonDocument(told).toJson());
+    if (!written)
+        qWarning().noquote() << "cannot remember the notice:" << written.error;
+    return bool(written);
+}
+
+QString updateNoticePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/TarnwickCAD/update-notices.json");
 }
 
 UpdateAnswer askForUpdate() {
@@ -122,6 +165,16 @@ bool CheckForUpdate(QString &ossRoot, QString &version, QString &updaterName, co
     qDebug().noquote() << "offered version:" << newVersion;
     if (offer == UpdateOffer::Postponed)
         return false;
+    // Asking would only lead to a failure at every start.
+    if (const QString why = UpdateLock::installRefusal(programDir()); !why.isEmpty()) {
+        qWarning().noquote() << "the update cannot be installed:" << why;
+        if (firstNoticeOf(updateNoticePath(), programDir(), newVersion))
+            DialogSeam::information(
+                nullptr, QCoreApplication::translate("CheckForUpdate", "提示"),
+                QCoreApplication::translate("CheckForUpdate", "有新版本，但程序文件夹不可写入，无法安装更新：%1")
+                    .arg(programDir()));
+        return false;
+    }
 
     switch (askForUpdate()) {
     case UpdateAnswer::Update:
