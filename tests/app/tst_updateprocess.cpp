@@ -433,13 +433,13 @@ void TestUpdateProcess::termKeepsUnsavedDrawingsInRecoveryCopies() {
 // program starts again; the installation's log says why.
 void TestUpdateProcess::downloadChangedAfterItsCheckIsNotInstalled() {
     publish({{"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
-    const QMap<QString, QByteArray> before = installedFiles();
     // A helper of the installation that the updater first waits for (five seconds), then stops.
     QVERIFY(QFile::copy("/bin/sleep", path("helper")));
     auto helper = std::make_shared<QProcess>();
     helper->start(path("helper"), {"600"});
     QVERIFY(helper->waitForStarted());
     m_processes << helper;
+    const QMap<QString, QByteArray> before = installedFiles();
 
     const QString quitFile = m_work->filePath("quit");
     auto program = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
