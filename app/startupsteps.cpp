@@ -136,8 +136,9 @@ bool runUpdateStep(const PackSettings &pack, const QString &drawingPath) {
         return false;
     qDebug() << "开始下载更新资源包";
     // The updater starts the program again in our working folder; the drawing opens there.
-    const QStringList reopen =
-        drawingPath.isEmpty() ? QStringList() : QStringList{absoluteDrawingPath(drawingPath, QDir::currentPath())};
+    const QStringList reopen = drawingPath.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{absoluteDrawingPath(drawingPath, QDir::currentPath())};
     return DownloadUpdateAndStartUpdater(ossRoot, version, updaterName, reopen);
 }
 

@@ -65,7 +65,8 @@ Activity activityOf(qint64 pid) {
         if (fields.size() > 12) {
             static const long ticksPerSecond = qMax(1L, ::sysconf(_SC_CLK_TCK));
             activity.state = fields.at(0).isEmpty() ? 0 : fields.at(0).at(0);
-            activity.cpuMs = (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticksPerSecond;
+            activity.cpuMs =
+                (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticksPerSecond;
         }
     }
     QFile io(QStringLiteral("/proc/%1/io").arg(pid));

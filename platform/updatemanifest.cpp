@@ -63,11 +63,13 @@ bool decodeUpdateManifest(const QByteArray &text, UpdateManifest &manifest, QStr
         file.sha256 = value[QStringLiteral("sha256")].toString().toLatin1();
         file.program = value[QStringLiteral("program")].toBool();
         if (!isSafeRelativePath(file.path) || seen.contains(file.path))
-            return refuse(error, QStringLiteral("the manifest lists \"%1\", which is no plain path or is listed twice")
-                                     .arg(file.path));
+            return refuse(
+                error, QStringLiteral("the manifest lists \"%1\", which is no plain path or is listed twice")
+                           .arg(file.path));
         // Whole numbers a file can have; a JSON number holds them exactly up to 2^53.
         if (size < 0 || size > 9007199254740992.0 || double(file.size) != size)
-            return refuse(error, QStringLiteral("the manifest gives %1 no size a file can have").arg(file.path));
+            return refuse(error,
+                          QStringLiteral("the manifest gives %1 no size a file can have").arg(file.path));
         if (!sha256.match(QString::fromLatin1(file.sha256)).hasMatch())
             return refuse(error, QStringLiteral("the manifest gives %1 no SHA-256").arg(file.path));
         seen.insert(file.path);
@@ -82,22 +84,26 @@ QString updateManifestPath(const QString &downloadRoot) {
 }
 
 QString writeUpdateManifest(const QString &downloadRoot, const UpdateManifest &manifest) {
-    const tw::WriteResult written = tw::writeFileChecked(updateManifestPath(downloadRoot), encodeUpdateManifest(manifest));
+    const tw::WriteResult written =
+        tw::writeFileChecked(updateManifestPath(downloadRoot), encodeUpdateManifest(manifest));
     return written ? QString() : written.error;
 }
 
 bool readUpdateManifest(const QString &downloadRoot, UpdateManifest &manifest, QString *error) {
     const QString path = updateManifestPath(downloadRoot);
     // Never through a link, never a device: only the plain file the program wrote.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return refuse(error, QStringLiteral("the download has no manifest of what was checked (%1)").arg(path));
+        return refuse(error,
+                      QStringLiteral("the download has no manifest of what was checked (%1)").arg(path));
     QFile file;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxManifestBytes ||
         !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(error, QStringLiteral("the manifest %1 is not a plain file of a manifest's size").arg(path));
+        return refuse(error,
+                      QStringLiteral("the manifest %1 is not a plain file of a manifest's size").arg(path));
     }
     const QByteArray text = file.read(kMaxManifestBytes + 1);
     if (!decodeUpdateManifest(text, manifest, error)) {

@@ -12,9 +12,9 @@
 inline constexpr char kUpdateManifestName[] = ".tarnwick-update-manifest.json";
 
 struct UpdateManifestFile {
-    QString path;      // below the download folder, as downloaded: "lib/a.so.bak"
+    QString path; // below the download folder, as downloaded: "lib/a.so.bak"
     qint64 size = 0;
-    QByteArray sha256; // the file's SHA-256, 64 lower-case hex digits
+    QByteArray sha256;    // the file's SHA-256, 64 lower-case hex digits
     bool program = false; // installed executable: the release names it as a program
 };
 

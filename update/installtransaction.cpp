@@ -134,7 +134,8 @@ QString copyWhole(const QString &source, const QString &destination, mode_t mode
         }
     }
     if (error.isEmpty() && !sha256.isEmpty() && digest.result().toHex() != sha256)
-        error = QStringLiteral("%1 is not the file the program checked (its content changed since)").arg(source);
+        error =
+            QStringLiteral("%1 is not the file the program checked (its content changed since)").arg(source);
     if (error.isEmpty() && ::fchmod(fd, mode) != 0)
         error = QStringLiteral("cannot set the mode of %1: %2").arg(destination, systemError(errno));
     if (error.isEmpty() && ::fsync(fd) != 0)
@@ -278,7 +279,8 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
 
     // An earlier install that could not be rolled back whole still needs its journal.
     if (lexists(journalPath(installFolder)))
-        return QStringLiteral("an earlier install is not yet put right (%1 is still there)").arg(journalPath(installFolder));
+        return QStringLiteral("an earlier install is not yet put right (%1 is still there)")
+            .arg(journalPath(installFolder));
     Journal journal;
     QSet<QString> planned;
     QHash<QString, QStringList> listings; // folder -> its files, listed once
@@ -315,9 +317,10 @@ QString installAll(const QString &installFolder, QList<InstallItem> items, const
     // and the journal, for the next run to finish.
     const auto fail = [&](const QString &why) {
         if (const QString left = rollBack(installFolder, journal); !left.isEmpty())
-            return why + QStringLiteral("; the rollback could not put back %1: their old copies and the journal "
-                                        "are kept for the next run")
-                             .arg(left);
+            return why +
+                   QStringLiteral("; the rollback could not put back %1: their old copies and the journal "
+                                  "are kept for the next run")
+                       .arg(left);
         removeJournal(installFolder);
         return why;
     };
@@ -383,15 +386,16 @@ QString recoverInterruptedInstall(const QString &installFolder) {
         return QStringLiteral("finished the install of %1 file(s) that was recorded but not tidied up")
             .arg(journal.files.size());
     }
-    const QString while_ = journal.phase == Phase::Staging ? QStringLiteral("writing the new files")
-                                                            : QStringLiteral("putting them in place");
+    const QString cutShortWhile = journal.phase == Phase::Staging ? QStringLiteral("writing the new files")
+                                                                  : QStringLiteral("putting them in place");
     if (const QString left = rollBack(installFolder, journal); !left.isEmpty())
-        return QStringLiteral("could not wholly roll back an install of %1 file(s) that was cut short while %2: "
-                              "%3 could not be put back; their old copies and the journal are kept for the next run")
+        return QStringLiteral(
+                   "could not wholly roll back an install of %1 file(s) that was cut short while %2: "
+                   "%3 could not be put back; their old copies and the journal are kept for the next run")
             .arg(journal.files.size())
-            .arg(while_, left);
+            .arg(cutShortWhile, left);
     removeJournal(installFolder);
     return QStringLiteral("rolled back an install of %1 file(s) that was cut short while %2")
         .arg(journal.files.size())
-        .arg(while_);
+        .arg(cutShortWhile);
 }

@@ -68,7 +68,10 @@ QString planInstall(const QString &installFolder, const UpdateArguments &args, Q
         if (listed == checked.constEnd())
             return QStringLiteral("%1 is not one of the files the program checked").arg(file.fullPath);
         if (const qint64 size = QFileInfo(file.fullPath).size(); size != listed->size)
-            return QStringLiteral("%1 holds %2 bytes, the program checked %3").arg(file.fullPath).arg(size).arg(listed->size);
+            return QStringLiteral("%1 holds %2 bytes, the program checked %3")
+                .arg(file.fullPath)
+                .arg(size)
+                .arg(listed->size);
         const QString name = installedName(file.name);
         if (name.isEmpty())
             return QStringLiteral("%1 is not a downloaded file").arg(file.fullPath);
@@ -84,7 +87,8 @@ QString planInstall(const QString &installFolder, const UpdateArguments &args, Q
         checked.remove(downloaded);
     }
     if (!checked.isEmpty())
-        return QStringLiteral("%1, which the program checked, is missing from the download").arg(checked.begin().key());
+        return QStringLiteral("%1, which the program checked, is missing from the download")
+            .arg(checked.begin().key());
     return QString();
 }
 
@@ -100,7 +104,8 @@ UpdateLock::Result takeLock(UpdateLock &lock, const UpdateOptions &options, QTex
         const UpdateLock::Result adopted = lock.adopt(options.inheritedLockFd);
         if (adopted != UpdateLock::Result::Unavailable)
             return adopted;
-        log << "the lock handed on cannot be used (" << lock.errorString() << "); waiting for the lock" << Qt::endl;
+        log << "the lock handed on cannot be used (" << lock.errorString() << "); waiting for the lock"
+            << Qt::endl;
     }
     return lock.lock(options.lockWaitMs);
 }
@@ -162,7 +167,8 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
         return;
     }
     UpdateLock lock(installFolder);
-    if (const UpdateLock::Result locked = takeLock(lock, options, log); locked != UpdateLock::Result::Locked) {
+    if (const UpdateLock::Result locked = takeLock(lock, options, log);
+        locked != UpdateLock::Result::Locked) {
         log << (locked == UpdateLock::Result::HeldElsewhere ? QStringLiteral("another update of this installation is under way")
                                                              : lock.errorString())
             << "; nothing installed" << Qt::endl;
@@ -177,7 +183,8 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
     // the chance to end cleanly. What is left did not answer: it is told to end, and a window
     // keeping its drawings in recovery copies is waited for while it writes them.
     waitForProcessesInFolderToEnd(installFolder, options.endWaitMs);
-    const StopOutcome stopped = stopProcessesInFolder(installFolder, options.stopGraceMs, options.stopBoundMs);
+    const StopOutcome stopped =
+        stopProcessesInFolder(installFolder, options.stopGraceMs, options.stopBoundMs);
     log << "stopped " << stopped.asked << " process(es) of " << installFolder;
     if (stopped.killed > 0)
         log << ", " << stopped.killed << " of them killed after " << options.stopGraceMs / 1000.0
@@ -190,7 +197,8 @@ void runUpdate(const QString &installFolder, const UpdateArguments &args, QTextS
         QStringList ids;
         for (const qint64 pid : stopped.stillWorking)
             ids << QString::number(pid);
-        error = QStringLiteral("the update is postponed: process(es) %1 still at work after %2 s are left running")
+        error = QStringLiteral(
+                    "the update is postponed: process(es) %1 still at work after %2 s are left running")
                     .arg(ids.join(QStringLiteral(", ")))
                     .arg(options.stopBoundMs / 1000);
     }

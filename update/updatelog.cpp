@@ -13,7 +13,8 @@
 UpdateLog::UpdateLog(const QString &installFolder)
     : m_folder(installFolder + QStringLiteral("/log")),
       m_path(m_folder + QStringLiteral("/update-") +
-             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddhhmmsszzz")) + QStringLiteral(".txt")) {
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddhhmmsszzz")) +
+             QStringLiteral(".txt")) {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -44,15 +45,16 @@ void UpdateLog::appendLine(const QByteArray &line) {
             m_failed = true;
             return;
         }
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                      0600);
+        m_fd = ::open(QFile::encodeName(m_path).constData(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             m_failed = true;
             return;
         }
     }
     const QByteArray bytes =
-        QDateTime::currentDateTime().toString(QStringLiteral("(yyyy-MM-dd hh:mm:ss) ")).toUtf8() + line + "\r\n";
+        QDateTime::currentDateTime().toString(QStringLiteral("(yyyy-MM-dd hh:mm:ss) ")).toUtf8() + line +
+        "\r\n";
     for (qint64 done = 0; done < bytes.size();) {
         const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)

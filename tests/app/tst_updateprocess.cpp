@@ -6,8 +6,8 @@
 #include "updatemanifest.h"
 
 #include <QJsonDocument>
-#include <QLibrary>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QtTest>
 
 #include <memory>
@@ -281,8 +281,10 @@ void TestUpdateProcess::wrongDownloadNeverReachesTheInstallation_data() {
     QTest::addColumn<QJsonObject>("storageFault");
     QTest::addColumn<QString>("fileSizeLimit"); // for the program, as `ulimit -f` sets it
     QTest::addColumn<QByteArray>("record");     // the release's updateconfig.json, null: none
-    QTest::newRow("a reply without a length cut short") << QJsonObject{{"unsizedCutGets", 1}} << "" << kNewConfig;
-    QTest::newRow("a changed byte under the object's digest") << QJsonObject{{"corruptGets", 1}} << "" << kNewConfig;
+    QTest::newRow("a reply without a length cut short")
+        << QJsonObject{{"unsizedCutGets", 1}} << "" << kNewConfig;
+    QTest::newRow("a changed byte under the object's digest")
+        << QJsonObject{{"corruptGets", 1}} << "" << kNewConfig;
     QTest::newRow("a disk that fills during the download") << QJsonObject() << "--fsize=262144" << kNewConfig;
     // A release whose record would lie once installed, or that brings none.
     QTest::newRow("a record naming another version")
@@ -445,7 +447,8 @@ void TestUpdateProcess::downloadChangedAfterItsCheckIsNotInstalled() {
     auto program = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
     QVERIFY(program->waitForFinished(120000));
     QCOMPARE(program->exitCode(), 0);
-    QVERIFY2(QFile::exists(path("rel/" + QString(kUpdateManifestName))), "the manifest lies in the download root");
+    QVERIFY2(QFile::exists(path("rel/" + QString(kUpdateManifestName))),
+             "the manifest lies in the download root");
     // Same size, one byte changed, after the check.
     QCOMPARE(readFile(path("rel/2.0.0/a.txt.bak")), QByteArray("new a"));
     QVERIFY(writeFile(path("rel/2.0.0/a.txt.bak"), "NEW a"));
@@ -455,7 +458,8 @@ void TestUpdateProcess::downloadChangedAfterItsCheckIsNotInstalled() {
     QVERIFY(ok);
 
     QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 1.0.0").size() == 2, 120000);
-    QVERIFY2(!logLines().filter("not the file the program checked").isEmpty(), qPrintable(logLines().join('\n')));
+    QVERIFY2(!logLines().filter("not the file the program checked").isEmpty(),
+             qPrintable(logLines().join('\n')));
     QCOMPARE(installedFiles(), before);
     QVERIFY(!QFileInfo::exists(path("rel")));
     QVERIFY(quit(quitFile));
@@ -472,9 +476,11 @@ void TestUpdateProcess::windowThatMissesTheCloseRequestKeepsItsDrawing() {
     QVERIFY(!drawing.isEmpty());
     const QByteArray drawingBefore = readFile(drawing);
     QVERIFY(QDir().mkpath(m_work->filePath("other-runtime")));
-    auto first = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + m_work->filePath("first-quit"),
-                                   "TARNWICK_TEST_COMMANDS=Vx_Line|20,0|30,10",
-                                   "TARNWICK_INSTANCE_SOCKET=" + m_work->filePath("other-runtime/instance.sock")});
+    auto first =
+        start({drawing},
+              {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + m_work->filePath("first-quit"),
+               "TARNWICK_TEST_COMMANDS=Vx_Line|20,0|30,10",
+               "TARNWICK_INSTANCE_SOCKET=" + m_work->filePath("other-runtime/instance.sock")});
     QVERIFY2(waitForOutput(*first, "test-hook ready", 180000), qPrintable(output(*first)));
     QTest::qWait(500); // the commands run in the same turn as the ready line; let the view settle
 
@@ -487,7 +493,8 @@ void TestUpdateProcess::windowThatMissesTheCloseRequestKeepsItsDrawing() {
     // It ended by itself once its copy was kept (a kill during the copy would leave none).
     QVERIFY(first->waitForFinished(180000));
     QVERIFY2(!logLines().filter("kept the unsaved drawing").isEmpty(), qPrintable(logLines().join('\n')));
-    QVERIFY2(!output(*first).contains("test-hook message"), "the window that missed the request asked nothing");
+    QVERIFY2(!output(*first).contains("test-hook message"),
+             "the window that missed the request asked nothing");
     QCOMPARE(readFile(drawing), drawingBefore);
     const QStringList copies = QDir(m_work->path()).entryList({"plan-恢复-*.dxf"}, QDir::Files);
     QCOMPARE(copies.size(), 1);
@@ -497,7 +504,8 @@ void TestUpdateProcess::windowThatMissesTheCloseRequestKeepsItsDrawing() {
     QCOMPARE(readFile(path("a.txt")), QByteArray("new a"));
     QCOMPARE(readFile(path("updateconfig.json")), kNewConfig);
     QVERIFY(quit(quitFile));
-    m_processes << std::shared_ptr<QProcess>(std::move(first)) << std::shared_ptr<QProcess>(std::move(second));
+    m_processes << std::shared_ptr<QProcess>(std::move(first))
+                << std::shared_ptr<QProcess>(std::move(second));
 }
 
 // The updater is killed once the new engine module is in place. The next start names a drawing:
@@ -516,7 +524,8 @@ void TestUpdateProcess::interruptedInstallIsPutRightBeforeTheEngineLoads() {
     QVERIFY(!zlibPath.isEmpty());
     const QByteArray module = readFile(path("LumbraX.ocx"));
     publish({{"LumbraX.ocx", readFile(zlibPath)}, {"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
-    auto accepting = start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_UPDATER_KILL_AT=swapped:1"});
+    auto accepting =
+        start({}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_UPDATER_KILL_AT=swapped:1"});
     QVERIFY(accepting->waitForFinished(120000));
     QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(m_install->path()).isEmpty(), 60000);
     QCOMPARE(readFile(path("LumbraX.ocx")), readFile(zlibPath));
@@ -524,14 +533,16 @@ void TestUpdateProcess::interruptedInstallIsPutRightBeforeTheEngineLoads() {
     const QString drawing = makeDrawing("plan.dxf");
     QVERIFY(!drawing.isEmpty());
     const QString quitFile = m_work->filePath("quit");
-    auto next = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=Abort", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
+    auto next =
+        start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=Abort", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
     QVERIFY2(waitForOutput(*next, "test-hook ready"), qPrintable(output(*next)));
     QVERIFY(quit(quitFile));
     QVERIFY(next->waitForFinished(60000));
     QVERIFY2(output(*next).contains("test-hook tab: plan|" + drawing), qPrintable(output(*next)));
     QCOMPARE(readFile(path("LumbraX.ocx")), module);
     QCOMPARE(logLines().filter("an earlier update: rolled back").size(), 1);
-    QVERIFY2(logLines().filter("the drawing is read when its view opens it").isEmpty(), qPrintable(logLines().join('\n')));
+    QVERIFY2(logLines().filter("the drawing is read when its view opens it").isEmpty(),
+             qPrintable(logLines().join('\n')));
 }
 
 // A start with a drawing accepts the update: the updater starts the program again with that
@@ -541,7 +552,8 @@ void TestUpdateProcess::namedDrawingOpensAgainAfterTheRestart() {
     QVERIFY(!drawing.isEmpty());
     publish({{"updateconfig.json", kNewConfig}, {"a.txt", "new a"}});
     const QString quitFile = m_work->filePath("quit");
-    auto program = start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
+    auto program =
+        start({drawing}, {"TARNWICK_TEST_ANSWER_MESSAGES=1", "TARNWICK_TEST_QUIT_FILE=" + quitFile});
     QVERIFY(program->waitForFinished(120000));
     QCOMPARE(program->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(logLines().filter("installed version: 2.0.0").size() == 1, 120000);

@@ -116,8 +116,8 @@ void TestUpdateStep::updateUnderWayIsLeftAlone() {
 void TestUpdateStep::acceptedUpdateHandsTheDrawingOn() {
     const QString record = m_programDir.filePath("update.record");
     const QByteArray target = QFile::encodeName(record);
-    QVERIFY(m_programDir.write("update", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + target + ".tmp'\nmv '" + target +
-                                             ".tmp' '" + target + "'\n"));
+    QVERIFY(m_programDir.write("update", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + target + ".tmp'\nmv '" +
+                                             target + ".tmp' '" + target + "'\n"));
     QVERIFY(QFile::setPermissions(m_programDir.filePath("update"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const auto cleanUp = qScopeGuard([this] {

@@ -6,11 +6,15 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 // The storage client against the testbed's storage, which checks every signature and digest.
@@ -29,6 +33,7 @@ class TestStorageClient : public QObject {
     void getChecksTheDigestTheObjectWasPutWith();
     void tricklingTransfersEndByTheirDeadline_data();
     void tricklingTransfersEndByTheirDeadline();
+    void watchedGetReportsBytesAndCanBeCancelled();
     void unreadableSourceSendsNothing();
     void deleteRemovesTheObject();
     void listingAcrossPages();
@@ -306,6 +311,42 @@ void TestStorageClient::tricklingTransfersEndByTheirDeadline() {
     const qint64 earnedMs = put ? qint64(bytes.size()) * 1000 / options.deadlineBytesPerSecond : 0;
     QVERIFY2(timer.elapsed() < 1000 + earnedMs + 2500, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+// A get followed from another thread: it reports the bytes as they trickle in, and once told to
+// stop it ends within about a second as "Cancelled", the file it would replace untouched.
+void TestStorageClient::watchedGetReportsBytesAndCanBeCancelled() {
+    QVERIFY(seedStorageObject(*m_testbed, QStringLiteral("slow.dwg"), QByteArray(20000, 's')));
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"dripGets", 1}, {"dripRate", 1000}}));
+    const QString target = writeFile(QStringLiteral("target.dwg"), "the file before");
+    std::atomic_bool cancelled{false};
+    std::atomic<qint64> latest{0};
+    QMutex mutex;
+    QList<qint64> received;
+    StorageTransferWatch watch;
+    watch.cancelled = &cancelled;
+    watch.received = [&](qint64 bytes) {
+        QMutexLocker lock(&mutex);
+        received << bytes;
+        latest = bytes;
+    };
+    StorageOutcome outcome;
+    const StorageClient storage = client();
+    std::unique_ptr<QThread> transfer(QThread::create(
+        [&] { outcome = storage.getObject(m_account.bucket, QStringLiteral("slow.dwg"), target, &watch); }));
+    transfer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(latest >= 2000, 15000);
+    QElapsedTimer clock;
+    clock.start();
+    cancelled = true;
+    QVERIFY(transfer->wait(10000));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcome.success, false);
+    QCOMPARE(outcome.code, QStringLiteral("Cancelled"));
+    QCOMPARE(readFile(target), QByteArray("the file before"));
+    QMutexLocker lock(&mutex);
+    QVERIFY(std::is_sorted(received.begin(), received.end()));
+    QVERIFY(received.last() < 20000);
 }
 
 void TestStorageClient::unreadableSourceSendsNothing() {

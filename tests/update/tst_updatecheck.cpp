@@ -255,12 +255,13 @@ void TestUpdateCheck::failedRequestAsksNothing() {
 void TestUpdateCheck::versionRecord_data() {
     QTest::addColumn<QByteArray>("record"); // null: the release brings none
     QTest::addColumn<QString>("why");       // a part of the refusal, "" when it is installed
-    QTest::newRow("names the offered version") << QByteArray("{\n    \"UpdateTime\": \"\",\n    \"VerSion\": \"2.0.0\"\n}\n")
-                                               << "";
+    QTest::newRow("names the offered version")
+        << QByteArray("{\n    \"UpdateTime\": \"\",\n    \"VerSion\": \"2.0.0\"\n}\n") << "";
     QTest::newRow("further keys") << QByteArray(R"({"VerSion":"2.0.0","Channel":"beta"})") << "";
     QTest::newRow("none") << QByteArray() << "no version record";
     QTest::newRow("another version") << QByteArray(R"({"VerSion":"1.9.9"})") << "names the version \"1.9.9\"";
-    QTest::newRow("the version in other letters") << QByteArray(R"({"VerSion":"2.0.0-RC"})") << "not \"2.0.0\"";
+    QTest::newRow("the version in other letters")
+        << QByteArray(R"({"VerSion":"2.0.0-RC"})") << "not \"2.0.0\"";
     QTest::newRow("no version") << QByteArray(R"({"UpdateTime":""})") << "names the version \"\"";
     QTest::newRow("a number") << QByteArray(R"({"VerSion":2})") << "names the version \"2\"";
     QTest::newRow("broken JSON") << QByteArray(R"({"VerSion":"2.0.0")") << "not a JSON object";
@@ -295,7 +296,8 @@ void TestUpdateCheck::readOnlyInstallationSaysOnceWhy() {
     publish({{"VerSion", "1.1"}, {"x64OssRoot", "rel"}, {"UpdateExeName", "update"}});
     const QFile::Permissions writable = QFileInfo(m_programDir.path()).permissions();
     QVERIFY(QFile::setPermissions(m_programDir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+                                                           QFile::ExeGroup | QFile::ReadOther |
+                                                           QFile::ExeOther));
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(m_programDir.path(), writable);
         if (previousConfig.isNull())
@@ -312,7 +314,8 @@ void TestUpdateCheck::readOnlyInstallationSaysOnceWhy() {
     QCOMPARE(messages.messages.first().title, QStringLiteral("提示"));
     QCOMPARE(messages.messages.first().text,
              QStringLiteral("有新版本，但程序文件夹不可写入，无法安装更新：") + m_programDir.path());
-    QVERIFY2(!log.linesStartingWith("the update cannot be installed:").isEmpty(), qPrintable(log.lines().join('\n')));
+    QVERIFY2(!log.linesStartingWith("the update cannot be installed:").isEmpty(),
+             qPrintable(log.lines().join('\n')));
     QCOMPARE(readFile(reminderPath()), QByteArray(R"({"VerSion":"1.0"})"));
 
     // A newer version is told of once more.

@@ -320,7 +320,8 @@ void TestUpdateDownload::downloadsEveryPageSkippingFolderMarkers() {
 
     QString error;
     QList<UpdateManifestFile> checked;
-    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, &checked, &error), DownloadResult::Complete);
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, &checked, &error),
+             DownloadResult::Complete);
     // The empty file of the version is one of its files: it is installed too.
     QCOMPARE(filesBelow(paths.downloadRoot),
              QStringList({"1.0.1/TarnwickCAD.bak", "1.0.1/empty.txt.bak", "1.0.1/lib/a.so.bak",
@@ -341,7 +342,8 @@ void TestUpdateDownload::downloadsEveryPageSkippingFolderMarkers() {
     QCOMPARE(byPath.value("lib/plugins/deep/b.so.bak").size, qint64(9));
     QCOMPARE(byPath.value("lib/plugins/deep/b.so.bak").sha256,
              QCryptographicHash::hash("library b", QCryptographicHash::Sha256).toHex());
-    QCOMPARE(byPath.value("empty.txt.bak").sha256, QCryptographicHash::hash("", QCryptographicHash::Sha256).toHex());
+    QCOMPARE(byPath.value("empty.txt.bak").sha256,
+             QCryptographicHash::hash("", QCryptographicHash::Sha256).toHex());
     // Listed page by page under the version's own prefix.
     const QJsonArray gets = storageRequests(*m_testbed, "GET");
     int listings = 0;
@@ -392,7 +394,8 @@ void TestUpdateDownload::failedTransfersRemoveThePartialDownload() {
     QVERIFY(QDir().mkpath(paths.versionFolder));
     progressbarDlg window;
     QString error;
-    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error), DownloadResult::Failed);
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error),
+             DownloadResult::Failed);
     QVERIFY2(error.contains(why), qPrintable(error));
     QVERIFY2(m_log->linesStartingWith(logLine.left(6)).join('\n').contains(logLine),
              qPrintable(m_log->lines().join('\n')));
@@ -419,7 +422,8 @@ void TestUpdateDownload::handsOverToTheUpdater() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     // Its own working folder is ours; the arguments: download folder, program, download root, and
     // what it starts the program again with.
-    QCOMPARE(readFile(record), QFile::encodeName(cwd.path()) + "\nrel/1.0.1\nTarnwickCAD\nrel\n/drawings/plan 1.dxf\n");
+    QCOMPARE(readFile(record),
+             QFile::encodeName(cwd.path()) + "\nrel/1.0.1\nTarnwickCAD\nrel\n/drawings/plan 1.dxf\n");
     // The manifest of what was checked lies in the root, beside its mark: every file with its size
     // and digest, the program marked as one.
     UpdateManifest manifest;
@@ -430,9 +434,10 @@ void TestUpdateDownload::handsOverToTheUpdater() {
     for (const UpdateManifestFile &file : manifest.files) {
         listed << file.path;
         QCOMPARE(file.size, QFileInfo(m_programDir->filePath("rel/1.0.1/" + file.path)).size());
-        QCOMPARE(file.sha256, QCryptographicHash::hash(readFile(m_programDir->filePath("rel/1.0.1/" + file.path)),
-                                                       QCryptographicHash::Sha256)
-                                  .toHex());
+        QCOMPARE(file.sha256,
+                 QCryptographicHash::hash(readFile(m_programDir->filePath("rel/1.0.1/" + file.path)),
+                                          QCryptographicHash::Sha256)
+                     .toHex());
         QCOMPARE(file.program, file.path == "TarnwickCAD.bak");
     }
     listed.sort();
@@ -564,7 +569,8 @@ void TestUpdateDownload::tricklingDownloadKeepsTheWindowLive() {
     gui.start(100);
 
     QString error;
-    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error), DownloadResult::Complete);
+    QCOMPARE(downloadVersion(client(), m_account.bucket, paths, window, nullptr, &error),
+             DownloadResult::Complete);
     QCOMPARE(readFile(paths.versionFolder + "/TarnwickCAD.bak"), QByteArray(4000, 'p'));
     // Three seconds of trickle: the window's timers ran all along, and the bar showed parts of the
     // one file before it was whole.
@@ -581,12 +587,18 @@ QString TestUpdateDownload::lockCheckingUpdater(const QString &name) {
     const QByteArray record = QFile::encodeName(path + ".record");
     const QByteArray go = QFile::encodeName(path + ".go");
     const QByteArray lock = QFile::encodeName(UpdateLock::lockFilePath(m_programDir->path()));
-    if (!writeFile(path, "#!/bin/sh\n"
-                         "{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; readlink \"/proc/self/fd/$TARNWICK_UPDATE_LOCK_FD\";\n"
-                         "  if flock -n '" + lock + "' true; then echo free; else echo held; fi; } > '" + record +
-                             ".tmp'\n"
-                             "mv '" + record + ".tmp' '" + record + "'\n"
-                             "for i in $(seq 600); do [ -e '" + go + "' ] && exit 0; sleep 0.1; done\n"))
+    if (!writeFile(
+            path,
+            "#!/bin/sh\n"
+            "{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; readlink \"/proc/self/fd/$TARNWICK_UPDATE_LOCK_FD\";\n"
+            "  if flock -n '" +
+                lock + "' true; then echo free; else echo held; fi; } > '" + record +
+                ".tmp'\n"
+                "mv '" +
+                record + ".tmp' '" + record +
+                "'\n"
+                "for i in $(seq 600); do [ -e '" +
+                go + "' ] && exit 0; sleep 0.1; done\n"))
         return QString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -633,7 +645,8 @@ void TestUpdateDownload::cancelEndsTheDownloadAndStartUpGoesOn() {
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&seen, byClosing] {
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<progressbarDlg *>(widget); window && window->isVisible() && !seen) {
+            if (auto *window = qobject_cast<progressbarDlg *>(widget);
+                window && window->isVisible() && !seen) {
                 auto *bar = window->findChild<QProgressBar *>(QStringLiteral("DonwloadprogressBar"));
                 if (!bar || bar->value() == 0)
                     return; // the first bytes have not come yet
@@ -667,7 +680,8 @@ void TestUpdateDownload::lyingVersionRecordIsRefusedBeforeTheHandOver_data() {
     QTest::newRow("no version record") << QByteArray() << "has no version record";
     QTest::newRow("another version") << QByteArray(R"({"UpdateTime": "", "VerSion": "1.0.0"})")
                                      << "names the version \"1.0.0\", not \"1.0.1\"";
-    QTest::newRow("broken JSON") << QByteArray(R"({"UpdateTime": "", "VerSion": "1.0.1")") << "not a JSON object";
+    QTest::newRow("broken JSON") << QByteArray(R"({"UpdateTime": "", "VerSion": "1.0.1")")
+                                 << "not a JSON object";
     QTest::newRow("not an object") << QByteArray(R"(["1.0.1"])") << "not a JSON object";
     QTest::newRow("the version as a number") << QByteArray(R"({"VerSion": 1.01})") << "names the version";
 }

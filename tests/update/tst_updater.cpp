@@ -336,10 +336,10 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QVERIFY(writeFile(install.path(".updateconfig.json.tmp-Zx9Yw8"), "{\"VerSi"));
     QVERIFY(writeFile(install.path("dl/2.0/notes.bak.txt.bak"), "notes"));
     QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/fakecad.bak"), "#!/bin/sh\necho new > '" + install.marker.toUtf8() +
-                                                              ".version'\nprintf '%s\\n' \"$@\" > '" +
-                                                              install.marker.toUtf8() + ".args'\npwd > '" +
-                                                              install.marker.toUtf8() + "'\n"));
+    QVERIFY(writeFile(install.path("dl/2.0/fakecad.bak"),
+                      "#!/bin/sh\necho new > '" + install.marker.toUtf8() +
+                          ".version'\nprintf '%s\\n' \"$@\" > '" + install.marker.toUtf8() +
+                          ".args'\npwd > '" + install.marker.toUtf8() + "'\n"));
     QVERIFY(writeFile(install.path("dl/1.9/old.bak"), "old"));
     QVERIFY(writeManifest(install.dir.path(), "dl", "2.0", {"fakecad.bak"}));
 
@@ -368,8 +368,10 @@ void TestUpdater::installsStopsThisInstallationOnlyAndRestarts() {
     QTRY_COMPARE_WITH_TIMEOUT(readFile(install.marker).trimmed(), QFile::encodeName(cwd.path()), 10000);
     // With the drawing it was opening, and the updater's lines in the installation's log folder.
     QCOMPARE(readFile(install.marker + ".args"), QByteArray("/drawings/plan 1.dxf\n"));
-    QVERIFY2(updaterLog(install.dir.path()).contains("installed 4 file(s)"), qPrintable(updaterLog(install.dir.path())));
-    QCOMPARE(QFileInfo(install.path("log")).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+    QVERIFY2(updaterLog(install.dir.path()).contains("installed 4 file(s)"),
+             qPrintable(updaterLog(install.dir.path())));
+    QCOMPARE(QFileInfo(install.path("log")).permissions() &
+                 (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
              QFile::Permissions());
 }
 
@@ -579,13 +581,20 @@ void TestUpdater::killedInstallIsPutRightByTheNextRun() {
 void TestUpdater::onlyWhatTheProgramCheckedIsInstalled_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a byte changed, the size kept") << "byte" << "not the file the program checked";
-    QTest::newRow("cut short") << "cut" << "holds 2 bytes, the program checked 5";
-    QTest::newRow("a file added") << "added" << "is not one of the files the program checked";
-    QTest::newRow("a file gone") << "gone" << "missing from the download";
-    QTest::newRow("no manifest") << "no manifest" << "no manifest";
-    QTest::newRow("a manifest of another download") << "other folder" << "not \"dl/2.0\"";
-    QTest::newRow("a manifest that is not one") << "broken manifest" << "not a JSON object";
+    QTest::newRow("a byte changed, the size kept") << "byte"
+                                                   << "not the file the program checked";
+    QTest::newRow("cut short") << "cut"
+                               << "holds 2 bytes, the program checked 5";
+    QTest::newRow("a file added") << "added"
+                                  << "is not one of the files the program checked";
+    QTest::newRow("a file gone") << "gone"
+                                 << "missing from the download";
+    QTest::newRow("no manifest") << "no manifest"
+                                 << "no manifest";
+    QTest::newRow("a manifest of another download") << "other folder"
+                                                    << "not \"dl/2.0\"";
+    QTest::newRow("a manifest that is not one") << "broken manifest"
+                                                << "not a JSON object";
 }
 
 // The download changes after the program checked it (the close round can take minutes): the
@@ -616,7 +625,8 @@ void TestUpdater::onlyWhatTheProgramCheckedIsInstalled() {
     else if (change == "no manifest")
         QVERIFY(QFile::remove(manifest));
     else if (change == "other folder")
-        QVERIFY(writeFile(manifest, QString::fromUtf8(readFile(manifest)).replace("dl/2.0", "dl/1.9").toUtf8()));
+        QVERIFY(
+            writeFile(manifest, QString::fromUtf8(readFile(manifest)).replace("dl/2.0", "dl/1.9").toUtf8()));
     else
         QVERIFY(writeFile(manifest, "{\"downloadFolder\": \"dl/2.0\""));
     const QMap<QString, QByteArray> before = installed(install.dir.path());
@@ -671,10 +681,12 @@ void TestUpdater::installedModes() {
 void TestUpdater::handedOnLockIsTakenAtOnce() {
     Installation install;
     QVERIFY(install.prepare());
-    QVERIFY(writeFile(install.path(install.program),
-                      "#!/bin/sh\n{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; for f in /proc/self/fd/*; do readlink \"$f\"; "
-                      "done; } > '" + install.marker.toUtf8() + ".fds'\npwd > '" + install.marker.toUtf8() + "'\n",
-                      QFile::ExeOwner));
+    QVERIFY(writeFile(
+        install.path(install.program),
+        "#!/bin/sh\n{ echo \"fd=$TARNWICK_UPDATE_LOCK_FD\"; for f in /proc/self/fd/*; do readlink \"$f\"; "
+        "done; } > '" +
+            install.marker.toUtf8() + ".fds'\npwd > '" + install.marker.toUtf8() + "'\n",
+        QFile::ExeOwner));
     QVERIFY(markRoot(install.path("dl")));
     QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
     QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
@@ -714,7 +726,8 @@ void TestUpdater::rollbackThatCannotPutAFileBackKeepsItsOldCopy() {
     QVERIFY(writeFile(dir.filePath("b.txt"), "old b"));
     QVERIFY(writeFile(dir.filePath("dl/a.txt.bak"), "new a"));
     QVERIFY(writeFile(dir.filePath("dl/b.txt.bak"), "new b"));
-    const QList<InstallItem> items{{dir.filePath("dl/a.txt.bak"), "a.txt"}, {dir.filePath("dl/b.txt.bak"), "b.txt"}};
+    const QList<InstallItem> items{{dir.filePath("dl/a.txt.bak"), "a.txt"},
+                                   {dir.filePath("dl/b.txt.bak"), "b.txt"}};
     // A folder with a file in it where a.txt was: nothing can be renamed over it.
     const auto block = [&] {
         QFile::remove(dir.filePath("a.txt"));
@@ -760,11 +773,13 @@ void TestUpdater::stoppedProgramsAreWaitedForWhileTheyWork_data() {
     QTest::addColumn<QString>("ending"); // "itself", "killed" or "left running"
     // Told to end, it works for a few seconds (as a window writing a large recovery copy) and ends.
     QTest::newRow("works on after SIGTERM, then ends")
-        << "trap 'end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done; echo kept > copy; exit 0' TERM; "
+        << "trap 'end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done; echo kept > copy; exit 0' "
+           "TERM; "
            "while :; do sleep 0.1; done"
         << "itself";
     // Told to end, it does nothing at all: nothing is lost by killing it.
-    QTest::newRow("does nothing after SIGTERM") << "trap '' TERM; while :; do sleep 0.1; done" << "killed";
+    QTest::newRow("does nothing after SIGTERM") << "trap '' TERM; while :; do sleep 0.1; done"
+                                                << "killed";
     // Told to end, it works on and on: past the bound it is left running.
     QTest::newRow("works on past the bound") << "trap 'while :; do :; done' TERM; while :; do sleep 0.1; done"
                                              << "left running";
@@ -789,7 +804,8 @@ void TestUpdater::stoppedProgramsAreWaitedForWhileTheyWork() {
     QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(dir.path()).contains(window.processId()), 10000);
     QTest::qWait(300); // its trap is set
 
-    const StopOutcome outcome = stopProcessesInFolder(dir.path(), 800, ending == "left running" ? 4000 : 60000);
+    const StopOutcome outcome =
+        stopProcessesInFolder(dir.path(), 800, ending == "left running" ? 4000 : 60000);
     QCOMPARE(outcome.asked, 1);
     if (ending == "itself") {
         QVERIFY(window.waitForFinished(10000));
@@ -816,7 +832,8 @@ void TestUpdater::programStillAtWorkPostponesTheUpdate() {
     QVERIFY(install.prepare());
     QVERIFY(QFile::copy("/bin/bash", install.path("window")));
     QProcess window;
-    window.start(install.path("window"), {"-c", "trap 'while :; do :; done' TERM; while :; do sleep 0.1; done"});
+    window.start(install.path("window"),
+                 {"-c", "trap 'while :; do :; done' TERM; while :; do sleep 0.1; done"});
     QVERIFY(window.waitForStarted());
     const auto leaveNothingRunning = qScopeGuard([&] {
         window.kill();

@@ -71,7 +71,8 @@ QString refuseVersionRecord(const QString &path, const QString &version) {
     QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError || !document.isObject())
-        return QStringLiteral("the release's version record is not a JSON object (%1)").arg(parse.errorString());
+        return QStringLiteral("the release's version record is not a JSON object (%1)")
+            .arg(parse.errorString());
     const QJsonValue recorded = document.object().value(QStringLiteral("VerSion"));
     if (!recorded.isString() || recorded.toString() != version)
         return QStringLiteral("the release's version record names the version \"%1\", not \"%2\"")
@@ -169,10 +170,10 @@ bool CheckForUpdate(QString &ossRoot, QString &version, QString &updaterName, co
     if (const QString why = UpdateLock::installRefusal(programDir()); !why.isEmpty()) {
         qWarning().noquote() << "the update cannot be installed:" << why;
         if (firstNoticeOf(updateNoticePath(), programDir(), newVersion))
-            DialogSeam::information(
-                nullptr, QCoreApplication::translate("CheckForUpdate", "提示"),
-                QCoreApplication::translate("CheckForUpdate", "有新版本，但程序文件夹不可写入，无法安装更新：%1")
-                    .arg(programDir()));
+            DialogSeam::information(nullptr, QCoreApplication::translate("CheckForUpdate", "提示"),
+                                    QCoreApplication::translate(
+                                        "CheckForUpdate", "有新版本，但程序文件夹不可写入，无法安装更新：%1")
+                                        .arg(programDir()));
         return false;
     }
 

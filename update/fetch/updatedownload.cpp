@@ -149,7 +149,8 @@ DownloadResult fetchVersion(const StorageClient &client, const QString &bucket, 
     for (int page = 0;; ++page) {
         if (page >= kMaxPages)
             return failed(QStringLiteral("the listing has more than %1 pages").arg(kMaxPages));
-        const StorageListing listing = client.listObjects(bucket, paths.listingPrefix, marker, kPageKeys, &watch);
+        const StorageListing listing =
+            client.listObjects(bucket, paths.listingPrefix, marker, kPageKeys, &watch);
         if (run.cancelled)
             return DownloadResult::Cancelled;
         if (!listing.outcome.success) {
@@ -190,7 +191,9 @@ DownloadResult fetchVersion(const StorageClient &client, const QString &bucket, 
         else if (!QDir().mkpath(QFileInfo(local).absolutePath()))
             why = QStringLiteral("cannot make the folder of %1").arg(local);
         else if (const StorageOutcome got = client.getObject(bucket, key, local, &watch); !got.success)
-            why = got.code == QLatin1String("Cancelled") ? QString() : QStringLiteral("%1: %2 %3").arg(key, got.code, got.message);
+            why = got.code == QLatin1String("Cancelled")
+                      ? QString()
+                      : QStringLiteral("%1: %2 %3").arg(key, got.code, got.message);
         else
             // A reply without a length that ends early looks complete to the transfer: the listing
             // and the digest say whether it is.
@@ -336,7 +339,8 @@ bool DownloadUpdateAndStartUpdater(QString ossRoot, QString version, QString &up
     qDebug() << "资源包下载完成";
 
     // The record the updater installs last says which version is installed: it must say this one.
-    if (const QString why = refuseVersionRecord(paths.versionFolder + QStringLiteral("/updateconfig.json.bak"), version);
+    if (const QString why =
+            refuseVersionRecord(paths.versionFolder + QStringLiteral("/updateconfig.json.bak"), version);
         !why.isEmpty()) {
         removeDownload(paths);
         return updateFailed(QStringLiteral("the release cannot be installed: ") + why);
@@ -360,7 +364,8 @@ bool DownloadUpdateAndStartUpdater(QString ossRoot, QString version, QString &up
     if (!waitForProcessesToEnd(asked.closing, kClosingEndMs, keepWindowsPainted))
         qWarning() << "update: a window that closed its drawings is still ending; the updater waits for it";
 
-    const QStringList arguments = QStringList{paths.objectPrefix, QLatin1String(kMainProgramFileName), ossRoot} + programArguments;
+    const QStringList arguments =
+        QStringList{paths.objectPrefix, QLatin1String(kMainProgramFileName), ossRoot} + programArguments;
     qDebug().noquote() << "启动更新" + arguments.mid(0, 3).join(QLatin1Char(' '));
     qDebug().noquote() << "启动更新" + paths.updaterProgram;
     if (!startUpdater(paths, arguments, lock)) {

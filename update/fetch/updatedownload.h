@@ -35,7 +35,8 @@ QString localFileForKey(const UpdatePaths &paths, const QString &key);
 // listed size, and when the storage gave an entity tag that is an MD5 (32 hex digits, which a
 // multi-part upload's tag is not), the file's MD5 must be that. `sha256` (optional) receives the
 // SHA-256 of what was checked, in hex, for the manifest.
-QString checkDownloadedFile(const QString &path, qint64 listedSize, const QString &etag, QByteArray *sha256 = nullptr);
+QString checkDownloadedFile(const QString &path, qint64 listedSize, const QString &etag,
+                            QByteArray *sha256 = nullptr);
 
 enum class DownloadResult { Complete, Failed, Cancelled };
 
