@@ -47,7 +47,7 @@ class MainFrame : public QMainWindow {
     ~MainFrame() override;
 
     // Adds a tab with a new view for the record and makes it current. A new drawing (source 0)
-    // is named "Drawing<n>", n counting the new drawings ever added; an opened one by its file name
+    // is named "Drawing<n>", n counting every tab ever added; an opened one by its file name
     // without ".dwg". The caller opens the file in the returned view.
     DrawWidget *AddDrawTab(FileParam fileParam);
     // The current tab's view; null when no tab is open.

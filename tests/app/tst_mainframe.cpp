@@ -167,9 +167,9 @@ void TestMainFrame::tabNames() {
     // Every drawing is listed first, under Chinese names.
     QCOMPARE(asked, (QStringList{"选择文件", "", "图纸(*.dxf *.dwg);;DXF 图纸(*.dxf);;DWG 图纸(*.dwg)"}));
     emit window->titleBar()->newFileSig();
-    // An opened file takes no number: new drawings count on without a gap.
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing2"}));
-    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing2"));
+    // Every tab added counts, the opened file's too.
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing3"}));
+    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing3"));
     QCOMPARE(tabs(window.get())->currentIndex(), 2);
 
     // The opened file is in its tab's view.
@@ -193,9 +193,12 @@ void TestMainFrame::tabNames() {
         QCOMPARE(tabs(window.get())->count(), 3);
     }
 
-    // Names from records: every ".dwg" goes, case-sensitively.
+    // Names from records: every ".dwg" goes, case-sensitively. Each opened drawing's tab writes
+    // the line "filename"; a new drawing's does not.
     const QList<std::pair<QString, QString>> names{
         {"plan.dwg", "plan"}, {"PLAN.DWG", "PLAN.DWG"}, {"a.dwg.b.dwg", "a.b"}, {"x.dxf", "x.dxf"}};
+    LogCapture log;
+    log.clear();
     for (const auto &[name, text] : names) {
         FileParam record;
         record.fileSource = 2;
@@ -204,9 +207,11 @@ void TestMainFrame::tabNames() {
         QCOMPARE(tabTexts(window.get()).last(), text);
         QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, name);
     }
-    // Numbers count the new drawings ever added, not the opened ones.
+    QCOMPARE(log.lines().count(QStringLiteral("filename")), names.size());
+    // Numbers count every tab ever added, the opened ones too.
     window->OnCreateNewFileSlot();
-    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing3"));
+    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing8"));
+    QCOMPARE(log.lines().count(QStringLiteral("filename")), names.size());
 
     // A removed tab's view stays, hidden; the next tab becomes current.
     DrawWidget *first = qobject_cast<DrawWidget *>(tabs(window.get())->widget(0));
@@ -227,10 +232,10 @@ void TestMainFrame::renames() {
     window->OnCreateNewFileSlot();
     // The two-name rename acts on the first tab reading the old name, wherever the current tab is.
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("b.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("c.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"), QStringLiteral("c.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
     // The one-name rename gives the current tab the name, unless nothing is left of it.
     window->renameCurTabText(QStringLiteral("plan.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"));
