@@ -176,6 +176,8 @@ void MainFrame::endForTermination() {
         if (!kept && !copy.isEmpty())
             qWarning().noquote() << QStringLiteral("could not write the recovery copy %1: %2")
                                         .arg(copy, control.LastFileMessage());
+        else if (!kept && !bound.isEmpty())
+            qWarning().noquote() << QStringLiteral("no free recovery copy name beside %1").arg(bound);
         if (!kept) {
             const QString folder = recoveryFallbackFolder();
             copy = recoveryCopyPath(QString(), tab, folder, now);
