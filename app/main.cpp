@@ -24,6 +24,8 @@
 
 // The program's start-up and shut-down, step by step; each step is in startupsteps.cpp.
 int main(int argc, char *argv[]) {
+    // First of all: the launcher's session cookie leaves what other users see of the process.
+    ProgramArguments arguments(argc, argv);
     // A file-size limit must make a write fail and be reported, not end the program silently.
     std::signal(SIGXFSZ, SIG_IGN);
     // Before the application object: the web engine reads its sandbox setting once.
@@ -31,7 +33,7 @@ int main(int argc, char *argv[]) {
     // Windows without OpenGL: making the first one would otherwise load the OpenGL libraries and
     // driver. The sign-in window's web module allows it again when it is loaded (signinweb.h).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    QApplication app(argc, argv);
+    QApplication app(arguments.argc(), arguments.argv());
     QTranslator translator;
     translator.load(QStringLiteral(":/ZuRuz_resources/zh_CN.qm"));
     app.installTranslator(&translator);
@@ -44,13 +46,13 @@ int main(int argc, char *argv[]) {
     if (!sandboxNote.isEmpty())
         qDebug().noquote() << sandboxNote;
     TestHooks::installMessageAnswers();
+    TestHooks::holdWorkerTasks();
 
     StartUp::loadTlsInBackground();
-    const QList<QByteArray> arguments = StartUp::argumentsAfterProgram(argc, argv);
+    const QList<QByteArray> commandLine = StartUp::argumentsAfterProgram(arguments.argc(), arguments.argv());
     StartUp::putRightInterruptedInstall();
-    StartUp::startReadingNamedDrawing(StartUp::namedDrawing(arguments));
-    const QString drawingPath = StartUp::applyCommandLine(arguments);
-    hideSessionCookie(argc, argv);
+    StartUp::startReadingNamedDrawing(StartUp::namedDrawing(commandLine));
+    const QString drawingPath = StartUp::applyCommandLine(commandLine);
     UserInfo::requestRoleInfo();
     const PackSettings pack = readPackSettings(programDir());
     if (StartUp::runUpdateStep(pack, drawingPath))
@@ -71,12 +73,14 @@ int main(int argc, char *argv[]) {
     auto frame = std::make_unique<MainFrame>();
     frame->show();
     InstanceHandOverServer *handOver = StartUp::listenForHandOver(*frame);
-    StartUp::endOnTermination(*frame);
+    StartUp::endOnTermination(*frame, handOver);
     StartUp::openNamedDrawing(*frame, drawingPath);
     StartUp::prepareSignInPageWhenIdle(*frame);
     TestHooks::driveWindow(*frame);
 
-    app.exec(); // a normal end is exit code 0, whatever the loop returned
+    // Told to end during the start-up's open (or its message box): the loop would never hear of it.
+    if (!frame->runEndAsked())
+        app.exec(); // a normal end is exit code 0, whatever the loop returned
     // The usage report below can take seconds: a start meanwhile must open its own window rather
     // than hand its drawing to a program that no longer answers.
     delete handOver;

@@ -47,7 +47,7 @@ class MainFrame : public QMainWindow {
     ~MainFrame() override;
 
     // Adds a tab with a new view for the record and makes it current. A new drawing (source 0)
-    // is named "Drawing<n>", n counting the new drawings ever added; an opened one by its file name
+    // is named "Drawing<n>", n counting every tab ever added; an opened one by its file name
     // without ".dwg". The caller opens the file in the returned view.
     DrawWidget *AddDrawTab(FileParam fileParam);
     // The current tab's view; null when no tab is open.
@@ -79,8 +79,12 @@ class MainFrame : public QMainWindow {
     // drawing (cancelled a question, or its save failed).
     bool closeForUpdate();
     // The program is told to end (SIGTERM) and nobody can be asked: every unsaved drawing is kept
-    // in a recovery copy (recoverycopy.h), its own file untouched, and the run ends.
+    // in a recovery copy (recoverycopy.h), its own file untouched, and the run ends. While a
+    // drawing is opened or saved on a worker, that ends first.
     void endForTermination();
+    // The window has asked the run to end (closed, or told to end). Asked before the event loop
+    // runs (during the start-up's open), the loop is not to be run at all.
+    bool runEndAsked() const { return _runEndAsked; }
 
   public slots:
     void openLocalFileSlot();
@@ -157,6 +161,7 @@ class MainFrame : public QMainWindow {
     void createCloudDialogs(const DrawWidgetGetter &getter);
     // False, after offering the sign-in window, when nobody is signed in.
     bool signedInOrOffer();
+    void endRun(int exitCode);
 
     Ui_MainFrame *ui;
     int _isNormal = 0;
@@ -181,4 +186,6 @@ class MainFrame : public QMainWindow {
     QMenu *_windowMenu = nullptr;
     TabCloseDebounce _tabCloseDebounce;
     std::function<void(int)> _runEnd;
+    bool _runEndAsked = false;
+    bool _terminationWaits = false;
 };

@@ -11,6 +11,7 @@
 #include "secondsclock.h"
 #include "ui_mainframe.h"
 #include "urllauncher.h"
+#include "workertask.h"
 #include "zodivozlib.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
 
 using ZoDivoZLib::ZoDivoZ;
@@ -26,6 +28,9 @@ namespace {
 void mark(const char *marker) {
     qDebug().noquote() << marker;
 }
+
+// How often an end on SIGTERM looks again whether a drawing's open or save has ended.
+constexpr int kTerminationPollMs = 50;
 
 void stopRunningCommand(ZoDivoZ &control) {
     QString name;
@@ -120,7 +125,7 @@ void MainFrame::closeEvent(QCloseEvent *event) {
         return;
     }
     event->accept();
-    _runEnd(1);
+    endRun(1);
 }
 
 bool MainFrame::closeForUpdate() {
@@ -137,7 +142,21 @@ bool MainFrame::closeForUpdate() {
     return close();
 }
 
+void MainFrame::endRun(int exitCode) {
+    _runEndAsked = true;
+    _runEnd(exitCode);
+}
+
 void MainFrame::endForTermination() {
+    if (busyRingTasksRunning() > 0) {
+        // A control is opening or saving on a worker and must not be called meanwhile; its
+        // drawing is asked about once that has ended.
+        if (!_terminationWaits)
+            qDebug() << "told to end (SIGTERM): waiting for the drawing being opened or saved";
+        _terminationWaits = true;
+        QTimer::singleShot(kTerminationPollMs, this, &MainFrame::endForTermination);
+        return;
+    }
     qDebug() << "told to end (SIGTERM): unsaved drawings are kept in recovery copies";
     const QDateTime now = QDateTime::currentDateTime();
     for (int index = 0; index < ui->tabWidget->count(); ++index) {
@@ -150,13 +169,25 @@ void MainFrame::endForTermination() {
         stopRunningCommand(control);
         const QString tab = ui->tabWidget->tabText(index);
         const QString bound = boundDrawingPath(view->GetFileParam());
-        // Beside its file when that folder takes it, else in the user's documents.
+        // Beside its file when that folder takes it, as private as the drawing; else in the
+        // user's documents, the user's alone.
         QString copy = bound.isEmpty() ? QString() : recoveryCopyPath(bound, tab, QString(), now);
-        bool kept = !copy.isEmpty() && control.SaveDwgCopy(copy);
+        bool kept = !copy.isEmpty() && control.SaveDwgCopy(copy, bound);
+        if (!kept && !copy.isEmpty())
+            qWarning().noquote() << QStringLiteral("could not write the recovery copy %1: %2")
+                                        .arg(copy, control.LastFileMessage());
+        else if (!kept && !bound.isEmpty())
+            qWarning().noquote() << QStringLiteral("no free recovery copy name beside %1").arg(bound);
         if (!kept) {
             const QString folder = recoveryFallbackFolder();
             copy = recoveryCopyPath(QString(), tab, folder, now);
-            kept = QDir().mkpath(folder) && !copy.isEmpty() && control.SaveDwgCopy(copy);
+            if (!QDir().mkpath(folder))
+                qWarning().noquote() << QStringLiteral("could not make the recovery folder %1").arg(folder);
+            else if (copy.isEmpty())
+                qWarning().noquote() << QStringLiteral("no free recovery copy name in %1").arg(folder);
+            else if (!(kept = control.SaveDwgCopy(copy)))
+                qWarning().noquote() << QStringLiteral("could not write the recovery copy %1: %2")
+                                            .arg(copy, control.LastFileMessage());
         }
         if (kept)
             qDebug().noquote() << QStringLiteral("kept the unsaved drawing “%1” in %2").arg(tab, copy);
@@ -164,7 +195,7 @@ void MainFrame::endForTermination() {
             qWarning().noquote() << QStringLiteral("could not keep the unsaved drawing “%1”").arg(tab);
     }
     hide();
-    _runEnd(0);
+    endRun(0);
 }
 
 void MainFrame::onSaveAllActionSlot() {

@@ -14,11 +14,13 @@
 using ZoDivoZLib::ZoDivoZ;
 
 DrawWidget *MainFrame::AddDrawTab(FileParam fileParam) {
-    QString name = fileParam.fileName;
-    if (fileParam.fileSource == 0) {
-        // Only new drawings take a number, so opened files leave no gap between them. The view
-        // knows its new drawing by the tab's name.
-        name = newDrawingName(++_drawingCounter);
+    // Every tab added counts, an opened file's too: numbers of new drawings may skip.
+    QString name = newDrawingName(++_drawingCounter);
+    if (fileParam.fileSource != 0) {
+        qDebug() << "filename";
+        name = fileParam.fileName;
+    } else {
+        // The view knows its new drawing by the tab's name.
         fileParam.fileName = name;
     }
     auto *view = new DrawWidget(fileParam, this);

@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <cstring>
+#include <string>
+
 namespace {
 constexpr int kUserArgumentCount = 5;
 
@@ -60,9 +63,39 @@ QString absoluteDrawingPath(const QString &path, const QString &workingFolder) {
 
 void hideSessionCookie(int argc, char *argv[]) {
     constexpr int kCookieArgument = 5; // after the program's own name
-    if (argc <= kCookieArgument || !argv[kCookieArgument])
+    if (argc <= kCookieArgument || !argv[0])
         return;
-    // In place, keeping the length: the system's copy of the arguments is this very memory.
-    for (char *c = argv[kCookieArgument]; *c; ++c)
-        *c = '*';
+    // The system's copy of the arguments is this very memory: one area, each argument followed by
+    // a zero byte, from the program's name to the end of the last argument.
+    char *const area = argv[0];
+    char *end = area;
+    for (int i = 0; i < argc; ++i) {
+        if (!argv[i] || argv[i] != end) {
+            // Not the system's layout (no system gives this): at least the cookie goes.
+            if (argv[kCookieArgument])
+                std::memset(argv[kCookieArgument], 0, std::strlen(argv[kCookieArgument]));
+            return;
+        }
+        end += std::strlen(argv[i]) + 1;
+    }
+    const std::size_t size = std::size_t(end - area);
+    std::string shown;
+    for (int i = 0; i < kCookieArgument; ++i)
+        shown += (i ? " " : "") + std::string(argv[i]);
+    // The text always fits: it is the first five arguments with their zero bytes turned into
+    // blanks, and the cookie's own zero byte at least follows it.
+    std::memset(area, 0, size);
+    std::memcpy(area, shown.data(), shown.size());
+    area[size - 1] = '.';
+}
+
+ProgramArguments::ProgramArguments(int argc, char *argv[]) : m_argc(argc) {
+    for (int i = 0; i < argc; ++i) {
+        const char *argument = argv[i] ? argv[i] : "";
+        m_bytes.emplace_back(argument, argument + std::strlen(argument) + 1);
+    }
+    for (std::vector<char> &bytes : m_bytes)
+        m_pointers.push_back(bytes.data());
+    m_pointers.push_back(nullptr);
+    hideSessionCookie(argc, argv);
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // What the program's command line asks for (arguments counted without the program name):
 //   exactly one   a drawing: a plain path in the local 8-bit code page, or a text carrying the
 //                 marker "ZorIvOrI:" after at least one other character, followed by the
@@ -34,10 +36,32 @@ inline constexpr char kLaunchMarker[] = "ZorIvOrI:";
 
 StartCommandLine parseStartCommandLine(const QList<QByteArray> &arguments);
 
-// Overwrites the launcher's session cookie (argument five of a start with five or more) in the
-// process's own argument vector, once it has been read: the system shows a process's arguments
-// to every local user (/proc/<pid>/cmdline) for as long as it runs. Other starts are left alone.
+// Hides the launcher's session cookie (argument five of a start with five or more) in the memory
+// the system shows every local user as the process's arguments (/proc/<pid>/cmdline) for as long
+// as it runs. That area keeps its size, so blanking the cookie in place would still give away its
+// length: the whole area is rewritten as one text, the arguments before the fifth joined by
+// blanks, and its last byte made non-zero, after which the system shows only that text (as for a
+// program that sets its own title). Nothing of the cookie or of what follows it is left there.
+// Other starts are left alone. Call it once the arguments are copied (ProgramArguments).
 void hideSessionCookie(int argc, char *argv[]);
+
+// The process's arguments, copied before anything else happens; the launcher's session cookie is
+// then hidden from other users at once (hideSessionCookie). The program reads the copy: hand
+// argc() and argv() to the application object.
+class ProgramArguments {
+  public:
+    ProgramArguments(int argc, char *argv[]);
+    ProgramArguments(const ProgramArguments &) = delete;
+    ProgramArguments &operator=(const ProgramArguments &) = delete;
+
+    int &argc() { return m_argc; }
+    char **argv() { return m_pointers.data(); }
+
+  private:
+    std::vector<std::vector<char>> m_bytes;
+    std::vector<char *> m_pointers;
+    int m_argc;
+};
 
 // A drawing path as another process can open it: a relative path is taken from `workingFolder`
 // (the folder of the start that named it). "" stays "".

@@ -30,6 +30,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThreadPool>
@@ -228,10 +229,12 @@ InstanceHandOverServer *listenForHandOver(MainFrame &frame) {
     return server;
 }
 
-void endOnTermination(MainFrame &frame) {
+void endOnTermination(MainFrame &frame, InstanceHandOverServer *handOver) {
     auto *term = new TerminationSignal(&frame);
-    QObject::connect(term, &TerminationSignal::received, &frame, [&frame, term] {
+    QObject::connect(term, &TerminationSignal::received, &frame, [&frame, term, handOver = QPointer<InstanceHandOverServer>(handOver)] {
         QObject::disconnect(term, nullptr, &frame, nullptr); // once is enough
+        if (handOver)
+            handOver->stopListening();
         frame.endForTermination();
     });
 }

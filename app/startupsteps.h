@@ -80,8 +80,9 @@ std::unique_ptr<ZoDivoZLib::VxDrawApplication> createControlApplication();
 InstanceHandOverServer *listenForHandOver(MainFrame &frame);
 
 // From here on SIGTERM ends the run as a close does, but without questions: unsaved drawings are
-// kept in recovery copies (MainFrame::endForTermination), and the run's end is reported.
-void endOnTermination(MainFrame &frame);
+// kept in recovery copies (MainFrame::endForTermination), and the run's end is reported. From the
+// signal on, later starts no longer hand their drawings to this window.
+void endOnTermination(MainFrame &frame, InstanceHandOverServer *handOver);
 
 // Replaces the window's first, empty drawing by the named one.
 void openNamedDrawing(MainFrame &frame, const QString &drawingPath);

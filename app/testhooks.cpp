@@ -3,10 +3,12 @@
 #include "dialogseam.h"
 #include "drawwidget.h"
 #include "mainframe.h"
+#include "workertask.h"
 
 #include <QFile>
 #include <QMetaEnum>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,6 +46,17 @@ void installMessageAnswers() {
             if (request.buttons & (1u << bit))
                 return QMessageBox::StandardButton(1u << bit);
         return QMessageBox::NoButton;
+    });
+}
+
+void holdWorkerTasks() {
+    const QString releaseFile = qEnvironmentVariable("TARNWICK_TEST_HOLD_TASKS");
+    if (releaseFile.isEmpty())
+        return;
+    setWorkerTaskGate([releaseFile] {
+        report(QStringLiteral("test-hook task held"));
+        for (int waited = 0; waited < 120000 && !QFile::exists(releaseFile); waited += 20)
+            QThread::msleep(20);
     });
 }
 

@@ -13,11 +13,15 @@ class MainFrame;
 //   TARNWICK_TEST_QUIT_FILE=<path>   once the event loop runs the program writes
 //       "test-hook ready" to standard output; when the file appears it writes one line
 //       "test-hook tab: <tab text>|<bound file>" per tab and closes the window the user's way.
+//   TARNWICK_TEST_HOLD_TASKS=<path>  every open, save or download that runs on a worker behind
+//       the busy ring (the start-up's open too) first writes "test-hook task held" and waits for
+//       the file to appear (two minutes at most).
 // The updater has two of its own: TARNWICK_TEST_UPDATER_KILL_AT and
 // TARNWICK_TEST_UPDATER_STOP_GRACE_MS (update/main.cpp).
 namespace TestHooks {
 
 void installMessageAnswers();
+void holdWorkerTasks();
 // The commands, then the quit file's watch.
 void driveWindow(MainFrame &frame);
 

@@ -92,13 +92,20 @@ void VedUDUWindow::on_pushButton_print_clicked() {
 
 void VedUDUWindow::on_pushButton_help_clicked() {
     const QString base = configuredUrl("Help");
+    const QUrl link = helpPageUrl(base, g_userInfo);
     // Without a browser the click would otherwise do nothing at all. The address shown is the
-    // page's own, without the user's details the link carries.
-    UrlLauncher::open(helpPageUrl(base, g_userInfo), [base] {
-        const QString page =
-            QUrl(base, QUrl::TolerantMode).toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-        DialogSeam::warning(nullptr, VedUDUWindow::tr("提示"),
-                            page.isEmpty() ? VedUDUWindow::tr("无法打开客服页面：未配置客服地址。")
-                                           : VedUDUWindow::tr("无法打开浏览器，请在浏览器中访问客服页面：\n%1").arg(page));
+    // page's own, without the user's details the link carries; an address refused as no web page
+    // is never offered as one to visit.
+    UrlLauncher::open(link, [base, refused = !UrlLauncher::isWebPage(link)] {
+        QString text;
+        if (base.trimmed().isEmpty())
+            text = VedUDUWindow::tr("无法打开客服页面：未配置客服地址。");
+        else if (refused)
+            text = VedUDUWindow::tr("无法打开客服页面：配置的客服地址不是网页地址。");
+        else
+            text = VedUDUWindow::tr("无法打开浏览器，请在浏览器中访问客服页面：\n%1")
+                       .arg(QUrl(base, QUrl::TolerantMode)
+                                .toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+        DialogSeam::warning(nullptr, VedUDUWindow::tr("提示"), text);
     });
 }

@@ -108,8 +108,7 @@ void openFromCloudDialog::on_treeWidget_label_currentItemChanged(QTreeWidgetItem
 void openFromCloudDialog::on_toolButton_changelabelname_clicked() {
     if (m_busy)
         return;
-    const QString newName =
-        ToolBarsBase::instance()->GetInputText(tr("修改标签"), tr("请输入您的新标签名称"), currentLabelName(), this);
+    const QString newName = ToolBarsBase::instance()->GetInputText(tr("修改标签"), tr("请输入您的新标签名称"));
     if (newName.isEmpty())
         return;
     const QString current = currentLabelName();

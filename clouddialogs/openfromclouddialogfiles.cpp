@@ -258,9 +258,8 @@ void openFromCloudDialog::renameRow(int recordId) {
         return;
     if (rowOfRecord(recordId) < 0)
         return;
-    const QString current = recordAt(rowOfRecord(recordId)).fileName;
-    qDebug() << " data4 " << current;
-    QString newName = ToolBarsBase::instance()->GetInputText(tr("重命名"), tr("文件重命名"), current, this);
+    qDebug() << " data4 " << recordAt(rowOfRecord(recordId)).fileName;
+    QString newName = ToolBarsBase::instance()->GetInputText(tr("重命名"), tr("文件重命名"));
     if (newName.isEmpty())
         return;
     if (!newName.endsWith(QStringLiteral(".dwg"), Qt::CaseInsensitive))

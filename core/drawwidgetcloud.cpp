@@ -51,8 +51,12 @@ bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
         service.upload &&
         runControlTask(
             [&service, &outcome, &user, control, folder, path = tempCopy.path] {
-                if (!QDir().mkpath(folder) || !ZoDivoZ(control).SaveDwgCopy(path))
+                if (!QDir().mkpath(folder) || !ZoDivoZ(control).SaveDwgCopy(path)) {
+                    qWarning().noquote() << QStringLiteral("cloud save: could not write the copy %1: %2")
+                                                .arg(path, QDir(folder).exists() ? ZoDivoZ(control).LastFileMessage()
+                                                                                 : QStringLiteral("its folder could not be made"));
                     return 0;
+                }
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly)) {
                     outcome = {QString(), DrawWidget::tr("错误"), DrawWidget::tr("文件上传失败")};

@@ -18,7 +18,7 @@ using ZoDivoZLib::ZoDivoZ;
 namespace {
 // The control's own words on its last open or save ("" when it had none).
 QString lastFileMessage(QAxWidget *control) {
-    return control->dynamicCall("LastFileMessage()").toString();
+    return ZoDivoZ(control).LastFileMessage();
 }
 
 QString withDetail(const QString &text, const QString &detail) {
@@ -95,7 +95,9 @@ bool DrawWidget::saveTo(const QString &path) {
         return false;
     if (!saved) {
         // The record keeps naming the file it named before: nothing was written to the new one.
-        DialogSeam::critical(nullptr, tr("错误"), withDetail(tr("保存失败！"), lastFileMessage(control)));
+        const QString reason = lastFileMessage(control);
+        qWarning().noquote() << QStringLiteral("save failed: %1: %2").arg(path, reason);
+        DialogSeam::critical(nullptr, tr("错误"), withDetail(tr("保存失败！"), reason));
         return false;
     }
     bindRecordToFile(_fileParam, path);

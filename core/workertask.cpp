@@ -19,16 +19,37 @@ struct TaskState {
     bool done = false;
     int result = 0;
 };
+
+int g_tasksRunning = 0; // GUI thread only
+
+std::function<void()> &taskGate() {
+    static std::function<void()> gate;
+    return gate;
+}
 } // namespace
+
+void setWorkerTaskGate(std::function<void()> gate) {
+    taskGate() = std::move(gate);
+}
+
+int busyRingTasksRunning() {
+    return g_tasksRunning;
+}
 
 int runWithBusyRing(QWidget *parent, std::function<int()> task) {
     auto ring = std::make_unique<CRingWait>(parent);
     ring->show();
+    ++g_tasksRunning;
+    struct Counted {
+        ~Counted() { --g_tasksRunning; }
+    } counted;
 
     auto state = std::make_shared<TaskState>();
     QEventLoop loop;
     state->loop = &loop;
-    QThreadPool::globalInstance()->start([state, task = std::move(task)] {
+    QThreadPool::globalInstance()->start([state, task = std::move(task), gate = taskGate()] {
+        if (gate)
+            gate();
         const int result = task();
         QMutexLocker lock(&state->mutex);
         state->result = result;

@@ -79,13 +79,22 @@ bool CheckedFileWriter::create(unsigned mode, const struct ::stat *owner) {
         return fail(QStringLiteral("无法写入文件"), errno);
     m_fd = fd;
     m_tempPath = QFile::decodeName(pattern);
+    // mkostemp made it 0600: so it stays while it is written.
+    m_mode = mode;
+    m_giveOwner = owner != nullptr;
+    m_ownerUid = owner ? owner->st_uid : 0;
+    m_ownerGid = owner ? owner->st_gid : 0;
+    return true;
+}
+
+bool CheckedFileWriter::applyPermissions() {
     // The owner first: changing it clears set-id bits, which the mode then puts back. A process
     // that may not give the file away (most are not root) keeps it as its own, which is no failure.
-    if (owner && ::fchown(m_fd, owner->st_uid, owner->st_gid) != 0) {
-        const int groupOnly = ::fchown(m_fd, uid_t(-1), owner->st_gid);
+    if (m_giveOwner && ::fchown(m_fd, uid_t(m_ownerUid), gid_t(m_ownerGid)) != 0) {
+        const int groupOnly = ::fchown(m_fd, uid_t(-1), gid_t(m_ownerGid));
         Q_UNUSED(groupOnly);
     }
-    if (::fchmod(m_fd, mode_t(mode)) != 0) {
+    if (::fchmod(m_fd, mode_t(m_mode)) != 0) {
         const int err = errno;
         cancel();
         return fail(QStringLiteral("无法写入文件"), err);
@@ -160,6 +169,8 @@ bool CheckedFileWriter::write(const char *data, qint64 size) {
 
 bool CheckedFileWriter::commit() {
     if (m_failed || m_fd < 0)
+        return false;
+    if (!applyPermissions())
         return false;
     if (::fsync(m_fd) != 0 && errno != EINVAL) {
         const int err = errno;

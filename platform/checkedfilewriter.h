@@ -11,7 +11,9 @@ namespace tw {
 // beside the target, every write and the close are checked, the data is synced, and only then is
 // the temporary renamed over the target. Any failure removes the temporary and keeps the old file.
 // A file it replaces keeps its owner and group (as far as this process may give them) and its
-// permission bits. One writer serves every file the programs write (drawings, settings, downloads,
+// permission bits. The temporary is readable by this user alone until the commit gives it the
+// target's bits, just before the rename: a partial file (a download under way) shows nobody else
+// what it holds. One writer serves every file the programs write (drawings, settings, downloads,
 // installs).
 class CheckedFileWriter {
   public:
@@ -20,9 +22,9 @@ class CheckedFileWriter {
     CheckedFileWriter(const CheckedFileWriter &) = delete;
     CheckedFileWriter &operator=(const CheckedFileWriter &) = delete;
 
-    // Creates the temporary file. `mode` < 0 keeps the target's permission bits and, where the
-    // process may, its owner and group when it exists (0666 filtered by the umask for a new
-    // file); otherwise the file gets exactly `mode`.
+    // Creates the temporary file (0600). `mode` < 0 keeps the target's permission bits and, where
+    // the process may, its owner and group when it exists (0666 filtered by the umask for a new
+    // file); otherwise the file gets exactly `mode`. The file gets them at the commit.
     bool open(int mode = -1);
     // Creates the temporary file with the permission bits of `model` and, where the process may,
     // its owner and group: a copy is as private as its original (a drawing's backup). A missing
@@ -46,6 +48,8 @@ class CheckedFileWriter {
     bool fail(const QString &what, int err);
     // `owner`: the file whose owner and group the new file takes, or none.
     bool create(unsigned mode, const struct ::stat *owner);
+    // Gives the temporary the owner and bits it is to have as the target.
+    bool applyPermissions();
 
     QString m_target;
     QString m_tempPath;
@@ -53,6 +57,11 @@ class CheckedFileWriter {
     int m_fd = -1;
     qint64 m_written = 0;
     bool m_failed = false;
+    // What the file gets at the commit.
+    unsigned m_mode = 0600;
+    bool m_giveOwner = false;
+    unsigned m_ownerUid = 0;
+    unsigned m_ownerGid = 0;
 };
 
 struct WriteResult {

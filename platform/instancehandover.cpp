@@ -1,5 +1,6 @@
 #include "instancehandover.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -165,6 +166,14 @@ bool InstanceHandOverServer::listen(QString *error) {
     return false;
 }
 
+void InstanceHandOverServer::stopListening() {
+    m_stopped = true;
+    if (m_server->isListening())
+        m_server->close(); // also removes the socket file
+    if (m_closeServer && m_closeServer->isListening())
+        m_closeServer->close();
+}
+
 bool InstanceHandOverServer::listenForCloseRequests(CloseHandler handler, QString *error) {
     m_closeHandler = std::move(handler);
     const QString own = InstanceHandOver::processSocketPath(getpid());
@@ -232,6 +241,11 @@ void InstanceHandOverServer::onNewConnection(QLocalServer *server) {
         connect(client, &QLocalSocket::readyRead, this, [this, client, incoming] {
             if (incoming->handled)
                 return;
+            if (m_stopped) {
+                incoming->handled = true;
+                client->abort();
+                return;
+            }
             incoming->buffer += client->readAll();
             if (incoming->buffer.size() < 4)
                 return;
@@ -259,6 +273,11 @@ void InstanceHandOverServer::onNewConnection(QLocalServer *server) {
             QMetaObject::invokeMethod(
                 this,
                 [this, payload] {
+                    if (m_stopped) {
+                        // Acknowledged just before the end began: the window that would show it goes.
+                        qWarning() << "a drawing handed over as the program ends is not opened:" << payload;
+                        return;
+                    }
                     if (m_handler)
                         m_handler(payload);
                 },

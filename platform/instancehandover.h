@@ -85,6 +85,10 @@ class InstanceHandOverServer : public QObject {
     // Takes close requests on this process's own socket; sockets left by instances that have
     // gone are removed on the way.
     bool listenForCloseRequests(CloseHandler handler, QString *error = nullptr);
+    // The program is ending: both sockets go, so that a later start opens a window of its own,
+    // and a hand-over already connected gets no acknowledgement (its sender opens the drawing
+    // itself) and reaches no handler. For good.
+    void stopListening();
 
   private:
     void onNewConnection(QLocalServer *server);
@@ -96,4 +100,5 @@ class InstanceHandOverServer : public QObject {
     QLocalServer *m_closeServer = nullptr;
     int m_partialTimeoutMs;
     bool m_closing = false; // a close request is being answered
+    bool m_stopped = false;
 };

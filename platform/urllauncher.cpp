@@ -53,12 +53,6 @@ bool watchDesktopHandler(const QUrl &url, const std::function<void()> &failed) {
     return true;
 }
 
-bool isWebPage(const QUrl &url) {
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
-           !url.host().isEmpty();
-}
-
 bool launch(const QUrl &url) {
     const bool started = installed() ? installed()(url) : startDesktopHandler(url);
     if (!started)
@@ -66,6 +60,12 @@ bool launch(const QUrl &url) {
     return started;
 }
 } // namespace
+
+bool isWebPage(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
+           !url.host().isEmpty();
+}
 
 bool open(const QUrl &url) {
     if (!isWebPage(url)) {

@@ -19,6 +19,8 @@ bool open(const QUrl &url);
 // the URL was refused, no handler could be started, or the handler ended with an error (no
 // browser is installed). A handler still running after a while is taken to have shown it.
 bool open(const QUrl &url, std::function<void()> failed);
+// Whether `open` takes the URL: an http or https URL with a host.
+bool isWebPage(const QUrl &url);
 // Opens an existing local folder in the file manager, by its absolute path. False for anything
 // else (a file, a missing folder).
 bool openFolder(const QString &path);

@@ -129,20 +129,13 @@ QString ToolBarsBase::GetNameByColor(const QString &color) const {
     return QString();
 }
 
-QString ToolBarsBase::GetInputText(const QString &title, const QString &label, const QString &text,
-                                   QWidget *over) {
-    QInputDialog dialog(over ? over : this);
+QString ToolBarsBase::GetInputText(const QString &title, const QString &label) {
+    QInputDialog dialog(this);
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setOkButtonText(tr("确定"));
     dialog.setCancelButtonText(tr("取消"));
-    dialog.setTextValue(text);
-    if (over) {
-        // Without a window manager nothing places the box: centre it on its dialog's window.
-        dialog.adjustSize();
-        const QRect frame = over->window()->frameGeometry();
-        dialog.move(frame.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-    }
+    dialog.setTextValue(QString());
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -32,11 +32,8 @@ class ToolBarsBase : public QWidget {
     // The colour name whose colour text equals color exactly (case-sensitive); "" when none does.
     QString GetNameByColor(const QString &color) const;
 
-    // Asks for a text, the field starting with `text`; "" when cancelled or left empty,
-    // otherwise the text as entered. The box opens centred on `over` (a dialog it serves) when
-    // given, so it appears where the user is looking.
-    QString GetInputText(const QString &title, const QString &label, const QString &text = QString(),
-                         QWidget *over = nullptr);
+    // Asks for a text; "" when cancelled or left empty, otherwise the text as entered.
+    QString GetInputText(const QString &title, const QString &label);
     // Asks where to save a DWG file; "" when cancelled. A name given without a suffix gets
     // ".dwg" (after asking before replacing an existing file of that name).
     QString GetSaveDwgFileName(const QString &defaultPath, const QString &caption);

@@ -15,7 +15,7 @@
 LoginInterfaceWidget::LoginInterfaceWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::LoginInterfaceWidget) {
     ui->setupUi(this);
-    setWindowTitle(tr("登录"));
+    setWindowTitle(tr("  "));
     setFixedSize(900, 530);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -41,6 +41,8 @@ from urllib.parse import urlsplit, parse_qs
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import testbedconfig  # noqa: E402  (found through HERE)
+
 
 class Reply:
     """What a route returns: status, headers and body bytes.
@@ -162,10 +164,7 @@ class App:
                 except (OSError, ValueError):
                     data = {}
             data[name] = value
-            tmp = self.args.data_file + ".tmp"
-            with open(tmp, "w", encoding="utf-8") as f:
-                json.dump(data, f, ensure_ascii=False, indent=1)
-            os.replace(tmp, self.args.data_file)
+            testbedconfig.replace_file(self.args.data_file, json.dumps(data, ensure_ascii=False, indent=1))
 
     def reset(self):
         with self.lock:
@@ -365,14 +364,10 @@ def main(argv=None):
     port = server.server_address[1]
     app.base_url = "http://127.0.0.1:%d" % port
     if args.config_out:
-        import testbedconfig
         testbedconfig.write_config(args.config_out, app.base_url)
     print(port, flush=True)
     if args.port_file:
-        tmp = args.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(tmp, args.port_file)
+        testbedconfig.replace_file(args.port_file, "%d\n" % port)
     threading.Thread(target=watch_lifetime, args=(server, args.time_limit), daemon=True).start()
     # A terminated testbed still runs the services' clean-up (atexit), e.g. removing temporary folders.
     signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(0))

@@ -9,6 +9,7 @@ import importlib
 import json
 import os
 import pkgutil
+import secrets
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -41,17 +42,26 @@ def config_sections(base_url):
     return sections
 
 
-def write_config(path, base_url, extra=None):
-    """Replaces `path` whole, readable by its owner only: it holds the storage key."""
-    sections = config_sections(base_url)
-    sections.update(extra or {})
-    text = json.dumps(sections, ensure_ascii=False)
-    tmp = "%s.tmp-%d" % (path, os.getpid())
-    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW, 0o600)
+def replace_file(path, text):
+    """Replaces `path` whole with `text` (UTF-8), readable by its owner only.
+
+    The bytes go to a new temporary file beside it, made by this call alone (O_EXCL: never a file
+    or a link that someone else put there under a name they guessed, O_NOFOLLOW), and the temporary
+    is renamed over `path`, which replaces a link there rather than writing through it.
+    """
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | getattr(os, "O_CLOEXEC", 0)
+    for _ in range(100):
+        tmp = "%s.tmp-%d-%s" % (path, os.getpid(), secrets.token_hex(6))
+        try:
+            fd = os.open(tmp, flags, 0o600)
+            break
+        except FileExistsError:
+            continue
+    else:
+        raise FileExistsError("no free temporary name beside %s" % path)
     try:
-        os.fchmod(fd, 0o600)  # also when an older temporary file was there
         with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
-            f.write(encode_state_text(text))
+            f.write(text)
             f.flush()
             os.fsync(f.fileno())
         os.replace(tmp, path)
@@ -61,6 +71,13 @@ def write_config(path, base_url, extra=None):
         except OSError:
             pass
         raise
+
+
+def write_config(path, base_url, extra=None):
+    """Replaces `path` whole, readable by its owner only: it holds the storage key."""
+    sections = config_sections(base_url)
+    sections.update(extra or {})
+    replace_file(path, encode_state_text(json.dumps(sections, ensure_ascii=False)))
 
 
 if __name__ == "__main__":

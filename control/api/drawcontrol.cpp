@@ -26,6 +26,7 @@
 #include "viewhistory.h"
 #include "writegroup.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -191,8 +192,17 @@ bool DrawControl::SaveDwgFile(const QString &path) {
 }
 
 bool DrawControl::SaveDwgCopy(const QString &path) {
+    return SaveDwgCopy(path, QString());
+}
+
+bool DrawControl::SaveDwgCopy(const QString &path, const QString &permissionsOf) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->save(path, true);
+    cad::FilePermissions permissions;
+    if (!permissionsOf.isEmpty() && QFileInfo::exists(permissionsOf))
+        permissions.like = permissionsOf;
+    else
+        permissions.mode = 0600;
+    return m_files->save(path, true, permissions);
 }
 
 bool DrawControl::IsModifyed() {

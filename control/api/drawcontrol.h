@@ -80,8 +80,11 @@ class DrawControl : public QWidget, public CommandContext {
     // open failed; copies an existing file to "<file>.bak" before its first overwrite.
     Q_INVOKABLE bool SaveDwgFile(const QString &path);
     // Writes a copy elsewhere (a cloud upload's): the drawing keeps its own file and its
-    // modified state, also when it has no file yet.
+    // modified state, also when it has no file yet. The copy is the user's alone (0600).
     Q_INVOKABLE bool SaveDwgCopy(const QString &path);
+    // The same, the copy as private as the file `permissionsOf` (its permission bits, owner and
+    // group: a recovery copy beside its drawing); 0600 when that file is not there.
+    Q_INVOKABLE bool SaveDwgCopy(const QString &path, const QString &permissionsOf);
     Q_INVOKABLE bool IsModifyed();
     // The drawing counts as saved, without a file of its own changing: the copy the last save
     // wrote (a cloud upload of a SaveDwgCopy) was stored for good. Only when the drawing has not

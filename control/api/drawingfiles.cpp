@@ -30,7 +30,7 @@ bool DrawingFiles::open(const QString &path) {
     return true;
 }
 
-bool DrawingFiles::save(const QString &path, bool copyOnly) {
+bool DrawingFiles::save(const QString &path, bool copyOnly, const cad::FilePermissions &permissions) {
     struct RepaintAfter {
         DocumentDisplay &display;
         ~RepaintAfter() { display.repaintSkipped(); }
@@ -47,7 +47,7 @@ bool DrawingFiles::save(const QString &path, bool copyOnly) {
     // modified, until the caller has stored the copy for good and calls markSaved.
     const bool ownFile = !copyOnly && (m_file.path.isEmpty() || sameFile(path, m_file.path));
     const quint64 revision = m_drawing->document->revision();
-    const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile);
+    const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile, permissions);
     m_lastMessage = status.message;
     if (status.ok)
         m_lastSaved = {m_drawing->generation, revision, true};

@@ -18,8 +18,9 @@ class DrawingFiles {
 
     // On success the new document is shown; on failure the drawing stays as it was.
     bool open(const QString &path);
-    // A copy leaves the drawing its own file and its modified state.
-    bool save(const QString &path, bool copyOnly);
+    // A copy leaves the drawing its own file and its modified state. `permissions`: those the
+    // written file gets.
+    bool save(const QString &path, bool copyOnly, const cad::FilePermissions &permissions = {});
     bool isModified() const;
     // The drawing counts as saved when it has not changed since the last save wrote it.
     bool markSaved();

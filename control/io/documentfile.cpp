@@ -37,7 +37,8 @@ ReadResult openDocument(const QString &path, DocumentFile &file) {
     return result;
 }
 
-Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile) {
+Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile,
+                    const FilePermissions &permissions) {
     if (file.openFailed && sameFile(path, file.path))
         return Status::failure(
             QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path));
@@ -66,7 +67,7 @@ Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool
                 QStringLiteral("无法创建备份文件“%1”，图纸没有保存。%2").arg(backup, copy.errorString()));
         file.backedUp.insert(key);
     }
-    const Status written = writeDxf(doc, path);
+    const Status written = writeDxf(doc, path, permissions);
     if (!written)
         return written;
     if (ownFile) {

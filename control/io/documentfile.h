@@ -10,6 +10,7 @@
 
 #include "document.h"
 #include "dxfreader.h"
+#include "dxfwriter.h"
 
 #include <QSet>
 #include <QString>
@@ -28,7 +29,8 @@ bool sameFile(const QString &a, const QString &b);
 // Opens `path` into a new document; on failure remembers it in `file` (openFailed) and returns the error.
 ReadResult openDocument(const QString &path, DocumentFile &file);
 // Saves `doc` to `path` under the rules above. `ownFile` says whether this is a save of the drawing's
-// own file (save / save as) rather than a copy elsewhere.
-Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile = true);
+// own file (save / save as) rather than a copy elsewhere; `permissions` those the written file gets.
+Status saveDocument(Document &doc, const QString &path, DocumentFile &file, bool ownFile = true,
+                    const FilePermissions &permissions = {});
 
 } // namespace cad

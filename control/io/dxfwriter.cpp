@@ -938,7 +938,7 @@ QByteArray dxfContent(const Document &doc) {
     return QByteArray();
 }
 
-Status writeDxf(const Document &doc, const QString &path) {
+Status writeDxf(const Document &doc, const QString &path, const FilePermissions &permissions) {
     if (!isSavableSuffix(path))
         return Status::failure(QStringLiteral("只能保存为 .dxf 或 .dwg 文件：%1").arg(path));
     try {
@@ -956,7 +956,9 @@ Status writeDxf(const Document &doc, const QString &path) {
             if (!unicode && writer.escapes() > 0)
                 continue; // texts the code page lacks: written again as UTF-8
             tw::CheckedFileWriter file(path);
-            if (!file.open() || !file.write(header) || !file.copyFrom(body.handle(), 0, body.size()) ||
+            const bool opened =
+                permissions.like.isEmpty() ? file.open(permissions.mode) : file.openLike(permissions.like);
+            if (!opened || !file.write(header) || !file.copyFrom(body.handle(), 0, body.size()) ||
                 !file.commit())
                 return Status::failure(file.errorString());
             return Status::success();

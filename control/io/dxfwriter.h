@@ -14,7 +14,14 @@
 
 namespace cad {
 
-Status writeDxf(const Document &doc, const QString &path);
+// The permission bits a written file gets: by default those of the file it replaces (0666 less the
+// umask for a new one); `mode` >= 0 exactly those; a `like` file's bits, owner and group when given.
+struct FilePermissions {
+    int mode = -1;
+    QString like;
+};
+
+Status writeDxf(const Document &doc, const QString &path, const FilePermissions &permissions = {});
 // The DXF text itself (used by writeDxf; handy for tests).
 QByteArray dxfContent(const Document &doc);
 // True for ".dxf" and ".dwg" (any case).

@@ -77,11 +77,17 @@ bool ZoDivoZ::SaveDwgFile(const QString &path) {
 bool ZoDivoZ::SaveDwgCopy(const QString &path) {
     return TW_CONTROL_CALL("SaveDwgCopy(QString)", path).toBool();
 }
+bool ZoDivoZ::SaveDwgCopy(const QString &path, const QString &permissionsOf) {
+    return TW_CONTROL_CALL("SaveDwgCopy(QString, QString)", path, permissionsOf).toBool();
+}
 bool ZoDivoZ::IsModifyed() {
     return TW_CONTROL_CALL("IsModifyed()").toBool();
 }
 bool ZoDivoZ::MarkSaved() {
     return TW_CONTROL_CALL("MarkSaved()").toBool();
+}
+QString ZoDivoZ::LastFileMessage() {
+    return TW_CONTROL_CALL("LastFileMessage()").toString();
 }
 
 bool ZoDivoZ::IsRuningCommand(QString &name) {

@@ -67,8 +67,11 @@ class ZoDivoZ {
     void ZoomAll();
     bool SaveDwgFile(const QString &path);
     bool SaveDwgCopy(const QString &path);
+    bool SaveDwgCopy(const QString &path, const QString &permissionsOf);
     bool IsModifyed();
     bool MarkSaved();
+    // Why the last open or save failed, or what an open could not keep ("" when clean).
+    QString LastFileMessage();
     bool IsRuningCommand(QString &name);
     void StopAllCommand();
     void UpdateDisplay();

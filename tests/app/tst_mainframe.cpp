@@ -1,6 +1,7 @@
 #include "axcallobserver.h"
 #include "bottompull.h"
 #include "dialogseam.h"
+#include "drawingpath.h"
 #include "drawwidget.h"
 #include "enginemodule.h"
 #include "execommand.h"
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using ZoDivoZLib::ZoDivoZ;
 
 // The main window on the real engine: its frame, its tabs and their names, and every way a
@@ -38,6 +41,8 @@ class TestMainFrame : public QObject {
     void closeFlows_data();
     void closeFlows();
     void withoutTabsActionsDoNothing();
+    void terminationKeepsCopiesAsPrivateAsTheirDrawings_data();
+    void terminationKeepsCopiesAsPrivateAsTheirDrawings();
     void windowMenu();
 
   private:
@@ -67,6 +72,11 @@ void modifyAndStartCommand(DrawWidget *view) {
     view->GetExeCommand()->ExecuteCommandString(QStringLiteral("Vx_Line"));
     QString running;
     QVERIFY(ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
+}
+
+int modeOf(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 int countMember(const AxCallRecorder &recorder, const char *member) {
@@ -167,9 +177,9 @@ void TestMainFrame::tabNames() {
     // Every drawing is listed first, under Chinese names.
     QCOMPARE(asked, (QStringList{"选择文件", "", "图纸(*.dxf *.dwg);;DXF 图纸(*.dxf);;DWG 图纸(*.dwg)"}));
     emit window->titleBar()->newFileSig();
-    // An opened file takes no number: new drawings count on without a gap.
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing2"}));
-    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing2"));
+    // Every tab added counts, the opened file's too.
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "plan", "Drawing3"}));
+    QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, QStringLiteral("Drawing3"));
     QCOMPARE(tabs(window.get())->currentIndex(), 2);
 
     // The opened file is in its tab's view.
@@ -193,9 +203,12 @@ void TestMainFrame::tabNames() {
         QCOMPARE(tabs(window.get())->count(), 3);
     }
 
-    // Names from records: every ".dwg" goes, case-sensitively.
+    // Names from records: every ".dwg" goes, case-sensitively. Each opened drawing's tab writes
+    // the line "filename"; a new drawing's does not.
     const QList<std::pair<QString, QString>> names{
         {"plan.dwg", "plan"}, {"PLAN.DWG", "PLAN.DWG"}, {"a.dwg.b.dwg", "a.b"}, {"x.dxf", "x.dxf"}};
+    LogCapture log;
+    log.clear();
     for (const auto &[name, text] : names) {
         FileParam record;
         record.fileSource = 2;
@@ -204,9 +217,11 @@ void TestMainFrame::tabNames() {
         QCOMPARE(tabTexts(window.get()).last(), text);
         QCOMPARE(window->CurrentDrawWidget()->GetFileParam().fileName, name);
     }
-    // Numbers count the new drawings ever added, not the opened ones.
+    QCOMPARE(log.lines().count(QStringLiteral("filename")), names.size());
+    // Numbers count every tab ever added, the opened ones too.
     window->OnCreateNewFileSlot();
-    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing3"));
+    QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing8"));
+    QCOMPARE(log.lines().count(QStringLiteral("filename")), names.size());
 
     // A removed tab's view stays, hidden; the next tab becomes current.
     DrawWidget *first = qobject_cast<DrawWidget *>(tabs(window.get())->widget(0));
@@ -227,10 +242,10 @@ void TestMainFrame::renames() {
     window->OnCreateNewFileSlot();
     // The two-name rename acts on the first tab reading the old name, wherever the current tab is.
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("b.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
     window->renameCurTabText(QStringLiteral("a.dwg"), QStringLiteral("c.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"), QStringLiteral("c.dwg"));
-    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing2"}));
+    QCOMPARE(tabTexts(window.get()), (QStringList{"Drawing1", "b", "Drawing3"}));
     // The one-name rename gives the current tab the name, unless nothing is left of it.
     window->renameCurTabText(QStringLiteral("plan.dwg"));
     window->renameCurTabText(QStringLiteral(".dwg"));
@@ -420,6 +435,57 @@ void TestMainFrame::withoutTabsActionsDoNothing() {
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("settingSave.ini"))));
     // The closed views are still there, hidden and untouched.
     QCOMPARE(window->findChildren<DrawWidget *>().size(), 2);
+}
+
+void TestMainFrame::terminationKeepsCopiesAsPrivateAsTheirDrawings_data() {
+    QTest::addColumn<int>("mode");         // the drawing's
+    QTest::addColumn<bool>("folderGone");  // its folder vanished: the copy goes to the documents
+    QTest::addColumn<int>("copyMode");
+    QTest::newRow("the user's alone") << 0600 << false << 0600;
+    QTest::newRow("the group reads") << 0640 << false << 0640;
+    QTest::newRow("everyone reads") << 0644 << false << 0644;
+    QTest::newRow("in the documents") << 0644 << true << 0600;
+}
+
+void TestMainFrame::terminationKeepsCopiesAsPrivateAsTheirDrawings() {
+    QFETCH(int, mode);
+    QFETCH(bool, folderGone);
+    QFETCH(int, copyMode);
+    // The documents folder of a home of the test's own.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+
+    auto window = newWindow();
+    const QString plan = drawingCopy(QStringLiteral("plan.dxf"));
+    QCOMPARE(::chmod(QFile::encodeName(plan).constData(), mode_t(mode)), 0);
+    DrawWidget *view = window->AddDrawTab(localDrawingRecord(plan));
+    QVERIFY(view->openFileByPath(plan));
+    modifyAndStartCommand(view);
+    const QString folder = QFileInfo(plan).absolutePath();
+    if (folderGone)
+        QVERIFY(QDir(folder).removeRecursively());
+
+    LogCapture log;
+    log.clear();
+    window->endForTermination();
+    QCOMPARE(m_runEnds, QList<int>{0});
+    QVERIFY(window->runEndAsked());
+    const QString where = folderGone ? home.filePath(QStringLiteral("Documents/TarnwickCAD 恢复")) : folder;
+    const QStringList copies = QDir(where).entryList({QStringLiteral("plan-恢复-*.dxf")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(modeOf(QDir(where).filePath(copies.first())), copyMode);
+    QCOMPARE(log.linesStartingWith(QStringLiteral("kept the unsaved drawing")).size(), 1);
+    // A copy that could not be written beside its drawing is logged with the reason.
+    const QStringList failed = log.linesStartingWith(QStringLiteral("could not write the recovery copy ") + folder);
+    QCOMPARE(failed.size(), folderGone ? 1 : 0);
+    if (folderGone)
+        QVERIFY2(failed.first().section(QStringLiteral(".dxf: "), 1).size() > 0, qPrintable(failed.first()));
 }
 
 void TestMainFrame::windowMenu() {

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using ZoDivoZLib::ZoDivoZ;
 
 // The main window's cloud flows on the real engine against the testbed's backend and storage:
@@ -42,6 +44,7 @@ class TestMainFrameCloud : public QObject {
     void notSignedInOffersTheSignIn();
     void saveThroughTheDialogThenBack();
     void failedUploadKeepsTheDrawingUnsaved();
+    void uploadCopyIsTheUsersAlone();
     void closingAfterACloudSave_data();
     void closingAfterACloudSave();
     void editDuringACloudSaveBackStaysUnsaved();
@@ -65,6 +68,18 @@ class TestMainFrameCloud : public QObject {
 };
 
 namespace {
+int modeOf(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Sets the process's umask while it lives.
+struct Umask {
+    explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+    ~Umask() { ::umask(previous); }
+    mode_t previous;
+};
+
 QString boxes(const DialogSeam::MessageRecorder &recorder) {
     QStringList texts;
     for (const auto &box : recorder.messages)
@@ -244,6 +259,26 @@ void TestMainFrameCloud::failedUploadKeepsTheDrawingUnsaved() {
     QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
 }
 
+void TestMainFrameCloud::uploadCopyIsTheUsersAlone() {
+    // A private drawing's upload copy in the program's shared temp folder: nobody else reads it,
+    // whatever the umask would give a new file.
+    const Umask everyoneReads(022);
+    CloudSaveService service = platformCloudSaveService();
+    QList<int> modes;
+    service.upload = [&modes, upload = service.upload](const QString &path, const UserInfo &user, QString &key) {
+        modes << modeOf(path);
+        return upload(path, user, key);
+    };
+    setCloudSaveService(service);
+    const auto restore = qScopeGuard([] { setCloudSaveService(platformCloudSaveService()); });
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    DialogSeam::MessageRecorder recorder;
+    m_window->titleBar()->on_saveOSS_clicked();
+    QCOMPARE(boxes(recorder), QStringLiteral("提示/文件上传成功！"));
+    QCOMPARE(modes, QList<int>{0600});
+    QCOMPARE(tempFiles(), QStringList());
+}
+
 void TestMainFrameCloud::closingAfterACloudSave_data() {
     QTest::addColumn<QString>("failingPath"); // the testbed path refused, or none
     QTest::addColumn<bool>("asks");
@@ -405,8 +440,16 @@ void TestMainFrameCloud::tricklingStorageEndsTheOpenByItsDeadline() {
     const int deadline = OssFileManager::transferDeadline();
     OssFileManager::setTransferDeadline(2);
     int ticks = 0;
+    // The partial file of the download is the user's alone while it arrives.
+    const Umask everyoneReads(022);
+    QList<int> partialModes;
+    const QDir cloudFile(m_dir.filePath("cloudFile"));
     QTimer gui;
-    connect(&gui, &QTimer::timeout, [&ticks] { ++ticks; });
+    connect(&gui, &QTimer::timeout, [&] {
+        ++ticks;
+        for (const QString &name : cloudFile.entryList({".slow.dwg.tmp-*"}, QDir::Files | QDir::Hidden))
+            partialModes << modeOf(cloudFile.filePath(name));
+    });
     gui.start(100);
     QElapsedTimer clock;
     clock.start();
@@ -417,6 +460,8 @@ void TestMainFrameCloud::tricklingStorageEndsTheOpenByItsDeadline() {
     QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     // The window went on meanwhile (its timers, and so its paints, ran).
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(!partialModes.isEmpty());
+    QCOMPARE(partialModes.count(0600), partialModes.size());
     QCOMPARE(tabTexts(), QStringList{"Drawing1"});
     QCOMPARE(tempFiles(), QStringList());
 }

@@ -101,33 +101,69 @@ void TestStartUp::launcherUser() {
     QVERIFY(line.userParams.endsWith(QLatin1Char(';')));
 }
 
+namespace {
+// What the system shows other users as a process's arguments, read from the argument area as it
+// does: the area whole, arguments separated by zero bytes; or, when the area's last byte is no
+// longer zero (a program that set its own title), the text up to the first zero byte.
+QByteArray shownBySystem(const QByteArray &area) {
+    if (!area.isEmpty() && area.back() != '\0')
+        return area.left(area.indexOf('\0') + 1);
+    return area;
+}
+} // namespace
+
 void TestStartUp::sessionCookieLeavesTheArgumentVector_data() {
     QTest::addColumn<QStringList>("arguments"); // after the program's name
-    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QByteArray>("shown");      // what other users see afterwards
+    const QByteArray title("TarnwickCAD x u-1001 org-demo demo\0", 35);
+    // Cookies of every length leave the same text: neither its characters nor its length show.
     QTest::newRow("launcher's user")
-        << QStringList{"x", "u-1001", "org-demo", "demo", "SESSION=abc", "sixth"}
-        << QStringList{"x", "u-1001", "org-demo", "demo", "***********", "sixth"};
-    QTest::newRow("five exactly") << QStringList{"x", "u", "o", "n", "c"} << QStringList{"x", "u", "o", "n", "*"};
-    QTest::newRow("four carry nothing") << QStringList{"a", "b", "c", "d"} << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("a drawing") << QStringList{"/plans/a.dwg"} << QStringList{"/plans/a.dwg"};
-    QTest::newRow("none") << QStringList{} << QStringList{};
+        << QStringList{"x", "u-1001", "org-demo", "demo", "SESSION=abc", "sixth"} << title;
+    QTest::newRow("a long cookie") << QStringList{"x", "u-1001", "org-demo", "demo", QString(300, 'k')} << title;
+    QTest::newRow("a one-letter cookie") << QStringList{"x", "u-1001", "org-demo", "demo", "c"} << title;
+    QTest::newRow("an empty cookie") << QStringList{"x", "u-1001", "org-demo", "demo", ""} << title;
+    QTest::newRow("four carry nothing")
+        << QStringList{"a", "b", "c", "d"} << QByteArray("TarnwickCAD\0a\0b\0c\0d\0", 20);
+    QTest::newRow("a drawing") << QStringList{"/plans/a.dwg"} << QByteArray("TarnwickCAD\0/plans/a.dwg\0", 25);
+    QTest::newRow("none") << QStringList{} << QByteArray("TarnwickCAD\0", 12);
 }
 
 void TestStartUp::sessionCookieLeavesTheArgumentVector() {
     QFETCH(QStringList, arguments);
-    QFETCH(QStringList, after);
-    std::vector<QByteArray> storage{QByteArray("TarnwickCAD")};
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toUtf8());
+    QFETCH(QByteArray, shown);
+    // One area, as the system lays the arguments out.
+    QStringList all{QStringLiteral("TarnwickCAD")};
+    all += arguments;
+    QByteArray area;
+    std::vector<int> offsets;
+    for (const QString &argument : all) {
+        offsets.push_back(area.size());
+        area += argument.toUtf8() + '\0';
+    }
+    const QByteArray before = area;
     std::vector<char *> argv;
-    for (QByteArray &bytes : storage)
-        argv.push_back(bytes.data());
+    for (const int offset : offsets)
+        argv.push_back(area.data() + offset);
     argv.push_back(nullptr);
-    hideSessionCookie(int(storage.size()), argv.data());
-    QStringList left;
-    for (size_t i = 1; i < storage.size(); ++i)
-        left << QString::fromUtf8(argv[i]);
-    QCOMPARE(left, after);
+
+    ProgramArguments copy(int(all.size()), argv.data());
+    QCOMPARE(area.size(), before.size());
+    QCOMPARE(shownBySystem(area), shown);
+    if (arguments.size() >= 5) {
+        // Nothing of the cookie (or of what followed it) is left anywhere in the area: after the
+        // text shown come only zero bytes, and the last byte that marks the area as retitled.
+        const QByteArray rest = area.mid(shown.size());
+        QVERIFY(!rest.isEmpty());
+        QCOMPARE(rest.chopped(1), QByteArray(rest.size() - 1, '\0'));
+        QVERIFY(rest.back() != '\0');
+    }
+    // The program reads the arguments as given.
+    QCOMPARE(copy.argc(), int(all.size()));
+    QStringList read;
+    for (int i = 0; i < copy.argc(); ++i)
+        read << QString::fromUtf8(copy.argv()[i]);
+    QCOMPARE(read, all);
+    QVERIFY(!copy.argv()[copy.argc()]);
 }
 
 void TestStartUp::absoluteDrawingPath_data() {

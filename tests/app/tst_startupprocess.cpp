@@ -21,6 +21,7 @@ struct StartOptions {
     // As a user starts it: none of the web engine's variables that every test gets.
     bool withoutWebEngineVariables = false;
     bool answerMessages = true; // false: message boxes are shown and wait, as for a user
+    QString holdTasksUntil;     // a file: the worker tasks (the start-up's open) wait for it
 };
 
 // The real program started as a process under X, against the testbed: how each run ends (exit
@@ -41,6 +42,8 @@ class TestStartUpProcess : public QObject {
     void secondStartHandsARelativePathOver();
     void handOverIsAnsweredBeforeAnErrorBox();
     void startDuringTheLastOnesExitOpensItself();
+    void terminationDuringTheStartUpsOpenEnds_data();
+    void terminationDuringTheStartUpsOpenEnds();
     void missingEngineModule();
 
   private:
@@ -101,6 +104,8 @@ std::unique_ptr<QProcess> TestStartUpProcess::start(const QStringList &arguments
     env.insert(QStringLiteral("TARNWICK_ANALYTICS_URL"), m_collector->url());
     if (options.answerMessages)
         env.insert(QStringLiteral("TARNWICK_TEST_ANSWER_MESSAGES"), QStringLiteral("1"));
+    if (!options.holdTasksUntil.isEmpty())
+        env.insert(QStringLiteral("TARNWICK_TEST_HOLD_TASKS"), options.holdTasksUntil);
     env.insert(QStringLiteral("TARNWICK_TEST_QUIT_FILE"), m_work->filePath(QStringLiteral("quit")));
     if (options.withoutWebEngineVariables) {
         for (const QString &name : env.keys()) {
@@ -278,12 +283,12 @@ void TestStartUpProcess::userFromTheLauncher() {
     auto program = start({QStringLiteral("/a/plan.dwg"), QStringLiteral("u-1001"), QStringLiteral("org-demo"),
                           QStringLiteral("demo"), cookie});
     QVERIFY(waitForLine(*program, QStringLiteral("test-hook ready")));
-    // Every local user reads a process's arguments: the cookie is no longer among them.
+    // Every local user reads a process's arguments: the cookie is no longer among them, and
+    // nothing there tells its length either.
     QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(program->processId()));
     QVERIFY(arguments.open(QIODevice::ReadOnly));
-    const QList<QByteArray> shown = arguments.readAll().split('\0');
-    QVERIFY2(shown.size() >= 6 && shown.at(2) == "u-1001", shown.join(' ').constData());
-    QVERIFY2(!shown.join(' ').contains("demo-session"), shown.join(' ').constData());
+    const QByteArray shown = arguments.readAll();
+    QCOMPARE(shown, QFile::encodeName(m_program) + QByteArray(" /a/plan.dwg u-1001 org-demo demo\0", 34));
     QVERIFY(quit(*program));
     QCOMPARE(program->exitCode(), 0);
     // No drawing is opened for a launcher's user, even when the first argument names one.
@@ -444,6 +449,58 @@ void TestStartUpProcess::startDuringTheLastOnesExitOpensItself() {
     // The held posts reach the collector only after their hold: let them land before the next test
     // starts afresh (each exit post starts within the flush's 3.5 s and is held 6 s).
     QTest::qWait(qMax(0, 11000 - int(sinceExit.elapsed())));
+}
+
+void TestStartUpProcess::terminationDuringTheStartUpsOpenEnds_data() {
+    QTest::addColumn<bool>("openFails"); // the open's error box is up when the signal comes
+    QTest::newRow("while the open runs") << false;
+    QTest::newRow("while the open's error box is up") << true;
+}
+
+void TestStartUpProcess::terminationDuringTheStartUpsOpenEnds() {
+    QFETCH(bool, openFails);
+    const QString drawing = makeDrawing(QStringLiteral("plan.dxf"));
+    QVERIFY(!drawing.isEmpty());
+    const QString broken = m_work->filePath(QStringLiteral("broken.dxf"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("this is no drawing\n") > 0);
+    file.close();
+
+    const QString release = m_work->filePath(QStringLiteral("release"));
+    StartOptions held;
+    held.holdTasksUntil = release;
+    held.answerMessages = false; // a box waits for a user who is not there
+    auto first = start({openFails ? broken : drawing}, held);
+    if (openFails) {
+        QVERIFY(QFile(release).open(QIODevice::WriteOnly));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !messagesWith(logLines(), QStringLiteral("openFileByPath failed")).isEmpty(); }, 60000));
+    } else {
+        QVERIFY2(waitForLine(*first, QStringLiteral("test-hook task held"), 60000),
+                 qPrintable(outputLines(*first).join('\n')));
+    }
+    first->terminate(); // SIGTERM
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !messagesWith(logLines(), QStringLiteral("told to end (SIGTERM)")).isEmpty(); }, 30000));
+
+    // Ending, it takes no drawing from a later start: that one opens its own window.
+    auto second = start({drawing});
+    QVERIFY2(waitForLine(*second, QStringLiteral("test-hook ready"), 60000),
+             qPrintable(outputLines(*second).join('\n')));
+    QVERIFY(messagesWith(logLines(), QStringLiteral("存在已经打开的客户端")).isEmpty());
+
+    // The open ends, and so does the program, after the run's end is reported.
+    QVERIFY(QFile(release).open(QIODevice::WriteOnly));
+    // It may have ended already (with a box up nothing held it): waitForFinished says false for a
+    // process whose end was already seen.
+    QVERIFY(first->state() == QProcess::NotRunning || first->waitForFinished(60000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(messagesWith(logLines(), QStringLiteral("使用时长(分钟)：")).size(), 1);
+
+    QVERIFY(quit(*second));
+    QCOMPARE(outputLines(*second).filter(QStringLiteral("test-hook tab: ")),
+             QStringList{QStringLiteral("test-hook tab: plan|") + drawing});
 }
 
 void TestStartUpProcess::missingEngineModule() {

@@ -28,11 +28,14 @@ class TestTitleBarButtons : public QObject {
     void cloudGates();
     void helpLink_data();
     void helpLink();
+    void helpWithoutABrowserTellsTheUser_data();
     void helpWithoutABrowserTellsTheUser();
     void buttonsAskTheMainWindow_data();
     void buttonsAskTheMainWindow();
 
   private:
+    bool writeConfig(const QString &help);
+
     TestProgramDir m_dir;
     QList<QUrl> m_opened;
     UrlLauncher::Launcher m_previousLauncher;
@@ -47,15 +50,18 @@ QString boxSummary(const DialogSeam::MessageRequest &box) {
 }
 } // namespace
 
+bool TestTitleBarButtons::writeConfig(const QString &help) {
+    const QJsonObject config{{"AppLoad", QJsonObject{{"Url", kAppLoad}}}, {"Help", QJsonObject{{"Url", help}}}};
+    const QString text = QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
+    return m_dir.write("config.txt", encodeStateText(text, QString::fromLatin1(kStateKey)).toLatin1());
+}
+
 void TestTitleBarButtons::initTestCase() {
     QVERIFY(m_dir.isValid());
-    const QJsonObject config{{"AppLoad", QJsonObject{{"Url", kAppLoad}}},
-                             {"Help", QJsonObject{{"Url", kHelp}}}};
-    const QString text = QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
-    QVERIFY(m_dir.write("config.txt", encodeStateText(text, QString::fromLatin1(kStateKey)).toLatin1()));
 }
 
 void TestTitleBarButtons::init() {
+    QVERIFY(writeConfig(kHelp));
     m_opened.clear();
     m_previousLauncher = UrlLauncher::setLauncher([this](const QUrl &url) {
         m_opened << url;
@@ -179,7 +185,26 @@ void TestTitleBarButtons::helpLink() {
     QCOMPARE(items.join(' '), query);
 }
 
+void TestTitleBarButtons::helpWithoutABrowserTellsTheUser_data() {
+    QTest::addColumn<QString>("help"); // the configured address
+    QTest::addColumn<bool>("handedToBrowser");
+    QTest::addColumn<QString>("text");
+    const QString refused = QStringLiteral("无法打开客服页面：配置的客服地址不是网页地址。");
+    QTest::newRow("no browser") << kHelp << true << QStringLiteral("无法打开浏览器，请在浏览器中访问客服页面：\n") + kHelp;
+    QTest::newRow("none configured") << QString() << false << QStringLiteral("无法打开客服页面：未配置客服地址。");
+    // Refused addresses are never offered as pages to visit.
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false << refused;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false << refused;
+    QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1/help") << false << refused;
+    QTest::newRow("no scheme") << QStringLiteral("www.example.com/help") << false << refused;
+    QTest::newRow("no host") << QStringLiteral("https:///help") << false << refused;
+}
+
 void TestTitleBarButtons::helpWithoutABrowserTellsTheUser() {
+    QFETCH(QString, help);
+    QFETCH(bool, handedToBrowser);
+    QFETCH(QString, text);
+    QVERIFY(writeConfig(help));
     g_userInfo.cookie = QStringLiteral("SESSION=secret");
     g_userInfo.userId = QStringLiteral("u1");
     UrlLauncher::setLauncher([this](const QUrl &url) {
@@ -189,11 +214,10 @@ void TestTitleBarButtons::helpWithoutABrowserTellsTheUser() {
     DialogSeam::MessageRecorder boxes;
     VedUDUWindow bar(nullptr, DrawWidgetGetter());
     bar.findChild<QAbstractButton *>("pushButton_help")->click();
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.size(), handedToBrowser ? 1 : 0);
     QCOMPARE(boxes.messages.size(), 1);
     QCOMPARE(boxes.messages.first().icon, QMessageBox::Warning);
-    QVERIFY2(boxes.messages.first().text.endsWith(kHelp), qPrintable(boxes.messages.first().text));
-    QVERIFY(!boxes.messages.first().text.contains(QStringLiteral("u1")));
+    QCOMPARE(boxes.messages.first().text, text);
 }
 
 void TestTitleBarButtons::buttonsAskTheMainWindow_data() {

@@ -8,6 +8,7 @@
 #include "storagetestbed.h"
 #include "testbed.h"
 #include "testprogramdir.h"
+#include "toolbarsbase.h"
 #include "userinfo.h"
 
 #include <QAbstractButton>
@@ -48,6 +49,8 @@ class TestCloudDialogs : public QObject {
     void labelRefusals();
     void deletingALabelMovesItsDrawings();
     void renameRow();
+    void renameBoxesAskAfresh_data();
+    void renameBoxesAskAfresh();
     void renameRefusedWhenTaken_data();
     void renameRefusedWhenTaken();
     void widensAboutItsParentsCentre();
@@ -406,6 +409,39 @@ void TestCloudDialogs::renameRow() {
     rowButton(dialog.get(), 0, 5)->click();
     QCOMPARE(storedRecord(a)["fileName"].toString(), QStringLiteral("PLAN2.DWG"));
     QCOMPARE(renamed.at(1), (QVariantList{"plan.dwg", "PLAN2.DWG"}));
+}
+
+void TestCloudDialogs::renameBoxesAskAfresh_data() {
+    QTest::addColumn<bool>("row"); // the row's rename, else the label's
+    QTest::addColumn<QStringList>("box");
+    QTest::newRow("a drawing") << true << QStringList{"重命名", "文件重命名", ""};
+    QTest::newRow("a label") << false << QStringList{"修改标签", "请输入您的新标签名称", ""};
+}
+
+void TestCloudDialogs::renameBoxesAskAfresh() {
+    // The widget kit's text box, its field empty: the new name is typed whole.
+    QFETCH(bool, row);
+    QFETCH(QStringList, box);
+    const int work = addLabel("工作");
+    addRecord("a.dwg", work, "k/a.dwg");
+    auto dialog = openDialogAt("工作");
+    QStringList seen;
+    bool fromTheKit = false;
+    whenModalShown([&](QWidget *modal) {
+        auto *input = qobject_cast<QInputDialog *>(modal);
+        if (!input)
+            return;
+        seen << input->windowTitle() << input->labelText() << input->textValue();
+        fromTheKit = input->parentWidget() == ToolBarsBase::instance();
+        input->reject();
+    });
+    if (row)
+        rowButton(dialog.get(), 0, 5)->click();
+    else
+        dialog->findChild<QAbstractButton *>("toolButton_changelabelname")->click();
+    QCOMPARE(seen, box);
+    QVERIFY(fromTheKit);
+    QCOMPARE(columnTexts(table(dialog.get()), 0), QStringList{"a.dwg"});
 }
 
 void TestCloudDialogs::renameRefusedWhenTaken_data() {

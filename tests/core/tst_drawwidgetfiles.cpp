@@ -6,6 +6,7 @@
 #include "enginemodule.h"
 #include "ezdxf.h"
 #include "filesizelimit.h"
+#include "logcapture.h"
 #include "qaxwidget.h"
 #include "testprogramdir.h"
 #include "viewfixture.h"
@@ -40,6 +41,7 @@ class TestDrawWidgetFiles : public QObject {
     void cancelledDialogSavesNothing();
     void failedSaveIsReportedAndKeepsTheRecord();
     void saveOnAFullDiskSaysSoAndKeepsTheFile();
+    void saveThatCannotBackUpIsRefusedAndLogged();
     void unreadableFileIsReportedAndNeverOverwritten_data();
     void unreadableFileIsReportedAndNeverOverwritten();
     void pictureRecordAsksForADrawingPath();
@@ -300,7 +302,14 @@ void TestDrawWidgetFiles::failedSaveIsReportedAndKeepsTheRecord() {
     QVERIFY(view->openFileByPath(m_drawing));
     const FileParam before = view->GetFileParam();
     m_answer = tempFile(QStringLiteral("missing-folder/x.dxf"));
+    LogCapture log;
+    log.clear();
     QVERIFY(!view->saveFileSaveAs());
+    // The log says which file and why.
+    const QStringList failed = log.linesStartingWith(QStringLiteral("save failed: ") + m_answer + QStringLiteral(": "));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().size() > QString(QStringLiteral("save failed: ") + m_answer + QStringLiteral(": ")).size(),
+             qPrintable(failed.first()));
     QCOMPARE(m_messages->messages.size(), 1);
     QCOMPARE(m_messages->messages.first().icon, QMessageBox::Critical);
     QCOMPARE(m_messages->messages.first().title, QStringLiteral("错误"));
@@ -343,6 +352,37 @@ void TestDrawWidgetFiles::saveOnAFullDiskSaysSoAndKeepsTheFile() {
     QVERIFY2(m_messages->messages.first().text.startsWith(QStringLiteral("保存失败！")),
              qPrintable(m_messages->messages.first().text));
     QVERIFY(view->isModified());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+// Something in the backup's place that no save can replace (here a folder; in a shared folder,
+// another user's file): the drawing is never written over without its backup, the user is told,
+// and every refused save is logged with its reason.
+void TestDrawWidgetFiles::saveThatCannotBackUpIsRefusedAndLogged() {
+    const QString path = tempFile(QStringLiteral("shared.dxf"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_drawing, path));
+    const QString backup = path + QStringLiteral(".bak");
+    QVERIFY(QDir().mkpath(backup));
+    const auto removeBackup = qScopeGuard([backup] { QDir(backup).removeRecursively(); });
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    auto view = newView(ViewFixture::recordFor(path));
+    QVERIFY(view->openFileByPath(path));
+    m_messages->messages.clear();
+    LogCapture log;
+    log.clear();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        QVERIFY(!view->saveFile2Local());
+    QCOMPARE(m_messages->messages.size(), 2);
+    QVERIFY2(m_messages->messages.first().text.contains(QStringLiteral("无法创建备份文件")),
+             qPrintable(m_messages->messages.first().text));
+    const QStringList failed = log.linesStartingWith(QStringLiteral("save failed: ") + path + QStringLiteral(": "));
+    QCOMPARE(failed.size(), 2);
+    QVERIFY2(failed.first().contains(QStringLiteral("无法创建备份文件")), qPrintable(failed.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
 }

@@ -123,6 +123,41 @@ class TestCheckedFileWriter : public QObject {
         QVERIFY2(spool.errorString().contains("plan.dxf.bak"), qPrintable(spool.errorString()));
     }
 
+    // Another user never reads a partial file: the temporary is this user's alone while it is
+    // written, whatever bits the file gets at the commit.
+    void partialFileIsPrivateUntilTheCommit_data() {
+        QTest::addColumn<int>("how"); // 0 the bits of the file replaced, 1 given bits, 2 like a model
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("finalMode");
+        QTest::newRow("new file, umask 022") << 0 << false << 0644;
+        QTest::newRow("replacing a 0644 file") << 0 << true << 0644;
+        QTest::newRow("given 0664") << 1 << false << 0664;
+        QTest::newRow("like a 0644 model") << 2 << false << 0644;
+    }
+    void partialFileIsPrivateUntilTheCommit() {
+        QFETCH(int, how);
+        QFETCH(bool, exists);
+        QFETCH(int, finalMode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.dxf");
+        const QString model = dir.filePath("model.dxf");
+        QVERIFY(tw::writeFileChecked(model, "model", 0644).ok);
+        if (exists)
+            QVERIFY(tw::writeFileChecked(path, "old", 0644).ok);
+        const mode_t mask = ::umask(022);
+        tw::CheckedFileWriter w(path);
+        const bool opened = how == 2 ? w.openLike(model) : w.open(how == 1 ? 0664 : -1);
+        ::umask(mask);
+        QVERIFY(opened);
+        QVERIFY(w.write("partial"));
+        const QStringList partial = QDir(dir.path()).entryList({".plan.dxf.tmp-*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(partial.size(), 1);
+        QCOMPARE(modeOf(dir.filePath(partial.first())), 0600);
+        QVERIFY(w.commit());
+        QCOMPARE(modeOf(path), finalMode);
+        QCOMPARE(readAll(path), QByteArray("partial"));
+    }
+
     void missingFolderFails() {
         QTemporaryDir dir;
         const tw::WriteResult r = tw::writeFileChecked(dir.filePath("no/such/folder/x"), "x");

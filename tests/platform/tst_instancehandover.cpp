@@ -1,6 +1,7 @@
 #include "instancehandover.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ class TestInstanceHandOver : public QObject {
     void listenerThatNeverAcknowledges();
     void unfinishedFrameIsDropped();
     void staleSocketIsTakenOverLiveOneIsNot();
+    void endingInstanceTakesNoMoreDrawings();
     void closeRequestIsAnsweredAfterItsQuestions_data();
     void closeRequestIsAnsweredAfterItsQuestions();
     void closeRequestNobodyTakes_data();
@@ -165,6 +167,32 @@ void TestInstanceHandOver::staleSocketIsTakenOverLiveOneIsNot() {
     QVERIFY(!second.listen(&error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(sendWhileServing("/a.dwg", 5000), InstanceHandOver::SendResult::Delivered);
+}
+
+void TestInstanceHandOver::endingInstanceTakesNoMoreDrawings() {
+    QList<QByteArray> received;
+    InstanceHandOverServer server([&received](const QByteArray &bytes) { received << bytes; });
+    QVERIFY(server.listen());
+    QVERIFY(server.listenForCloseRequests([] { return true; }));
+    // A sender already connected when the end begins gets no acknowledgement: it opens the
+    // drawing itself.
+    QLocalSocket early;
+    early.connectToServer(server.path());
+    QVERIFY(early.waitForConnected(2000));
+    QCoreApplication::processEvents();
+    server.stopListening();
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(6, frame.data());
+    early.write(frame + "/a.dxf");
+    early.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(early.state(), QLocalSocket::UnconnectedState, 5000);
+    QCOMPARE(early.read(1), QByteArray());
+    // Later starts find nobody, on either socket.
+    QVERIFY(!QFileInfo::exists(server.path()));
+    QVERIFY(!QFileInfo::exists(InstanceHandOver::processSocketPath(QCoreApplication::applicationPid())));
+    QCOMPARE(sendWhileServing("/b.dxf", 2000), InstanceHandOver::SendResult::NoListener);
+    QTest::qWait(100);
+    QVERIFY(received.isEmpty());
 }
 
 void TestInstanceHandOver::closeRequestIsAnsweredAfterItsQuestions_data() {

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QInputDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,7 +28,6 @@ class TestToolBarsBase : public QObject {
     void realBoxesCarryChineseCaptions();
     void inputText_data();
     void inputText();
-    void inputTextOverADialogStartsThereWithItsText();
     void saveDwgFileName_data();
     void saveDwgFileName();
 };
@@ -211,33 +209,6 @@ void TestToolBarsBase::inputText() {
     QCOMPARE(kit->GetInputText(QStringLiteral("新建标签"), QStringLiteral("标签名称:")), result);
     QCOMPARE(seen, (QStringList{"新建标签", "标签名称:", "确定", "取消", ""}));
     QVERIFY(!kit->findChild<QInputDialog *>());
-}
-
-void TestToolBarsBase::inputTextOverADialogStartsThereWithItsText() {
-    // A rename asked from a dialog far from the screen's corner opens over that dialog, its
-    // field holding the current name.
-    QDialog owner;
-    owner.setGeometry(700, 400, 600, 300);
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    QString seen;
-    QPoint centre;
-    QTimer::singleShot(0, &owner, [&] {
-        auto *dialog = owner.findChild<QInputDialog *>();
-        if (!dialog || !dialog->isVisible()) {
-            closeModalWindow();
-            return;
-        }
-        seen = dialog->textValue();
-        centre = dialog->frameGeometry().center();
-        dialog->accept();
-    });
-    QCOMPARE(ToolBarsBase::instance()->GetInputText(QStringLiteral("重命名"), QStringLiteral("文件重命名"),
-                                                    QStringLiteral("plan.dwg"), &owner),
-             QStringLiteral("plan.dwg"));
-    QCOMPARE(seen, QStringLiteral("plan.dwg"));
-    QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 4,
-             qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestToolBarsBase::saveDwgFileName_data() {

@@ -67,7 +67,7 @@ class TestSignInWindow : public QObject {
     void wrongPasswordChangesNothing();
     void failedUserInformationLeavesTheWindowOpen();
     void showingTwiceDoesNotReload();
-    void failedPageLoadsAgainWhenShownCentredWithATitle();
+    void failedPageLoadsAgainWhenShownCentred();
     void closingTheWindow_data();
     void closingTheWindow();
     void clearUserInfoFromThePage();
@@ -186,6 +186,8 @@ void TestSignInWindow::loadsTheLoopbackPageWithTheBridge() {
     QVERIFY(QFile::exists(m_dataMarker));
     QCOMPARE(m_window->objectName(), QStringLiteral("LoginInterfaceWidget"));
     QCOMPARE(m_window->size(), QSize(900, 530));
+    // Two blanks: the window shows the page's own heading, not a title of its own.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("  "));
     QVERIFY(m_window->isWindow());
     QVERIFY(m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -292,7 +294,7 @@ void TestSignInWindow::showingTwiceDoesNotReload() {
     QVERIFY(m_window->isVisible());
 }
 
-void TestSignInWindow::failedPageLoadsAgainWhenShownCentredWithATitle() {
+void TestSignInWindow::failedPageLoadsAgainWhenShownCentred() {
     // The platform drops the page's requests while a window is made: its first load fails.
     QVERIFY(m_testbed->fault(QStringLiteral("/login"), QStringLiteral("close"), 0));
     LoginInterfaceWidget window;
@@ -303,13 +305,12 @@ void TestSignInWindow::failedPageLoadsAgainWhenShownCentredWithATitle() {
     QCOMPARE(finished.last().first().toBool(), false);
 
     // Shown once the platform answers again: the page is loaded again, and the window is centred
-    // on the screen with a title of its own.
+    // on the screen.
     QVERIFY(m_testbed->reset());
     finished.clear();
     window.showDlg();
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.last().first().toBool(), true);
-    QCOMPARE(window.windowTitle(), QStringLiteral("登录"));
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2((window.geometry().center() - centre).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(window.geometry().center().x()).arg(window.geometry().center().y())));

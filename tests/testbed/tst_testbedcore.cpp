@@ -12,6 +12,7 @@ class TestTestbedCore : public QObject {
 private slots:
     void logsRequestsAndInjectsFaults();
     void configReadsBackThroughTheProgramsReader();
+    void plantedLinksAreNotWrittenThrough();
 };
 
 void TestTestbedCore::logsRequestsAndInjectsFaults() {
@@ -53,6 +54,39 @@ void TestTestbedCore::configReadsBackThroughTheProgramsReader() {
     // Whatever sections the services contribute, the file must be a JSON object once descrambled.
     const QString text = ReadConfigFile();
     QVERIFY(QJsonDocument::fromJson(text.toUtf8()).isObject());
+}
+
+void TestTestbedCore::plantedLinksAreNotWrittenThrough() {
+    // Another local user, where the platform writes its port and its records, has put links to a
+    // file of the user running it: at the files' names and at the names their temporaries had.
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QFile precious(victim);
+    QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write("precious") == 8);
+    precious.close();
+    const QString port = dir.filePath(QStringLiteral("port"));
+    const QString data = dir.filePath(QStringLiteral("platform.json"));
+    for (const QString &path : {port, data, port + QStringLiteral(".tmp"), data + QStringLiteral(".tmp")})
+        QVERIFY(QFile::link(victim, path));
+
+    Testbed testbed({QStringLiteral("--port-file"), port, QStringLiteral("--data-file"), data});
+    QVERIFY2(testbed.isRunning(), qPrintable(testbed.error()));
+    QVERIFY(testbed.reset()); // the platform keeps its records
+    const auto regularPrivateFile = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+               (info.st_mode & 07777) == 0600;
+    };
+    QTRY_VERIFY(regularPrivateFile(port));
+    QVERIFY(regularPrivateFile(data));
+    QFile portFile(port);
+    QVERIFY(portFile.open(QIODevice::ReadOnly));
+    QCOMPARE(portFile.readAll().trimmed().toInt(), QUrl(testbed.baseUrl()).port());
+    QFile records(data);
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(records.readAll()).isObject());
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("precious"));
 }
 
 QTEST_GUILESS_MAIN(TestTestbedCore)
