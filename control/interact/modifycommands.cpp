@@ -100,7 +100,7 @@ class OffsetCommand : public ModifyCommand {
         case Step::Object:
             return askObject(QStringLiteral("选择要偏移的对象:"));
         case Step::Side:
-            return askPoint(QStringLiteral("指定要在那一侧上偏移的点:"));
+            return askPoint(QStringLiteral("指定要在哪一侧上偏移的点:"));
         }
     }
 
