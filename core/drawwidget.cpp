@@ -330,9 +330,11 @@ void DrawWidget::on_axWidget_OpenFileComplete() {
 }
 
 void DrawWidget::on_axWidget_CommandEnded(QString sCmdName) {
-    // The commands that change the layer table: the layer manager, and the markups, which make
-    // the markup layer or switch it on or off. The layer panel then shows the layers anew.
-    static const QStringList changeLayers{"VxLayerManager", "OpenOrCloseLayer", "_Revcloud",     "ET_Pencil",
+    // The commands that change the layer table: the layer manager, the layer commands of the
+    // selected objects, and the markups, which make the markup layer or switch it on or off. The
+    // layer panel then shows the layers anew.
+    static const QStringList changeLayers{"VxLayerManager", "LAYISO",        "LAYFRZ",       "LAYLCK",
+                                          "LAYMCUR",        "OpenOrCloseLayer", "_Revcloud", "ET_Pencil",
                                           "ET_Arrow",       "ET_CoorDinate",    "ET_CircleMark", "ET_MatrixMark"};
     if (changeLayers.contains(sCmdName))
         emit updateLayerSig();

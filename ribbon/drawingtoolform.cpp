@@ -80,14 +80,15 @@ const SmallButton kButtons[] = {
     "\n通过绘制矩形创建修订云线\n\n您可以通过指定的两个角点创建线的修订云线，也可以将闭合对象转换为修订云线" \
     "。使用修订云线亮显要查看的图形部分."
 
-// Only the rectangular cloud has a command; the other two are listed and run nothing.
+// One command for the three clouds, each started with its own kind (the last kind is the command's
+// default, so the rectangle says it too).
 const RibbonVariant kRevCloudVariants[] = {
     {"RevCloudBtn", QT_TRANSLATE_NOOP("DrawingToolForm", "矩形"), "Rectangular_revision_cloud_small.svg",
-     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_FULL), 125},
+     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_FULL), 125, false, "R"},
     {"polygonCloudBtn", QT_TRANSLATE_NOOP("DrawingToolForm", "多边形"), "duobianxing.svg",
-     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_PLAIN), kNoCommand},
+     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_PLAIN), 125, false, "P"},
     {"SKETCHCloudBtn", QT_TRANSLATE_NOOP("DrawingToolForm", "徒手画"), "tushouhua.svg",
-     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_PLAIN), kNoCommand},
+     QT_TRANSLATE_NOOP("DrawingToolForm", TW_REVCLOUD_TIP_PLAIN), 125, false, "F"},
 };
 } // namespace
 

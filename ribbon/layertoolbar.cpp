@@ -21,6 +21,11 @@ namespace {
 constexpr int kLayerManagerCommand = 36;
 constexpr int kAllLayersOnCommand = 37;
 constexpr int kSelectedLayersOffCommand = 38;
+// The engine's commands of the selected objects' layers: no command code names them.
+const char kIsolateLayersCommand[] = "LAYISO";
+const char kFreezeLayersCommand[] = "LAYFRZ";
+const char kLockLayersCommand[] = "LAYLCK";
+const char kMakeLayerCurrentCommand[] = "LAYMCUR";
 
 // Counts the published layers over the whole run, for the log.
 int g_publishedLayers = 0;
@@ -235,6 +240,26 @@ void LayerToolBar::on_toolButton_layoff_clicked() {
 
 void LayerToolBar::on_toolButton_layAllOn_clicked() {
     runLayerCommand(kAllLayersOnCommand);
+}
+
+void LayerToolBar::runLayerPickCommand(const char *name) {
+    callCommand([name](ExeCommand *executor) { executor->ExecuteCommandString(QString::fromLatin1(name)); });
+}
+
+void LayerToolBar::on_toolButton_layIsolate_clicked() {
+    runLayerPickCommand(kIsolateLayersCommand);
+}
+
+void LayerToolBar::on_toolButton_freeze_clicked() {
+    runLayerPickCommand(kFreezeLayersCommand);
+}
+
+void LayerToolBar::on_toolButton_LayLocking_clicked() {
+    runLayerPickCommand(kLockLayersCommand);
+}
+
+void LayerToolBar::on_toolButton_SetToCurrent_clicked() {
+    runLayerPickCommand(kMakeLayerCurrentCommand);
 }
 
 void LayerToolBar::on_toolButton_unIsolate_clicked() {

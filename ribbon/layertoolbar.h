@@ -13,8 +13,9 @@ namespace ZoDivoZLib {
 class IVxDrawLayerTableRecord;
 }
 
-// The layer panel: the layer manager, switching layers off and on, thawing and unlocking them,
-// and the current layer's name on the button that opens the layer list. It keeps the layer list
+// The layer panel: the layer manager, switching layers off and on, isolating, freezing, locking,
+// thawing and unlocking them, making the selected object's layer current, and the current layer's
+// name on the button that opens the layer list. It keeps the layer list
 // filled (ClearLayerSig, then one updateLayerListSignal per layer) and applies what its rows
 // report. With no drawing open it reads and writes no layer: the list is emptied and every edit
 // does nothing.
@@ -48,6 +49,13 @@ class LayerToolBar : public ToolBaseWidget {
     void on_toolButton_unIsolate_clicked();
     void on_toolButton_unfreeze_clicked();
     void on_toolButton_unLocking_clicked();
+    // Isolate, freeze or lock the selected objects' layers, or make the selected object's layer
+    // current: engine commands that ask for the objects when none is selected. The list follows
+    // when the command ends (the view reports a layer change).
+    void on_toolButton_layIsolate_clicked();
+    void on_toolButton_freeze_clicked();
+    void on_toolButton_LayLocking_clicked();
+    void on_toolButton_SetToCurrent_clicked();
     void on_toolButton_layerProperty_clicked();
     void on_toolButton_quicksetting_clicked();
     void LayerIsOnOffChangedSlot(QString qsname, bool ison);
@@ -69,6 +77,8 @@ class LayerToolBar : public ToolBaseWidget {
     void InitToolTips();
     // Runs a command code on the current drawing and redraws it, then rebuilds the list.
     void runLayerCommand(int code);
+    // Starts an engine command of the selected objects' layers by its name.
+    void runLayerPickCommand(const char *name);
     // Writes one state to every layer of the current drawing, then rebuilds the list.
     void writeEveryLayer(const std::function<void(ZoDivoZLib::IVxDrawLayerTableRecord *)> &write);
     // Writes one state to the named layer, then rebuilds the list.

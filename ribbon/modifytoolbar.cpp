@@ -103,19 +103,19 @@ const RibbonVariant kFilletVariants[] = {
      98},
 };
 
-// Both arrays run the same command; the control asks which kind.
+// Both arrays run the same command, each with its own kind.
 const RibbonVariant kArrayVariants[] = {
     {"RectangleArray", QT_TRANSLATE_NOOP("ModifyToolBar", "矩形阵列"), "Array.svg",
      QT_TRANSLATE_NOOP(
          "ModifyToolBar",
          "矩形阵列(ARRAY)\n按任意行、列和层级组合分部对象副本。\n\n创建选定对象的副本的行和阵列。 "),
-     92},
+     92, false, "R"},
     {"RingArray", QT_TRANSLATE_NOOP("ModifyToolBar", "环形阵列"), "array/huanxingzhenlie_small.svg",
      QT_TRANSLATE_NOOP(
          "ModifyToolBar",
          "“环形阵列”上下文菜单提供完整范围的设置，用于对间距、项目数和阵列中的层级进行调整。您也可以在选定"
          "的环形阵列上使用夹点来更改阵列配置。 "),
-     92},
+     92, false, "PO"},
 };
 
 const QSize kPanelSize(268, 112);

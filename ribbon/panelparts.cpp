@@ -65,8 +65,11 @@ void runOnClick(QToolButton *button, ToolBaseWidget *panel, int code) {
     });
 }
 
-std::function<void(ExeCommand *)> runCode(int code) {
-    return [code](ExeCommand *executor) { executor->ExecuteCommandById(code); };
+std::function<void(ExeCommand *)> runCode(int code, const char *option) {
+    return [code, option](ExeCommand *executor) {
+        if (executor->ExecuteCommandById(code) && option)
+            executor->SendInput(QString::fromLatin1(option));
+    };
 }
 
 } // namespace PanelParts

@@ -41,17 +41,19 @@ QToolButton *titleButton(QWidget *panel, const QString &text, QWidget *page, QSi
 // nothing.
 void runOnClick(QToolButton *button, ToolBaseWidget *panel, int code);
 
-// A command function that runs one command code on the executor it is given.
-std::function<void(ExeCommand *)> runCode(int code);
+// A command function that runs one command code on the executor it is given; with an `option`,
+// the option follows as input once the command has started (never when it did not: the option
+// alone would be taken for a command, "P" for pan).
+std::function<void(ExeCommand *)> runCode(int code, const char *option = nullptr);
 
 // A command function that, when it runs, reads the split button's current key and runs the
-// code bound to it; a key without a code runs nothing.
+// code bound to it, with the variant's option; a key without a code runs nothing.
 template <typename SplitButton>
 std::function<void(ExeCommand *)> runCurrentVariant(SplitButton *button, VariantList variants) {
     return [button, variants](ExeCommand *executor) {
-        const int code = variants.codeFor(button->CurrentActionName());
-        if (code != kNoCommand)
-            runCode(code)(executor);
+        const RibbonVariant *variant = variants.find(button->CurrentActionName());
+        if (variant && variant->code != kNoCommand)
+            runCode(variant->code, variant->option)(executor);
     };
 }
 

@@ -20,13 +20,14 @@ void addAll(Button *button, const char *context, const QString &iconFolder, Vari
 }
 } // namespace
 
-int VariantList::codeFor(const QString &key) const {
+const RibbonVariant *VariantList::find(const QString &key) const {
     for (const RibbonVariant &variant : *this) {
         if (key == QLatin1String(variant.key))
-            return variant.code;
+            return &variant;
     }
-    return kNoCommand;
+    return nullptr;
 }
+
 
 void addVariants(HorizontalMenuButton *button, const char *context, const QString &iconFolder,
                  VariantList variants) {

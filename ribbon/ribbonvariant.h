@@ -19,6 +19,9 @@ struct RibbonVariant {
     const char *toolTip;
     int code;
     bool separatorBefore = false;
+    // Handed to the command once it has started, as typed at its first prompts: the variant's own
+    // kind of a command that offers several (a polygonal cloud, a polar array). Null: none.
+    const char *option = nullptr;
 };
 
 // A panel's fixed table of variants for one split button, in menu order.
@@ -29,8 +32,8 @@ class VariantList {
 
     const RibbonVariant *begin() const { return m_first; }
     const RibbonVariant *end() const { return m_first + m_count; }
-    // The code of the first variant whose key equals `key` exactly; kNoCommand when none does.
-    int codeFor(const QString &key) const;
+    // The first variant whose key equals `key` exactly; null when none does.
+    const RibbonVariant *find(const QString &key) const;
 
   private:
     const RibbonVariant *m_first;

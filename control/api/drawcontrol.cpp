@@ -355,6 +355,16 @@ void DrawControl::setLastPoint(const QPointF &point) {
     m_input->lastPoint = point;
 }
 
+// An id of the drawing that was replaced since names nothing in this one.
+CommandContext::DrawnCurve DrawControl::lastDrawnCurve() const {
+    return m_input->lastDrawnGeneration == drawingGeneration() ? m_input->lastDrawn : DrawnCurve();
+}
+
+void DrawControl::setLastDrawnCurve(cad::ObjectId id, const QPointF &end) {
+    m_input->lastDrawn = {id, end};
+    m_input->lastDrawnGeneration = drawingGeneration();
+}
+
 void DrawControl::message(const QString &line) {
     m_commandLine->message(line);
 }

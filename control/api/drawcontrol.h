@@ -164,6 +164,8 @@ class DrawControl : public QWidget, public CommandContext {
     QPointF cursorWorld() const override;
     QPointF lastPoint() const override;
     void setLastPoint(const QPointF &point) override;
+    DrawnCurve lastDrawnCurve() const override;
+    void setLastDrawnCurve(cad::ObjectId id, const QPointF &end) override;
     void message(const QString &line) override;
     void failure(const QString &line) override;
     void zoomWindow(const QRectF &world) override;

@@ -8,6 +8,8 @@
 struct InputState {
     SelectionGesture gesture; // picking while no command runs
     QPointF lastPoint;        // the last point given to any command ("@" is relative to it)
+    CommandContext::DrawnCurve lastDrawn; // the last line, arc or polyline drawn ...
+    quint64 lastDrawnGeneration = 0;      // ... in this drawing
     CommandPreview preview;   // what the running command shows at the cursor
 };
 

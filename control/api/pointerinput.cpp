@@ -66,6 +66,12 @@ void PointerInput::onMouseMoved(const QPointF &world, Qt::MouseButtons buttons) 
     events->raise([events, text, world] { emit events->SetTipCoord(text, world.x(), world.y(), 0.0); });
     if (InteractiveCommand *command = runningInteractive(m_parts.commands)) {
         command->pointerMoved(world, buttons);
+        // A move may end a command (a free-hand cloud closing on its start): it ends as after a click.
+        if (command->isFinished()) {
+            m_parts.commands.deliver([](Command &) {});
+            m_parts.session.settle(QString(), false);
+            return;
+        }
         m_parts.state.preview = command->preview(m_parts.view->cursorWorld());
     } else {
         m_parts.state.gesture.move(world);

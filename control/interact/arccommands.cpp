@@ -2,6 +2,8 @@
 // start, a second point, its centre, its end, an included angle, a chord length, a start direction
 // or a radius.
 #include "commanddispatcher.h"
+#include "curvepath.h"
+#include "document.h"
 #include "drawcommands.h"
 #include "drawgeometry.h"
 #include "interactivecommand.h"
@@ -25,9 +27,10 @@ class ArcCommand : public InteractiveCommand {
     // three-point arc. Center / StartAfterCenter: centre and start in either order. CenteredEnd,
     // CenteredAngle, CenteredChord: the last step once centre and start are known. EndAfterStart:
     // the end point. EndsCenter, EndsAngle, EndsDirection, EndsRadius: the last step once start
-    // and end are known.
+    // and end are known. ContinuedEnd: the end of an arc going on from the last line or arc drawn.
     enum class Step {
         Start,
+        ContinuedEnd,
         Second,
         ThreeEnd,
         Center,
@@ -84,6 +87,15 @@ class ArcCommand : public InteractiveCommand {
         }
     }
     void onValue(double value) override { finishWith(arcOf(value)); }
+    // Enter at Vx_Arc's first prompt: on from the end of the last line or arc drawn, tangent to it.
+    void onEnter() override {
+        if (m_step != Step::Start || !free())
+            return finish();
+        if (!continuation(&m_start, &m_direction))
+            return refuse(QStringLiteral("没有可继续的直线或圆弧。"));
+        m_haveStart = true;
+        go(Step::ContinuedEnd);
+    }
     void onKeyword(const QString &key) override {
         switch (m_step) {
         case Step::Start:
@@ -127,6 +139,10 @@ class ArcCommand : public InteractiveCommand {
             return {makeEntity(cad::LineGeom{m_start, point})};
         case Step::StartAfterCenter:
             return {makeEntity(cad::LineGeom{m_center, point})};
+        case Step::ContinuedEnd:
+            if (const auto arc = arcAt(point))
+                return {makeEntity(*arc)};
+            return {};
         default:
             if (const auto arc = arcAt(point))
                 return {makeEntity(*arc), makeEntity(cad::LineGeom{base(), point})};
@@ -141,6 +157,8 @@ class ArcCommand : public InteractiveCommand {
         switch (m_step) {
         case Step::ThreeEnd:
             return arcThrough(m_start, m_second, point);
+        case Step::ContinuedEnd:
+            return arcByEndsDirection(m_start, point, m_direction);
         case Step::CenteredEnd:
             return arcByEndsCenter(m_start, point, m_center);
         case Step::EndsCenter:
@@ -189,8 +207,32 @@ class ArcCommand : public InteractiveCommand {
     void finishWith(const std::optional<cad::ArcGeom> &arc) {
         if (!arc)
             return refuse(QStringLiteral("圆弧不存在。"));
-        addEntity(*arc);
+        // Drawn from its start point round to its other end, whichever way the arc itself runs.
+        const QPointF a = polar(arc->center, arc->radius, arc->startAngle);
+        const QPointF b = polar(arc->center, arc->radius, arc->endAngle);
+        if (const cad::ObjectId id = addEntity(*arc))
+            context().setLastDrawnCurve(id, distance(a, m_start) <= distance(b, m_start) ? b : a);
         finish();
+    }
+    // Where the last line, arc or polyline drawn ends (the end it was drawn to) and the direction
+    // it leaves there; false when there is none (none drawn, or erased or undone since).
+    bool continuation(QPointF *end, double *direction) const {
+        auto lock = context().drawingLock();
+        const cad::Document *doc = context().document();
+        const CommandContext::DrawnCurve drawn = context().lastDrawnCurve();
+        const cad::Entity *last =
+            doc && doc->ownerOf(drawn.id) == context().currentSpace() ? doc->entity(drawn.id) : nullptr;
+        const std::optional<cad::CurvePath> path = last ? cad::CurvePath::of(*last) : std::nullopt;
+        if (!path)
+            return false;
+        // At its start the curve is left going backwards.
+        const bool atStart = distance(drawn.end, path->startPoint()) < distance(drawn.end, path->endPoint());
+        const QPointF along = atStart ? -path->derivativeAt(0) : path->derivativeAt(path->end());
+        if (along.isNull())
+            return false;
+        *end = atStart ? path->startPoint() : path->endPoint();
+        *direction = angleOf(QPointF(), along);
+        return true;
     }
     // Input that gives no arc: said, and the same step asked again.
     void refuse(const QString &why) {
@@ -226,6 +268,8 @@ class ArcCommand : public InteractiveCommand {
         case Step::Start:
             return askPoint(free() ? QStringLiteral("指定圆弧的起点或 [圆心(C)]:")
                                    : QStringLiteral("指定圆弧的起点:"));
+        case Step::ContinuedEnd:
+            return askPoint(QStringLiteral("指定圆弧的端点:"), m_start);
         case Step::Second:
             return askPoint(QStringLiteral("指定圆弧的第二个点或 [圆心(C)/端点(E)]:"), m_start);
         case Step::ThreeEnd:
@@ -262,6 +306,7 @@ class ArcCommand : public InteractiveCommand {
     Step m_step = Step::Start;
     bool m_haveStart = false;
     QPointF m_start, m_second, m_center, m_end;
+    double m_direction = 0; // a continued arc's start direction, in degrees
 };
 
 } // namespace

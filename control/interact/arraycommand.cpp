@@ -7,6 +7,7 @@
 #include "entitytransform.h"
 
 #include <QtMath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,16 @@ class ArrayCommand : public CurveEditCommand {
     void start() override { askObjects(); }
 
     bool input(const QString &text) override {
+        // The kind given before the objects, as the ribbon's rectangular and polar arrays give it: the
+        // question is not asked again once they are selected.
+        if (asking() == Ask::Selection) {
+            const QString kind = text.trimmed().toUpper();
+            if (kind == QLatin1String("R") || kind == QLatin1String("PO")) {
+                m_polarGiven = kind == QLatin1String("PO");
+                message(*m_polarGiven ? QStringLiteral("类型 = 环形") : QStringLiteral("类型 = 矩形"));
+                return true;
+            }
+        }
         // A number where the row spacing may also be given as a unit cell's corner.
         if (m_step == Step::RowSpacing) {
             const ParsedInput in = parseInput(text);
@@ -64,6 +75,10 @@ class ArrayCommand : public CurveEditCommand {
             box.add(extentsOf(id));
         m_reference = box.valid ? box.center() : QPointF();
         clearPickFirst();
+        if (m_polarGiven) {
+            s_polar = *m_polarGiven;
+            return go(s_polar ? Step::Center : Step::Rows);
+        }
         go(Step::Kind);
     }
     void onKeyword(const QString &key) override {
@@ -291,6 +306,7 @@ class ArrayCommand : public CurveEditCommand {
     static inline double s_rowSpacing = 0, s_columnSpacing = 0, s_angle = 0, s_fill = 360;
     static inline bool s_rotateItems = true;
     Step m_step = Step::Kind;
+    std::optional<bool> m_polarGiven; // R or PO typed while the objects were asked
     QVector<cad::ObjectId> m_ids;
     QVector<cad::Entity> m_values;
     QPointF m_reference; // where a row, column or item of the selection is measured from

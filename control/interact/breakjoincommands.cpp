@@ -4,6 +4,7 @@
 #include "curveedit.h"
 #include "curveeditcommand.h"
 #include "document.h"
+#include "selectionquery.h"
 
 #include <QSet>
 
@@ -66,7 +67,7 @@ class BreakCommand : public CurveEditCommand {
         m_step = step;
         switch (step) {
         case Step::Object:
-            return askObject(QStringLiteral("选择对象:"));
+            return askObject(QStringLiteral("选择对象:"), selectionquery::isCurve);
         case Step::Second:
             return askPoint(QStringLiteral("指定第二个打断点 或 [第一点(F)]:"));
         case Step::First:
@@ -183,11 +184,11 @@ class JoinCommand : public CurveEditCommand {
         m_step = step;
         switch (step) {
         case Step::Source:
-            return askObjects(QStringLiteral("选择源对象或要一次合并的多个对象:"));
+            return askObjects(QStringLiteral("选择源对象或要一次合并的多个对象:"), selectionquery::isCurve);
         case Step::Others:
-            return askSelection(QStringLiteral("选择要合并的对象:"));
+            return askSelection(QStringLiteral("选择要合并的对象:"), selectionquery::isCurve);
         case Step::Close:
-            return askSelection(QStringLiteral("选择要合并的对象或 [闭合(L)]:"));
+            return askSelection(QStringLiteral("选择要合并的对象或 [闭合(L)]:"), selectionquery::isCurve);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "drawgeometry.h"
 #include "modifycommand.h"
 #include "tangentcircle.h"
+#include "selectionquery.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ class CircleCommand : public ModifyCommand {
         case Step::ThreeThird:
             return askPoint(QStringLiteral("指定圆上的第三个点:"), m_points.last());
         case Step::TangentFirst:
-            return askObject(QStringLiteral("指定对象与圆的第一个切点:"));
+            return askObject(QStringLiteral("指定对象与圆的第一个切点:"), selectionquery::isCurve);
         case Step::TangentSecond:
-            return askObject(QStringLiteral("指定对象与圆的第二个切点:"));
+            return askObject(QStringLiteral("指定对象与圆的第二个切点:"), selectionquery::isCurve);
         case Step::TangentRadius:
             return askDistance(s_radius > 0 ? QStringLiteral("指定圆的半径 <%1>:").arg(s_radius, 0, 'f', 4)
                                             : QStringLiteral("指定圆的半径:"),

@@ -45,6 +45,18 @@ class CommandContext {
     // The last point given to any command ("@" input is relative to it).
     virtual QPointF lastPoint() const { return {}; }
     virtual void setLastPoint(const QPointF &point) { Q_UNUSED(point); }
+    // The line, arc or polyline a drawing command drew last in this drawing and the point it was
+    // drawn to (an arc's Enter goes on from there); id kNoObject when none. Whether it is still
+    // there, and where it lies now, is for the caller to see.
+    struct DrawnCurve {
+        cad::ObjectId id = cad::kNoObject;
+        QPointF end;
+    };
+    virtual DrawnCurve lastDrawnCurve() const { return {}; }
+    virtual void setLastDrawnCurve(cad::ObjectId id, const QPointF &end) {
+        Q_UNUSED(id);
+        Q_UNUSED(end);
+    }
 
     // A line for the command-line history.
     virtual void message(const QString &line) { Q_UNUSED(line); }

@@ -126,6 +126,11 @@ const QStringList &engineCommandNames() {
         "ET_CircleMark",
         "ET_MatrixMark",
         "OpenOrCloseLayer",
+        // The engine's own, beyond the program's command codes: the layer panel sends them by name.
+        "LAYISO",
+        "LAYFRZ",
+        "LAYLCK",
+        "LAYMCUR",
     };
     return names;
 }

@@ -55,11 +55,11 @@ class CornerCommand : public CurveEditCommand {
         m_step = step;
         switch (step) {
         case Step::First:
-            return askObject(firstPrompt());
+            return askObject(firstPrompt(), selectionquery::isCurve);
         case Step::Second:
-            return askObject(secondPrompt());
+            return askObject(secondPrompt(), selectionquery::isCurve);
         case Step::Polyline:
-            return askObject(polylinePrompt());
+            return askObject(polylinePrompt(), selectionquery::isCurve);
         case Step::TrimMode:
             return askKeyword(QStringLiteral("输入修剪模式选项 [修剪(T)/不修剪(N)] <%1>:")
                                   .arg(s_trim ? QStringLiteral("修剪") : QStringLiteral("不修剪")));
@@ -135,8 +135,9 @@ class CornerCommand : public CurveEditCommand {
         {
             auto lock = context().drawingLock();
             if (const cad::Document *doc = context().document())
-                id = selectionquery::pick(*doc, context().currentSpace(), point,
-                                          context().apertureRadius() * context().pixelSize());
+                id = selectionquery::pickPreferring(*doc, context().currentSpace(), point,
+                                                    context().apertureRadius() * context().pixelSize(),
+                                                    selectionquery::isCurve);
         }
         cad::Entity second;
         if (!id || !value(id, &second))

@@ -3,6 +3,7 @@
 // DIMENSION entity with its picture block in the current dimension style; the dimension line follows
 // the cursor until it is placed.
 #include "commanddispatcher.h"
+#include "curvepath.h"
 #include "dimensionblock.h"
 #include "document.h"
 #include "drawcommands.h"
@@ -10,6 +11,7 @@
 #include "interactivecommand.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,10 +59,47 @@ bool straightPiece(const cad::Entity &e, const QPointF &picked, QPointF *a, QPoi
     return best >= 0;
 }
 
+// The circle of the round piece of an object nearest to where it was picked: a circle, an arc, or an
+// arc segment of a polyline (a fillet inside it); false when that piece is straight or there is none.
+bool roundPiece(const cad::Entity &e, const QPointF &picked, QPointF *center, double *radius) {
+    if (const auto *c = e.as<cad::CircleGeom>()) {
+        *center = c->center;
+        *radius = c->radius;
+        return c->radius > 0;
+    }
+    if (const auto *a = e.as<cad::ArcGeom>()) {
+        *center = a->center;
+        *radius = a->radius;
+        return a->radius > 0;
+    }
+    if (!e.as<cad::PolylineGeom>())
+        return false;
+    const std::optional<cad::CurvePath> path = cad::CurvePath::of(e);
+    if (!path)
+        return false;
+    const double t = path->nearestParam(picked);
+    const int span = std::clamp(int(std::floor(t)), 0, path->spans().size() - 1);
+    const cad::PathSpan &piece = path->spans()[span];
+    if (!piece.isArc || !(piece.radius > 0))
+        return false;
+    *center = piece.center;
+    *radius = piece.radius;
+    return true;
+}
+
 // What each pick step looks for among the objects under the cursor (a hatch or a dimension lying
 // over a circle's edge must not hide the circle).
 bool isRound(const cad::Entity &e) {
-    return e.as<cad::CircleGeom>() || e.as<cad::ArcGeom>();
+    if (e.as<cad::CircleGeom>() || e.as<cad::ArcGeom>())
+        return true;
+    const auto *pl = e.as<cad::PolylineGeom>();
+    if (!pl)
+        return false;
+    for (const cad::PolylineVertex &v : pl->vertices) {
+        if (v.bulge != 0)
+            return true;
+    }
+    return false;
 }
 bool hasStraightPiece(const cad::Entity &e) {
     return e.as<cad::LineGeom>() || e.as<cad::PolylineGeom>();
@@ -329,7 +368,8 @@ class LinearDimensionCommand : public DimensionCommand {
     bool m_askingRotation = false;
 };
 
-// _DrawRadialDimension and _DrawDiametricDimension: a circle or arc, then where the dimension line
+// _DrawRadialDimension and _DrawDiametricDimension: a circle, an arc or a polyline's arc segment, then
+// where the dimension line
 // points (inside the curve: across it; outside: a leader out to the text).
 class RadialDimensionCommand : public DimensionCommand {
   public:
@@ -342,22 +382,14 @@ class RadialDimensionCommand : public DimensionCommand {
     void start() override { askPick(QStringLiteral("选择圆弧或圆:"), isRound); }
 
   protected:
-    void onPick(cad::ObjectId id, const QPointF &) override {
+    void onPick(cad::ObjectId id, const QPointF &picked) override {
         bool curve = false;
         {
             auto lock = context().drawingLock();
             const cad::Entity *e = context().document() ? context().document()->entity(id) : nullptr;
-            if (const auto *c = e ? e->as<cad::CircleGeom>() : nullptr) {
-                m_center = c->center;
-                m_radius = c->radius;
-                curve = true;
-            } else if (const auto *a = e ? e->as<cad::ArcGeom>() : nullptr) {
-                m_center = a->center;
-                m_radius = a->radius;
-                curve = true;
-            }
+            curve = e && roundPiece(*e, picked, &m_center, &m_radius);
         }
-        if (!curve || !(m_radius > 0)) {
+        if (!curve) {
             fail(QStringLiteral("对象不是圆或圆弧。"));
             return askPick(QStringLiteral("选择圆弧或圆:"), isRound);
         }

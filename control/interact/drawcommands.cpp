@@ -15,4 +15,5 @@ void registerInteractiveCommands(CommandDispatcher &dispatcher) {
     registerModifyCommands(dispatcher);
     registerMarkupCommands(dispatcher);
     registerDimensionCommands(dispatcher);
+    registerLayerPickCommands(dispatcher);
 }

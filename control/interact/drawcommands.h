@@ -4,7 +4,8 @@ class CommandDispatcher;
 
 // Registers the engine's interactive commands: drawing (lines, polylines, rectangles, polygons,
 // circles, arcs, ellipses, splines, revision clouds, points, texts), measuring along objects and
-// between points, the view commands that take points (window zoom, pan) and undo/redo.
+// between points, the view commands that take points (window zoom, pan), undo/redo, and isolating,
+// freezing, locking or making current the layers of objects.
 void registerInteractiveCommands(CommandDispatcher &dispatcher);
 
 // The parts, one per file.
@@ -22,3 +23,4 @@ void registerUndoCommands(CommandDispatcher &dispatcher);
 void registerModifyCommands(CommandDispatcher &dispatcher); // erase, move ... clipboard (modifycommands.cpp)
 void registerMarkupCommands(CommandDispatcher &dispatcher); // the review markups and showing them
 void registerDimensionCommands(CommandDispatcher &dispatcher);
+void registerLayerPickCommands(CommandDispatcher &dispatcher); // the selected objects' layers

@@ -39,6 +39,7 @@ void InteractiveCommand::ask(Ask kind, const QString &prompt, std::optional<QPoi
     m_plain = false;
     m_corners.reset();
     m_keywords = kind == Ask::Text ? QVector<PromptKeyword>() : promptKeywords(prompt);
+    m_pickWanted = nullptr;
     m_gesture.reset();
     setPrompt(prompt);
 }
@@ -91,8 +92,9 @@ void InteractiveCommand::askOppositeCorner() {
     m_corners = step; // the same step goes on
 }
 
-void InteractiveCommand::askSelection(const QString &prompt) {
+void InteractiveCommand::askSelection(const QString &prompt, std::function<bool(const cad::Entity &)> wanted) {
     ask(Ask::Selection, prompt, std::nullopt);
+    m_pickWanted = std::move(wanted);
     m_selected.clear();
     QVector<cad::ObjectId> preselected;
     {
@@ -267,8 +269,9 @@ void InteractiveCommand::applySelection(const SelectionGesture::Result &result) 
         if (!doc)
             return;
         if (result.kind == SelectionGesture::Result::Pick) {
-            const cad::ObjectId id = selectionquery::pick(*doc, m_context.currentSpace(), result.point,
-                                                          m_context.apertureRadius() * m_context.pixelSize());
+            const cad::ObjectId id =
+                selectionquery::pickPreferring(*doc, m_context.currentSpace(), result.point,
+                                               m_context.apertureRadius() * m_context.pixelSize(), m_pickWanted);
             if (id)
                 found.append(id);
         } else {
@@ -305,10 +308,8 @@ void InteractiveCommand::pointerPressed(const QPointF &world, Qt::MouseButton bu
             auto lock = m_context.drawingLock();
             const cad::Document *doc = m_context.document();
             const double tolerance = m_context.apertureRadius() * m_context.pixelSize();
-            if (doc && m_pickWanted)
-                id = selectionquery::pick(*doc, m_context.currentSpace(), world, tolerance, m_pickWanted);
-            if (doc && !id)
-                id = selectionquery::pick(*doc, m_context.currentSpace(), world, tolerance);
+            if (doc)
+                id = selectionquery::pickPreferring(*doc, m_context.currentSpace(), world, tolerance, m_pickWanted);
         }
         if (id)
             onPick(id, world);

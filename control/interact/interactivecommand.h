@@ -76,8 +76,10 @@ class InteractiveCommand : public Command {
     // Only the prompt's options (an Enter is onEnter, for a default).
     void askKeyword(const QString &prompt);
     // Objects: the pick-first set when there is one (answered at once, so call this last), else
-    // picks and windows until Enter. Objects on locked, off or frozen layers are not taken.
-    void askSelection(const QString &prompt = QStringLiteral("选择对象:"));
+    // picks and windows until Enter. Objects on locked, off or frozen layers are not taken. A pick
+    // takes the topmost `wanted` object under the cursor when there is one (windows take all).
+    void askSelection(const QString &prompt = QStringLiteral("选择对象:"),
+                      std::function<bool(const cad::Entity &)> wanted = {});
     // A line of text, as typed.
     void askText(const QString &prompt);
     // One object picked with a click (no object snap): onPick with the object and where it was
@@ -153,7 +155,7 @@ class InteractiveCommand : public Command {
     std::optional<QPointF> m_base;
     double m_angleZero = 0; // an angle step's direction of 0 degrees
     bool m_plain = false;   // the point step takes the cursor as it is
-    std::function<bool(const cad::Entity &)> m_pickWanted; // what a pick step prefers
+    std::function<bool(const cad::Entity &)> m_pickWanted; // what a pick or a selection's pick prefers
     // Set while a corners step is asked (any other step clears it).
     struct CornerStep {
         QString oppositePrompt;

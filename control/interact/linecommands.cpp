@@ -23,6 +23,7 @@ class LineCommand : public InteractiveCommand {
             if (!id)
                 return askNext();
             m_segments.append(id);
+            context().setLastDrawnCurve(id, point);
         }
         m_points.append(point);
         askNext();
@@ -32,6 +33,8 @@ class LineCommand : public InteractiveCommand {
             if (!m_segments.isEmpty()) {
                 eraseEntity(m_segments.takeLast());
                 m_points.removeLast();
+                context().setLastDrawnCurve(m_segments.isEmpty() ? cad::kNoObject : m_segments.last(),
+                                            m_points.last());
                 return askNext();
             }
             message(QStringLiteral("所有线段都已放弃。"));
@@ -39,7 +42,8 @@ class LineCommand : public InteractiveCommand {
             return start();
         }
         if (key == QLatin1String("C") && m_segments.size() >= 2) {
-            addEntity(segment(m_points.last(), m_points.first()));
+            if (const cad::ObjectId id = addEntity(segment(m_points.last(), m_points.first())))
+                context().setLastDrawnCurve(id, m_points.first());
             finish();
         }
     }
@@ -134,8 +138,10 @@ class PlineCommand : public InteractiveCommand {
         return vertices;
     }
     void commit(bool closed) {
-        if (m_vertices.size() >= 2 && !m_committed)
-            addEntity(shape(m_vertices, closed));
+        if (m_vertices.size() >= 2 && !m_committed) {
+            if (const cad::ObjectId id = addEntity(shape(m_vertices, closed)))
+                context().setLastDrawnCurve(id, (closed ? m_vertices.first() : m_vertices.last()).point);
+        }
         m_committed = true;
     }
     void askNext() {

@@ -6,6 +6,7 @@
 #include "drawcommands.h"
 #include "drawgeometry.h"
 #include "modifycommand.h"
+#include "selectionquery.h"
 
 #include <cmath>
 
@@ -224,7 +225,8 @@ class AlongCommand : public ModifyCommand {
         const bool divide = m_kind == Kind::Divide;
         switch (step) {
         case Step::Object:
-            return askObject(divide ? QStringLiteral("选择要定数等分的对象:") : QStringLiteral("选择要定距等分的对象:"));
+            return askObject(divide ? QStringLiteral("选择要定数等分的对象:") : QStringLiteral("选择要定距等分的对象:"),
+                             selectionquery::isCurve);
         case Step::Amount:
             if (divide)
                 return askNumber(m_block.isEmpty() ? QStringLiteral("输入线段数目或 [块(B)]:")

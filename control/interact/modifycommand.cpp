@@ -22,7 +22,7 @@ cad::Document *ModifyCommand::startedDocument() const {
     return context().drawingGeneration() == m_generation ? context().document() : nullptr;
 }
 
-void ModifyCommand::askObjects(const QString &prompt) {
+void ModifyCommand::askObjects(const QString &prompt, std::function<bool(const cad::Entity &)> wanted) {
     int locked = 0;
     {
         auto lock = context().drawingLock();
@@ -34,7 +34,7 @@ void ModifyCommand::askObjects(const QString &prompt) {
         }
     }
     reportLocked(locked);
-    askSelection(prompt);
+    askSelection(prompt, std::move(wanted));
 }
 
 void ModifyCommand::reportLocked(int count) {
@@ -42,8 +42,9 @@ void ModifyCommand::reportLocked(int count) {
         message(QStringLiteral("%1 个对象位于锁定的图层上。").arg(count));
 }
 
-void ModifyCommand::askObject(const QString &prompt) {
+void ModifyCommand::askObject(const QString &prompt, std::function<bool(const cad::Entity &)> wanted) {
     m_objectPrompt = prompt;
+    m_objectWanted = std::move(wanted);
     askPoint(prompt);
 }
 
@@ -59,7 +60,7 @@ void ModifyCommand::pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers
         auto lock = context().drawingLock();
         if (const cad::Document *doc = context().document()) {
             const double tolerance = context().apertureRadius() * context().pixelSize();
-            id = selectionquery::pick(*doc, context().currentSpace(), point, tolerance);
+            id = selectionquery::pickPreferring(*doc, context().currentSpace(), point, tolerance, m_objectWanted);
             // A pick that finds only objects it may not take says why.
             for (cad::ObjectId near : doc->entitiesNear(context().currentSpace(), point, tolerance)) {
                 const cad::Entity *e = id ? nullptr : doc->entity(near);

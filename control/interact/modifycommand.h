@@ -20,11 +20,12 @@ class ModifyCommand : public InteractiveCommand {
 
   protected:
     // "选择对象:" (the pick-first set when there is one); pick-first objects on locked layers are
-    // reported by count, as they are left out.
-    void askObjects(const QString &prompt = QStringLiteral("选择对象:"));
-    // One object: the topmost pickable one under a click or a typed point (no snap: the click picks).
-    // The answer is onObject, kNoObject when nothing is there.
-    void askObject(const QString &prompt);
+    // reported by count, as they are left out. A pick prefers `wanted` objects (askSelection).
+    void askObjects(const QString &prompt = QStringLiteral("选择对象:"),
+                    std::function<bool(const cad::Entity &)> wanted = {});
+    // One object: the topmost pickable one under a click or a typed point (no snap: the click picks),
+    // the topmost `wanted` one when there is one. The answer is onObject, kNoObject when nothing is there.
+    void askObject(const QString &prompt, std::function<bool(const cad::Entity &)> wanted = {});
     virtual void onObject(cad::ObjectId id) { Q_UNUSED(id); }
     // The same answer with where the object was picked and the keys held with the click (none for a
     // typed point); by default onObject.
@@ -61,6 +62,7 @@ class ModifyCommand : public InteractiveCommand {
     void pickAt(const QPointF &point, Qt::KeyboardModifiers modifiers);
 
     QString m_objectPrompt;
+    std::function<bool(const cad::Entity &)> m_objectWanted;
     quint64 m_generation = 0;
 };
 

@@ -98,9 +98,9 @@ class OffsetCommand : public ModifyCommand {
             return askNumber(s_distance > 0 ? QStringLiteral("指定偏移距离 <%1>:").arg(s_distance, 0, 'f', 4)
                                             : QStringLiteral("指定偏移距离:"));
         case Step::Object:
-            return askObject(QStringLiteral("选择要偏移的对象:"));
+            return askObject(QStringLiteral("选择要偏移的对象:"), selectionquery::isCurve);
         case Step::Side:
-            return askPoint(QStringLiteral("指定要在那一侧上偏移的点:"));
+            return askPoint(QStringLiteral("指定要在哪一侧上偏移的点:"));
         }
     }
 

@@ -1,10 +1,11 @@
 // _Revcloud: a revision cloud, a polyline of arcs bulging outwards, round a rectangle (the default), a
-// polygon, or an object it replaces.
+// polygon, the pointer's free-hand track, or an object it replaces.
 #include "commanddispatcher.h"
 #include "curvewalk.h"
 #include "drawcommands.h"
 #include "drawgeometry.h"
 #include "modifycommand.h"
+#include "selectionquery.h"
 
 #include <QtMath>
 #include <cmath>
@@ -18,6 +19,8 @@ const double kCloudBulge = std::tan(qDegreesToRadians(120.0) / 4);
 // Without an arc length of its own, a cloud has about this many arcs round its outline.
 constexpr int kAutomaticArcs = 24;
 constexpr int kMaxArcs = 10000;
+// A free-hand cloud without an arc length of its own takes arcs of this many pixels of the view.
+constexpr double kFreehandArcPixels = 40;
 
 double signedArea(const QVector<QPointF> &loop) {
     double twice = 0;
@@ -67,16 +70,22 @@ std::optional<cad::PolylineGeom> cloudAlong(const QVector<QPointF> &outline, boo
 
 class RevcloudCommand : public ModifyCommand {
   public:
-    enum class Shape { Rectangle, Polygon };
-    enum class Step { First, Corner, PolygonPoint, ArcLength, Object };
+    enum class Shape { Rectangle, Polygon, Freehand };
+    enum class Step { First, Corner, PolygonPoint, Freehand, ArcLength, Object };
 
     explicit RevcloudCommand(CommandContext &context) : ModifyCommand(QStringLiteral("_Revcloud"), context) {}
 
     void start() override {
         message(QStringLiteral("弧长: %1   样式: 普通   类型: %2")
                     .arg(s_arcLength > 0 ? QString::number(s_arcLength, 'f', 4) : QStringLiteral("自动"),
-                         s_shape == Shape::Rectangle ? QStringLiteral("矩形") : QStringLiteral("多边形")));
+                         shapeName()));
         go(Step::First);
+    }
+    // The free-hand cloud follows the pointer: a point wherever it has gone an arc length on.
+    void pointerMoved(const QPointF &world, Qt::MouseButtons buttons) override {
+        if (m_step == Step::Freehand)
+            follow(world);
+        ModifyCommand::pointerMoved(world, buttons);
     }
 
   protected:
@@ -84,7 +93,11 @@ class RevcloudCommand : public ModifyCommand {
         switch (m_step) {
         case Step::First:
             m_points = {point};
-            return go(s_shape == Shape::Rectangle ? Step::Corner : Step::PolygonPoint);
+            m_farthest = 0;
+            m_freehandArc = s_arcLength > 0 ? s_arcLength : kFreehandArcPixels * context().pixelSize();
+            return go(s_shape == Shape::Rectangle ? Step::Corner
+                      : s_shape == Shape::Polygon ? Step::PolygonPoint
+                                                  : Step::Freehand);
         case Step::Corner:
             if (point.x() == m_points.first().x() || point.y() == m_points.first().y())
                 return refuse(QStringLiteral("矩形的宽度和高度不能为零。"));
@@ -94,6 +107,8 @@ class RevcloudCommand : public ModifyCommand {
             if (point != m_points.last())
                 m_points.append(point);
             return go(Step::PolygonPoint);
+        case Step::Freehand:
+            return follow(point, true);
         default:
             break;
         }
@@ -113,8 +128,10 @@ class RevcloudCommand : public ModifyCommand {
             return go(Step::ArcLength);
         if (key == QLatin1String("O"))
             return go(Step::Object);
-        if (key == QLatin1String("R") || key == QLatin1String("P")) {
-            s_shape = key == QLatin1String("R") ? Shape::Rectangle : Shape::Polygon;
+        if (key == QLatin1String("R") || key == QLatin1String("P") || key == QLatin1String("F")) {
+            s_shape = key == QLatin1String("R")   ? Shape::Rectangle
+                      : key == QLatin1String("P") ? Shape::Polygon
+                                                  : Shape::Freehand;
             return go(Step::First);
         }
     }
@@ -128,6 +145,13 @@ class RevcloudCommand : public ModifyCommand {
             if (m_points.size() < 3)
                 return refuse(QStringLiteral("多边形至少需要三个点。"));
             addEntity(*polygonCloud(m_points));
+            return finish();
+        case Step::Freehand:
+            // Ended before the track came back to its start: an open cloud along it.
+            if (m_points.size() >= 2) {
+                if (const auto cloud = cloudAlong(m_points, false, m_freehandArc))
+                    addEntity(*cloud);
+            }
             return finish();
         default:
             return finish();
@@ -172,12 +196,51 @@ class RevcloudCommand : public ModifyCommand {
                 return {makeEntity(*cloud)};
             return {};
         }
+        case Step::Freehand: {
+            QVector<QPointF> points = m_points;
+            if (point != points.last())
+                points.append(point);
+            if (const auto cloud = cloudAlong(points, false, m_freehandArc))
+                return {makeEntity(*cloud)};
+            return {};
+        }
         default:
             return {};
         }
     }
 
   private:
+    QString shapeName() const {
+        switch (s_shape) {
+        case Shape::Rectangle:
+            return QStringLiteral("矩形");
+        case Shape::Polygon:
+            return QStringLiteral("多边形");
+        case Shape::Freehand:
+            break;
+        }
+        return QStringLiteral("徒手画");
+    }
+    // The free-hand track reaching `point` (a click takes any point, a move one an arc length on). Once
+    // it has gone away and comes back within an arc length of its start, the cloud closes there.
+    void follow(const QPointF &point, bool clicked = false) {
+        const QPointF start = m_points.first();
+        if (m_points.size() >= 3 && m_farthest > 2 * m_freehandArc && distance(point, start) < m_freehandArc) {
+            if (const auto cloud = cloudAlong(m_points, true, m_freehandArc))
+                addEntity(*cloud);
+            message(QStringLiteral("修订云线完成。"));
+            return finish();
+        }
+        const double step = distance(point, m_points.last());
+        if (clicked ? step > 0 : step >= m_freehandArc) {
+            if (m_points.size() >= kMaxArcs)
+                return;
+            m_points.append(point);
+            m_farthest = std::max(m_farthest, distance(point, start));
+        }
+        if (clicked)
+            go(Step::Freehand);
+    }
     double arcLengthFor(double perimeter) const {
         return s_arcLength > 0 ? s_arcLength : perimeter / kAutomaticArcs;
     }
@@ -200,18 +263,20 @@ class RevcloudCommand : public ModifyCommand {
         m_step = step;
         switch (step) {
         case Step::First:
-            return askPoint(QStringLiteral("指定第一个角点或 [弧长(A)/对象(O)/矩形(R)/多边形(P)] <对象>:"));
+            return askPoint(QStringLiteral("指定第一个角点或 [弧长(A)/对象(O)/矩形(R)/多边形(P)/徒手画(F)] <对象>:"));
         case Step::Corner:
             return askPoint(QStringLiteral("指定对角点:"), m_points.first());
         case Step::PolygonPoint:
             return askPoint(m_points.size() < 3 ? QStringLiteral("指定下一点:")
                                                 : QStringLiteral("指定下一点或 <完成>:"),
                             m_points.last());
+        case Step::Freehand:
+            return askPlainPoint(QStringLiteral("沿云线路径引导十字光标..."));
         case Step::ArcLength:
             return askNumber(s_arcLength > 0 ? QStringLiteral("指定弧长 <%1>:").arg(s_arcLength, 0, 'f', 4)
                                              : QStringLiteral("指定弧长 <自动>:"));
         case Step::Object:
-            return askObject(QStringLiteral("选择对象:"));
+            return askObject(QStringLiteral("选择对象:"), selectionquery::isCurve);
         }
     }
 
@@ -220,6 +285,8 @@ class RevcloudCommand : public ModifyCommand {
     static inline Shape s_shape = Shape::Rectangle;
     Step m_step = Step::First;
     QVector<QPointF> m_points;
+    double m_freehandArc = 1; // the arc length of the free-hand cloud being drawn
+    double m_farthest = 0;    // how far its track has gone from its start
 };
 
 } // namespace

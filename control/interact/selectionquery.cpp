@@ -17,6 +17,17 @@ cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF 
     return cad::kNoObject;
 }
 
+cad::ObjectId pickPreferring(const cad::Document &doc, cad::ObjectId owner, const QPointF &point,
+                             double tolerance, const std::function<bool(const cad::Entity &)> &wanted) {
+    const cad::ObjectId preferred = wanted ? pick(doc, owner, point, tolerance, wanted) : cad::kNoObject;
+    return preferred ? preferred : pick(doc, owner, point, tolerance);
+}
+
+bool isCurve(const cad::Entity &entity) {
+    return entity.as<cad::LineGeom>() || entity.as<cad::ArcGeom>() || entity.as<cad::CircleGeom>() ||
+           entity.as<cad::EllipseGeom>() || entity.as<cad::PolylineGeom>() || entity.as<cad::SplineGeom>();
+}
+
 QVector<cad::ObjectId> window(const cad::Document &doc, cad::ObjectId owner, const QRectF &rect,
                               bool crossing) {
     const QVector<cad::ObjectId> found = crossing ? doc.entitiesCrossing(owner, rect.normalized())

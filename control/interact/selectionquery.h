@@ -16,6 +16,13 @@ bool isPickable(const cad::Document &doc, const cad::Entity &entity);
 // kNoObject when none.
 cad::ObjectId pick(const cad::Document &doc, cad::ObjectId owner, const QPointF &point, double tolerance,
                    const std::function<bool(const cad::Entity &)> &wanted = {});
+// The topmost pickable `wanted` entity near the point, else the topmost pickable one of any kind: a
+// line under a hatch's edge is taken before the hatch by a command that wants a line.
+cad::ObjectId pickPreferring(const cad::Document &doc, cad::ObjectId owner, const QPointF &point,
+                             double tolerance, const std::function<bool(const cad::Entity &)> &wanted);
+// A line or curve (line, arc, circle, ellipse, polyline, spline): what the commands that cut,
+// lengthen, join, offset, divide or follow an object work on.
+bool isCurve(const cad::Entity &entity);
 // Window (wholly inside) or crossing (inside or touching), in id order.
 QVector<cad::ObjectId> window(const cad::Document &doc, cad::ObjectId owner, const QRectF &rect,
                               bool crossing);

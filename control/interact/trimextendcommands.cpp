@@ -64,8 +64,9 @@ class TrimExtendCommand : public CurveEditCommand {
         {
             auto lock = context().drawingLock();
             if (const cad::Document *doc = context().document())
-                id = selectionquery::pick(*doc, context().currentSpace(), point,
-                                          context().apertureRadius() * context().pixelSize());
+                id = selectionquery::pickPreferring(*doc, context().currentSpace(), point,
+                                                    context().apertureRadius() * context().pixelSize(),
+                                                    selectionquery::isCurve);
         }
         cad::Entity source;
         if (!id || !value(id, &source))
@@ -121,11 +122,12 @@ class TrimExtendCommand : public CurveEditCommand {
         m_step = step;
         switch (step) {
         case Step::Edges:
-            return askObjects(QStringLiteral("选择对象或 <全部选择>:"));
+            return askObjects(QStringLiteral("选择对象或 <全部选择>:"), selectionquery::isCurve);
         case Step::Objects:
             return askObject(m_extend
                                  ? QStringLiteral("选择要延伸的对象，或按住 Shift 键选择要修剪的对象，或 [边(E)/放弃(U)]:")
-                                 : QStringLiteral("选择要修剪的对象，或按住 Shift 键选择要延伸的对象，或 [边(E)/放弃(U)]:"));
+                                 : QStringLiteral("选择要修剪的对象，或按住 Shift 键选择要延伸的对象，或 [边(E)/放弃(U)]:"),
+                             selectionquery::isCurve);
         case Step::EdgeMode:
             return askKeyword(QStringLiteral("输入隐含边延伸模式 [延伸(E)/不延伸(N)] <%1>:")
                                   .arg(s_extendEdges ? QStringLiteral("延伸") : QStringLiteral("不延伸")));

@@ -107,6 +107,28 @@ void TestArcsCircles::drawn_data() {
     QTest::newRow("ortho keeps a clicked centre level with the start")
         << "set OSMODE 0\nset ORTHOMODE 1\nVx_ArcStartCenterAngle\n10,5\nclick 2,5.7\n180\n" << ""
         << QStringList() << "arc((2, 5), 8, 0, 180)";
+    // ---- Enter at Vx_Arc's first prompt: on from the end the last line or arc was drawn to, tangent
+    QTest::newRow("Enter goes on from the last line")
+        << "Vx_Line\n100,0\n110,0\nenter\nVx_Arc\nenter\n110,10\n" << ""
+        << QStringList{"指定圆弧的起点或 [圆心(C)]:", "指定圆弧的端点: 110,10"} << "arc((110, 5), 5, 270, 90)";
+    QTest::newRow("Enter goes on from a clockwise arc at the end it was drawn to")
+        << "Vx_Arc\n100,0\n105,5\n110,0\nVx_Arc\nenter\n120,0\n" << "" << QStringList()
+        << "a = kinds('ARC')\nassert len(a) == 2\n"
+           "assert near(a[1].dxf.center, (115, 0)) and near(a[1].dxf.radius, 5) and same_angle(a[1].dxf.start_angle, 180)"
+           " and same_angle(a[1].dxf.end_angle, 0), a[1].dxf";
+    QTest::newRow("Enter goes on from the arc it continued, and from a polyline's last segment")
+        << "Vx_Pline\n100,0\n100,10\nenter\nVx_Arc\nenter\n110,10\nVx_Arc\nenter\n120,10\n" << ""
+        << QStringList() << "a = kinds('ARC')\nassert len(a) == 2\n"
+                            "assert near(a[0].dxf.center, (105, 10)) and near(a[1].dxf.center, (115, 10)), (a[0].dxf, a[1].dxf)";
+    QTest::newRow("Enter with no line or arc drawn is refused")
+        << "Vx_Arc\nenter\nesc\n" << "没有可继续的直线或圆弧。"
+        << QStringList{"没有可继续的直线或圆弧。", "指定圆弧的起点或 [圆心(C)]: *取消*"} << "unchanged()";
+    QTest::newRow("Enter after the line was undone is refused")
+        << "Vx_Line\n100,0\n110,0\nenter\nU\nVx_Arc\nenter\nesc\n" << "没有可继续的直线或圆弧。"
+        << QStringList() << "unchanged()";
+    QTest::newRow("Esc after the continued arc's start changes nothing")
+        << "Vx_Line\n100,0\n110,0\nenter\nVx_Arc\nenter\nesc\n" << "" << QStringList{"指定圆弧的端点: *取消*"}
+        << "assert not kinds('ARC') and len(kinds('LINE')) == 5";
     QTest::newRow("one undo step takes the arc back")
         << "Vx_ArcStartCenterAngle\n10,0\n0,0\n90\nU\n" << "" << QStringList() << "unchanged()";
 

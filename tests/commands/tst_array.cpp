@@ -42,6 +42,24 @@ void TestArray::commands_data() {
         s = math.sqrt(0.5) * 11
         want = sorted([(20, 0, 22, 0), (round(10 + s - 1, 6), round(-s, 6), round(10 + s + 1, 6), round(-s, 6)), (9, -11, 11, -11)])
         assert lines == want, (lines, want))";
+    // The ribbon's 环形阵列 and 矩形阵列 give their kind at once: before the objects, or, with objects
+    // selected first, as the answer to the kind question; the kind is not asked again.
+    QTest::newRow("polar given before the objects")
+        << "set OSMODE 0\nVx_Array\nPO\nclick 21,0\nenter\n10,0\n4\nenter\nenter\n" << ""
+        << R"(
+        lines = sorted((round(l.dxf.start[0], 9), round(l.dxf.start[1], 9), round(l.dxf.end[0], 9), round(l.dxf.end[1], 9)) for l in kinds('LINE'))
+        assert lines == sorted([(20, 0, 22, 0), (10, 10, 10, 12), (0, 0, -2, 0), (10, -10, 10, -12)]), lines)";
+    QTest::newRow("polar given for objects selected before")
+        << "set OSMODE 0\nclick 21,0\nVx_Array\nPO\n10,0\n4\nenter\nenter\n" << ""
+        << "assert len(kinds('LINE')) == 4 and len(kinds('CIRCLE')) == 1";
+    QTest::newRow("rectangular given before the objects after a polar array")
+        << "set OSMODE 0\nVx_Array\nPO\nclick 21,0\nenter\n10,0\n4\nenter\nenter\n"
+           "Vx_Array\nR\nclick 1,0\nenter\n2\n1\n10\nenter\n" << ""
+        << R"(
+        centres = sorted(tuple(c.dxf.center)[:2] for c in kinds('CIRCLE'))
+        assert centres == [(0, 0), (0, 10)] and len(kinds('LINE')) == 4, centres)";
+    QTest::newRow("Esc after the kind was given changes nothing")
+        << "set OSMODE 0\nVx_Array\nPO\nclick 1,0\nesc\n" << "" << "assert len(kinds('CIRCLE')) == 1";
     QTest::newRow("array: too many copies is refused, nothing added")
         << "set OSMODE 0\nVx_Array\nclick 1,0\nenter\nR\n1000\n1000\n1\n1\nenter\n" << "阵列太大：最多 200000 个副本。"
         << "assert len(kinds('CIRCLE')) == 1";

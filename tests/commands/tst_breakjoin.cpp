@@ -68,6 +68,28 @@ void TestBreakJoin::commands_data() {
         pa, pb = list(a.construction_tool().approximate(8)), list(b.construction_tool().approximate(8))
         assert near(pa[0], (0, 0)) and near(pb[-1], (30, 0)), (pa[0], pb[-1])
         assert near(pa[-1], pb[0], 1e-9), (pa[-1], pb[0]))";
+    // A fill drawn over its walls runs along them: the wall under the pick is what breaks and joins.
+    QTest::newRow("break: a wall picked where a fill runs along it")
+        << R"(
+        msp.add_line((0, 0), (40, 0))
+        msp.add_hatch(color=2).paths.add_polyline_path([(0, 0), (40, 0), (40, 20), (0, 20)], is_closed=True)
+        )"
+        << "set OSMODE 0\nVx_Break\nclick 10,0\nclick 25,0\n" << ""
+        << R"(
+        a, b = kinds('LINE')
+        assert near(a.dxf.end, (10, 0)) and near(b.dxf.start, (25, 0)), (a.dxf.end, b.dxf.start)
+        assert len(one('HATCH').paths) == 1)";
+    QTest::newRow("join: walls picked where a fill runs along them")
+        << R"(
+        msp.add_line((0, 0), (10, 0))
+        msp.add_line((10, 0), (20, 0))
+        msp.add_hatch(color=2).paths.add_polyline_path([(0, 0), (20, 0), (20, 10), (0, 10)], is_closed=True)
+        )"
+        << "set OSMODE 0\nVx_Join\nclick 5,0\nclick 15,0\nenter\n" << ""
+        << R"(
+        l = one('LINE')
+        assert near(l.dxf.start, (0, 0)) and near(l.dxf.end, (20, 0)), (l.dxf.start, l.dxf.end)
+        assert one('HATCH'))";
     QTest::newRow("break: text cannot be broken")
         << "msp.add_text('A', dxfattribs={'insert': (0, 0), 'height': 5})" << "set OSMODE 0\nVx_Break\nclick 1,2\nesc\n"
         << "无法打断此对象。" << "assert one('TEXT')";

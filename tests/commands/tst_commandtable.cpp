@@ -6,7 +6,9 @@
 //   not written down here: the main window is built as the program builds it and every button,
 //   split-button variant and menu entry it offers is pressed, with the command strings the engine
 //   receives read back from the container's record. A name still refused must be one the README
-//   lists as waiting to be built; a name the README says no button sends must not be sent.
+//   lists as waiting to be built; a name the README says no button sends must not be sent;
+// - no button a user sees does nothing: each press reaches the engine or opens a window, but for
+//   the panels' captions, which are labels.
 #include "axcallobserver.h"
 #include "commanddispatcher.h"
 #include "commandnames.h"
@@ -67,11 +69,25 @@ QMap<QString, QString> namesListedAsNotRun(QString *error) {
     return listed;
 }
 
-// One way the user starts something: where it is, as a user would name it, and the press.
+// One way the user starts something: where it is, as a user would name it, and the press; `seen`
+// says whether a user can reach it then (a button the program hid, or on a page it hid, cannot be).
 struct Press {
     QString where;
     std::function<void()> press;
+    std::function<bool()> seen = [] { return true; };
 };
+
+// Whether a user can reach the widget: nothing between it and its window is hidden, a drop-down
+// page counting as shown (its menu shows it) and a dialog as reachable (the program shows it when asked).
+bool reachable(const QWidget *widget) {
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QMenu *>(w) || qobject_cast<const QDialog *>(w))
+            return true;
+        if (w->isHidden() && !qobject_cast<const QMenu *>(w->parentWidget()))
+            return false;
+    }
+    return true;
+}
 
 // What the engine received for one press.
 struct Received {
@@ -79,6 +95,18 @@ struct Received {
     QString text; // a command string, or "toggle NAME" for a drawing aid
     bool taken = false;
 };
+
+// The captions along the bottom of panels without a drop-down: labels drawn as buttons, which run
+// nothing by design.
+const char *const kCaptions[] = {"PieceToolBar > 块", "LayerToolBar > 图层", "AttributeToolBar > 特性"};
+
+bool isCaption(const QString &where) {
+    for (const char *caption : kCaptions) {
+        if (where == QString::fromUtf8(caption))
+            return true;
+    }
+    return false;
+}
 
 // Buttons of the title bar that act on the window, the account or a web page, never on a drawing:
 // pressing them in a test would close or hide the window, sign out or start a browser.
@@ -116,6 +144,10 @@ std::function<void()> pressOf(QAbstractButton *button) {
         if (button)
             button->click();
     };
+}
+
+std::function<bool()> seenOf(QWidget *widget) {
+    return [widget = QPointer<QWidget>(widget)] { return widget && reachable(widget); };
 }
 
 // Every entry of a menu and its sub-menus (pages shown in a menu are surfaces of their own).
@@ -160,14 +192,18 @@ void addSurface(ToolBaseWidget *surface, QVector<Press> *presses) {
                                  variant->trigger();
                                  if (auto *part = qobject_cast<QToolButton *>(splitExecutePart(split)))
                                      part->click();
-                             }});
+                             },
+                             seenOf(split)});
         }
     }
     for (QAbstractButton *button : surface->findChildren<QAbstractButton *>()) {
         auto *tool = qobject_cast<QToolButton *>(button);
         if (splitParts.contains(button) || !button->isVisibleTo(surface) || (tool && tool->menu()))
             continue;
-        presses->append({QStringLiteral("%1 > %2").arg(name, caption(button)), pressOf(button)});
+        // A button placed outside its surface is never seen (a page shows only its top strip).
+        if (!surface->rect().intersects(QRect(button->mapTo(surface, QPoint()), button->size())))
+            continue;
+        presses->append({QStringLiteral("%1 > %2").arg(name, caption(button)), pressOf(button), seenOf(button)});
     }
 }
 
@@ -201,34 +237,58 @@ QVector<Press> everyPress(MainFrame &window) {
 }
 
 // Closes whatever a press opened and waits for: menus, dialogs, message boxes. It acts inside
-// their own event loops, so no press holds the test up.
-class Dismisser {
+// their own event loops, so no press holds the test up. It counts the windows and dialogs shown.
+class Dismisser : public QObject {
   public:
     Dismisser() {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-            else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-            else if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
+        qApp->installEventFilter(this);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { dismiss(); });
         m_timer.start(30);
-        DialogSeam::setMessageHandler([](const DialogSeam::MessageRequest &request) {
+        DialogSeam::setMessageHandler([this](const DialogSeam::MessageRequest &request) {
+            ++m_seen;
             return request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
         });
-        const auto cancel = [](const QString &, const QString &, const QString &) { return QString(); };
+        const auto cancel = [this](const QString &, const QString &, const QString &) {
+            ++m_seen;
+            return QString();
+        };
         DialogSeam::setOpenFileHandler(cancel);
         DialogSeam::setSaveFileHandler(cancel);
     }
-    ~Dismisser() {
+    // The windows shown so far: a press that opened one did something the user sees.
+    int seen() const {
+        return m_seen + (QApplication::activePopupWidget() || QApplication::activeModalWidget() ? 1 : 0);
+    }
+    void dismiss() {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++m_seen;
+            popup->close();
+        } else if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++m_seen;
+            dialog->reject();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++m_seen;
+            modal->close();
+        }
+    }
+    ~Dismisser() override {
+        qApp->removeEventFilter(this);
         DialogSeam::setMessageHandler({});
         DialogSeam::setOpenFileHandler({});
         DialogSeam::setSaveFileHandler({});
     }
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && (widget->isWindow() || qobject_cast<QDialog *>(widget)))
+            ++m_seen;
+        return false;
+    }
+
   private:
     QTimer m_timer;
+    int m_seen = 0;
 };
 
 } // namespace
@@ -294,13 +354,19 @@ void TestCommandTable::everyButtonAndMenuEntryRuns() {
 
     const QVector<Press> presses = everyPress(window);
     QVector<Received> received;
+    QStringList silent; // presses that reached nothing
     {
         Dismisser dismisser;
         AxCallRecorder recorder;
         for (const Press &press : presses) {
             recorder.clear();
+            const int seenBefore = dismisser.seen();
+            const bool reachable = press.seen();
             press.press();
             QCoreApplication::processEvents();
+            if (reachable && recorder.calls().isEmpty() && dismisser.seen() == seenBefore && !isCaption(press.where))
+                silent << press.where;
+            dismisser.dismiss();
             for (const AxCall &call : recorder.calls()) {
                 if (call.kind != AxCall::Call)
                     continue;
@@ -340,9 +406,11 @@ void TestCommandTable::everyButtonAndMenuEntryRuns() {
         if (!sent.contains(QLatin1String(anchor)))
             wrong << QStringLiteral("no press sent %1: the walk missed a place").arg(QLatin1String(anchor));
     }
+    for (const QString &where : qAsConst(silent))
+        wrong << QStringLiteral("%1 does nothing").arg(where);
     for (const QString &line : qAsConst(wrong))
         qWarning("%s", qPrintable(line));
-    QVERIFY2(wrong.isEmpty(), "buttons or menu entries send commands the engine does not run (the lines above)");
+    QVERIFY2(wrong.isEmpty(), "buttons or menu entries send commands the engine does not run, or nothing (the lines above)");
 }
 
 QTEST_MAIN(TestCommandTable)

@@ -173,6 +173,23 @@ void TestCurves::drawn_data() {
            "assert all(on_circle(p, (40, 0), 10) for p in c.get_points('xy'))";
     QTest::newRow("Esc leaves no cloud") << "_Revcloud\n0,50\nesc\n" << "" << QStringList()
                                          << "assert not kinds('LWPOLYLINE')";
+    QTest::newRow("free-hand cloud closes where the pointer comes back to its start")
+        << "_Revcloud\nA\n2\nF\ndrag 0,80 10,80 10,90 0,90 0,80.5\n" << ""
+        << QStringList{"指定第一个角点或 [弧长(A)/对象(O)/矩形(R)/多边形(P)/徒手画(F)] <对象>: F",
+                       "修订云线完成。"}
+        << "c = cloud()\nassert c.closed and len(c) == 20, len(c)\n"
+           "assert all(near(b, -math.tan(math.radians(30))) for b, in c.get_points('b'))\n"
+           "assert all(0 <= p[0] <= 10 and 80 <= p[1] <= 90 for p in c.get_points('xy'))";
+    QTest::newRow("free-hand cloud ended by Enter stays open along the track")
+        << "_Revcloud\nA\n2\nF\ndrag 0,80 10,80 10,90\nenter\n" << "" << QStringList()
+        << "c = cloud()\nassert not c.closed and len(c) == 11, len(c)\n"
+           "assert near(c[0][:2], (0, 80)) and near(c[-1][:2], (10, 90))";
+    QTest::newRow("Esc leaves no free-hand cloud") << "_Revcloud\nF\ndrag 0,80 10,80 10,90\nesc\n" << ""
+                                                   << QStringList() << "assert not kinds('LWPOLYLINE')";
+    QTest::newRow("the kind chosen stays for the next cloud")
+        << "_Revcloud\nA\n5\nP\n0,50\n10,50\n0,60\nenter\n_Revcloud\n0,80\n10,80\n0,90\nenter\n" << ""
+        << QStringList{"弧长: 5.0000   样式: 普通   类型: 多边形"}
+        << "c = kinds('LWPOLYLINE')\nassert len(c) == 2 and c[1].closed";
 }
 
 void TestCurves::drawn() {

@@ -80,6 +80,15 @@ void TestDimensions::dimensions_data() {
         << "Vx_Hatch\ndialog comboBox_pattern=SOLID; pushButton_pickPoints\nclick 200,0\nenter\n"
            "_DrawRadialDimension\nclick 225,0\n250,0\n"
         << "assert near(d.get_measurement(), 25) and shown == measured('R') and len(kinds('HATCH')) == 1";
+    // A polyline with a fillet of radius 10 about (350,10) between a wall along x and one along y.
+    const QString filletedWall = QStringLiteral("Vx_Pline\n300,0\n350,0\nA\n360,10\nL\n360,60\nenter\n");
+    QTest::newRow("radius of a fillet inside a polyline")
+        << filletedWall + "_DrawRadialDimension\nclick 357.0710678,2.9289322\n380,-20\n"
+        << "assert d.dimtype == 4 and near(d.get_measurement(), 10) and shown == measured('R')\n"
+           "assert near(d.dxf.defpoint, (350, 10))";
+    QTest::newRow("diameter of a fillet inside a polyline")
+        << filletedWall + "_DrawDiametricDimension\nclick 357.0710678,2.9289322\n352,12\n"
+        << "assert d.dimtype == 3 and near(d.get_measurement(), 20) and shown == measured('%%c')";
     QTest::newRow("diameter of the column, across it")
         << "_DrawDiametricDimension\nclick 225,0\n210,10\n"
         << "assert d.dimtype == 3 and near(d.get_measurement(), 50) and shown == measured('%%c')\n"
@@ -114,21 +123,27 @@ void TestDimensions::dimensions() {
 
 void TestDimensions::cancelledAndUndone_data() {
     QTest::addColumn<QString>("script");
-    QTest::newRow("Esc while the dimension line follows the cursor") << "_DrawRotatedDimension\n0,0\n100,0\nesc\n";
-    QTest::newRow("Esc while picking the circle") << "_DrawRadialDimension\nesc\n";
+    QTest::addColumn<QString>("failure"); // the one step refused, "" none
+    QTest::newRow("Esc while the dimension line follows the cursor") << "_DrawRotatedDimension\n0,0\n100,0\nesc\n"
+                                                                     << "";
+    QTest::newRow("Esc while picking the circle") << "_DrawRadialDimension\nesc\n" << "";
     QTest::newRow("undo takes the dimension and its picture back")
-        << "_DrawAlignedDimension\n0,0\n100,100\n40,60\nU\n";
+        << "_DrawAlignedDimension\n0,0\n100,100\n40,60\nU\n" << "";
+    QTest::newRow("a straight segment of a polyline has no radius")
+        << "Vx_Pline\n300,0\n350,0\nA\n360,10\nL\n360,60\nenter\n_DrawRadialDimension\nclick 360,40\nesc\n"
+        << "对象不是圆或圆弧。";
 }
 
 void TestDimensions::cancelledAndUndone() {
     QFETCH(QString, script);
+    QFETCH(QString, failure);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const EngineScriptRun run = runEngineScript(dir.path(), QString::fromUtf8(kRoom), "set OSMODE 0\n" + script);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors + run.history));
-    QCOMPARE(checkDrawing(run.saved, "assert not kinds('DIMENSION')\n"
-                                     "assert not [b.name for b in doc.blocks if b.name.startswith('*D')]"),
-             QString());
+    const QString problems = scriptRunProblems(run, failure, {},
+                                               "assert not kinds('DIMENSION')\n"
+                                               "assert not [b.name for b in doc.blocks if b.name.startswith('*D')]");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 // A dimension another program slanted keeps its extension lines' angle through reading and saving.

@@ -1,7 +1,7 @@
 // Text and dimension styles as a user sets them in the engine's dialogs: new styles reach the saved
-// STYLE and DIMSTYLE tables, the current one is used by the next text or dimension, a changed
-// dimension style redraws its dimensions, and a style read from a file keeps what the engine does
-// not edit.
+// STYLE and DIMSTYLE tables, the current one is used by the next text or dimension, a text's height
+// is the next text's default (single-line and multi-line alike), a changed dimension style redraws
+// its dimensions, and a style read from a file keeps what the engine does not edit.
 #include "enginescript.h"
 
 #include <QTemporaryDir>
@@ -45,7 +45,20 @@ void TestStyles::styles_data() {
         << "Vx_Style\ndialog lineEdit_newName=H5; pushButton_new\ndialog doubleSpinBox_height=5; pushButton_setCurrent\n"
            "dialog ok\n_DrawText\n0,0\n0\nA\nenter\n"
         << "assert near(doc.styles.get('H5').dxf.height, 5)\nt = one('TEXT')\n"
-           "assert t.dxf.style == 'H5' and near(t.dxf.height, 5)";
+           "assert t.dxf.style == 'H5' and near(t.dxf.height, 5) and near(doc.header['$TEXTSIZE'], 2.5)";
+    QTest::newRow("a text's height is the next default, single-line and multi-line (TEXTSIZE)")
+        << "_DrawText\n0,0\n5\n0\nA\nenter\n_DrawText\n0,20\nenter\n0\nB\nenter\n"
+           "VxPE_DrawMText\n0,60\n50,40\n说明\nenter\n"
+        << "assert [round(t.dxf.height, 9) for t in kinds('TEXT')] == [5, 5]\n"
+           "assert near(one('MTEXT').dxf.char_height, 5) and near(doc.header['$TEXTSIZE'], 5)";
+    QTest::newRow("multi-line text takes a typed height, then the next default")
+        << "VxPE_DrawMText\n0,60\nH\n7\n50,40\n说明\nenter\n_DrawText\n0,0\nenter\n0\nA\nenter\n"
+        << "m = one('MTEXT')\nassert near(m.dxf.char_height, 7) and near(m.dxf.width, 50)\n"
+           "assert near(m.dxf.insert, (0, 60)) and near(one('TEXT').dxf.height, 7)\n"
+           "assert near(doc.header['$TEXTSIZE'], 7)";
+    QTest::newRow("a height given and then Esc, or undone with its text, leaves the default")
+        << "VxPE_DrawMText\n0,60\nH\n7\nesc\n_DrawText\n0,0\n5\n0\nesc\n_DrawText\n0,0\n6\n0\nA\nenter\nU\n"
+        << "assert not kinds('TEXT') and not kinds('MTEXT') and near(doc.header['$TEXTSIZE'], 2.5)";
     QTest::newRow("an edit of Standard, cancelled, changes nothing")
         << "Vx_Style\ndialog listWidget_styles=Standard; doubleSpinBox_widthFactor=3; cancel\n"
         << "assert near(doc.styles.get('Standard').dxf.width, 1)";

@@ -53,6 +53,17 @@ void TestTrimExtend::commands_data() {
         arcs = sorted((round(a.dxf.start_angle, 6), round(a.dxf.end_angle, 6)) for a in kinds('ARC'))
         assert arcs == [(150, 210), (330, 30)], arcs
         assert not kinds('CIRCLE'))";
+    QTest::newRow("trim: an edge picked where a fill runs along it is the wall under it")
+        << R"(
+        msp.add_line((0, 0), (20, 0))
+        msp.add_line((10, -10), (10, 10))
+        msp.add_hatch(color=2).paths.add_polyline_path([(0, 0), (20, 0), (20, 10), (0, 10)], is_closed=True)
+        )"
+        << "set OSMODE 0\nVx_Trim\nclick 5,0\nenter\nclick 10,-5\nenter\n" << ""
+        << R"(
+        wall, post = kinds('LINE')
+        assert near(post.dxf.start, (10, 0)) and near(post.dxf.end, (10, 10)), (post.dxf.start, post.dxf.end)
+        assert near(wall.dxf.start, (0, 0)) and near(wall.dxf.end, (20, 0)) and one('HATCH'))";
     QTest::newRow("trim: an arc across 0 degrees")
         << R"(
         msp.add_arc((50, 0), 10, 270, 90)

@@ -390,7 +390,7 @@ void TestModifyCommands::promptsFollowTheSteps_data() {
         << QList<int>{} << QStringList{"_Erase", ""} << QStringList{"选择对象:", ""};
     QTest::newRow("Vx_Offset") << QList<int>{} << QStringList{"Vx_Offset", "10", "20,10", "0,100", ""}
                                << QStringList{"指定偏移距离*", "选择要偏移的对象:",
-                                              "指定要在那一侧上偏移的点:", "选择要偏移的对象:", ""};
+                                              "指定要在哪一侧上偏移的点:", "选择要偏移的对象:", ""};
     QTest::newRow("Vx_FeatureMatch") << QList<int>{} << QStringList{"Vx_FeatureMatch", "70,25", ""}
                                      << QStringList{"选择源对象:", "选择目标对象:", ""};
     QTest::newRow("Vx_PasteClip") << QList<int>{0} << QStringList{"Vx_CopyClip", "Vx_PasteClip", "300,300"}

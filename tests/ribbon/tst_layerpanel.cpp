@@ -1,6 +1,7 @@
 #include "axcallobserver.h"
 #include "drawwidget.h"
 #include "enginemodule.h"
+#include "execommand.h"
 #include "layerrecords.h"
 #include "layertoolbar.h"
 #include "logcapture.h"
@@ -37,6 +38,8 @@ class TestLayerPanel : public QObject {
     void refusedCurrentLayerShowsTheRealOne();
     void buttonsWalkEveryLayer_data();
     void buttonsWalkEveryLayer();
+    void buttonsActOnTheSelectedObjectsLayers_data();
+    void buttonsActOnTheSelectedObjectsLayers();
     void allOnAndOffRunTheEnginesCommands();
     void withoutDrawingNothingIsReadOrWritten();
     void panelLooksAsDesigned();
@@ -283,9 +286,6 @@ void TestLayerPanel::buttonsWalkEveryLayer_data() {
     QTest::newRow("un-isolate") << "toolButton_unIsolate" << with(4, "Hidden on thawed unlocked") << true;
     QTest::newRow("unfreeze all") << "toolButton_unfreeze" << with(5, "Ice on thawed unlocked") << true;
     QTest::newRow("unlock all") << "toolButton_unLocking" << with(6, "Locked on thawed unlocked") << true;
-    QTest::newRow("isolate does nothing") << "toolButton_layIsolate" << unchanged << false;
-    QTest::newRow("freeze does nothing") << "toolButton_freeze" << unchanged << false;
-    QTest::newRow("lock does nothing") << "toolButton_LayLocking" << unchanged << false;
 }
 
 void TestLayerPanel::buttonsWalkEveryLayer() {
@@ -301,6 +301,74 @@ void TestLayerPanel::buttonsWalkEveryLayer() {
         states << line.section(QLatin1Char(' '), 1, 4);
     QCOMPARE(states.join(QLatin1Char('|')), layers.join(QLatin1Char('|')));
     QCOMPARE(cleared.size(), rebuilds ? 1 : 0);
+}
+
+// Isolate, freeze, lock and set current act on the layers of the objects selected first, or ask for
+// them (a point typed on an object, as a click gives it); the view then reports a layer change,
+// which brings the list up to date.
+void TestLayerPanel::buttonsActOnTheSelectedObjectsLayers_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("selected");    // the line and the circle selected before the click
+    QTest::addColumn<QStringList>("input"); // typed for the command afterwards; "esc" presses Esc
+    QTest::addColumn<QStringList>("layers"); // the saved layers' states afterwards
+    QTest::addColumn<QString>("current");
+    const QStringList unchanged{"0 on thawed unlocked",       "Walls on thawed unlocked",
+                                "Doors on thawed unlocked",   "Black on thawed unlocked",
+                                "Hidden off thawed unlocked", "Ice on frozen unlocked",
+                                "Locked on thawed locked"};
+    auto with = [&unchanged](std::initializer_list<std::pair<int, const char *>> rows) {
+        QStringList s = unchanged;
+        for (const auto &row : rows)
+            s[row.first] = QString::fromLatin1(row.second);
+        return s;
+    };
+    QTest::newRow("isolate the selection's layers")
+        << "toolButton_layIsolate" << true << QStringList()
+        << with({{0, "0 off thawed unlocked"},
+                 {3, "Black off thawed unlocked"},
+                 {5, "Ice off frozen unlocked"},
+                 {6, "Locked off thawed locked"}})
+        << "Walls";
+    QTest::newRow("freeze asks for an object") << "toolButton_freeze" << false << QStringList{"50,25"}
+                                               << with({{1, "Walls on frozen unlocked"}}) << "0";
+    QTest::newRow("lock the selection's layers")
+        << "toolButton_LayLocking" << true << QStringList()
+        << with({{1, "Walls on thawed locked"}, {2, "Doors on thawed locked"}}) << "0";
+    QTest::newRow("set current asks for an object")
+        << "toolButton_SetToCurrent" << false << QStringList{"70,50"} << unchanged << "Doors";
+    QTest::newRow("set current of objects on two layers asks for one")
+        << "toolButton_SetToCurrent" << true << QStringList{"50,25"} << unchanged << "Walls";
+    QTest::newRow("Esc while asking changes nothing")
+        << "toolButton_freeze" << false << QStringList{"esc"} << unchanged << "0";
+}
+
+void TestLayerPanel::buttonsActOnTheSelectedObjectsLayers() {
+    QFETCH(QString, button);
+    QFETCH(bool, selected);
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, layers);
+    QFETCH(QString, current);
+    m_panel->show();
+    if (selected)
+        RibbonDrawing::selectAll(m_view.get());
+    QSignalSpy layerChanged(m_view.get(), &DrawWidget::updateLayerSig);
+    QTest::mouseClick(m_panel->findChild<QToolButton *>(button), Qt::LeftButton);
+    for (const QString &text : qAsConst(input)) {
+        if (text == QLatin1String("esc"))
+            ZoDivoZ(m_view->GetAxWidget()).StopAllCommand();
+        else
+            m_view->GetExeCommand()->SendInput(text);
+    }
+    QString running;
+    QVERIFY(!ZoDivoZ(m_view->GetAxWidget()).IsRuningCommand(running));
+    if (!input.contains(QStringLiteral("esc")))
+        QTRY_VERIFY(layerChanged.size() >= 1);
+    const QStringList summary = saved(m_view.get());
+    QStringList states;
+    for (const QString &line : RibbonDrawing::linesStartingWith(summary, QStringLiteral("layer ")))
+        states << line.section(QLatin1Char(' '), 1, 4);
+    QCOMPARE(states.join(QLatin1Char('|')), layers.join(QLatin1Char('|')));
+    QCOMPARE(summary.value(summary.size() - 1), QStringLiteral("clayer ") + current);
 }
 
 void TestLayerPanel::allOnAndOffRunTheEnginesCommands() {
@@ -335,7 +403,9 @@ void TestLayerPanel::withoutDrawingNothingIsReadOrWritten() {
     AxCallRecorder recorder;
     panel.UpdateLayerList();
     for (const char *name : {"toolButton_layoff", "toolButton_layAllOn", "toolButton_unIsolate",
-                             "toolButton_unfreeze", "toolButton_unLocking", "toolButton_layerProperty"})
+                             "toolButton_unfreeze", "toolButton_unLocking", "toolButton_layerProperty",
+                             "toolButton_layIsolate", "toolButton_freeze", "toolButton_LayLocking",
+                             "toolButton_SetToCurrent"})
         QTest::mouseClick(panel.findChild<QToolButton *>(QLatin1String(name)), Qt::LeftButton);
     panel.LayerIsOnOffChangedSlot(QStringLiteral("Hidden"), true);
     panel.LayerIsFrzOrUnFrzChangedSlot(QStringLiteral("Ice"), false);

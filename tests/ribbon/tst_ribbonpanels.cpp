@@ -209,7 +209,8 @@ QList<QString> TestRibbonPanels::commandsSent() const {
 }
 
 // Every shown button and every variant of every split button; "" = nothing may reach the
-// engine. picks: the variants chosen in the menu, in order, before the click.
+// engine. picks: the variants chosen in the menu, in order, before the click. command: what the
+// engine receives, the command and then the variant's option typed for it, comma-separated.
 void TestRibbonPanels::clickTable() {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("button");
@@ -253,12 +254,12 @@ void TestRibbonPanels::clickTable() {
     addRow("spline", "drawPage", "tip:样条曲线拟合(SPLINE)", "", "_DrawSpline");
     addRow("divide", "drawPage", "tip:定数等分(DIVIDE)", "", "divide");
     addRow("measure", "drawPage", "tip:定距等分(MEASURE)", "", "measure");
-    addRow("revision cloud first variant", "drawPage", "split:RevCloudBtn", "", "_Revcloud");
-    addRow("revision cloud rectangle", "drawPage", "split:RevCloudBtn", "RevCloudBtn", "_Revcloud");
-    addRow("revision cloud polygon runs nothing", "drawPage", "split:RevCloudBtn", "polygonCloudBtn", "");
-    addRow("revision cloud freehand runs nothing", "drawPage", "split:RevCloudBtn", "SKETCHCloudBtn", "");
+    addRow("revision cloud first variant", "drawPage", "split:RevCloudBtn", "", "_Revcloud,R");
+    addRow("revision cloud rectangle", "drawPage", "split:RevCloudBtn", "RevCloudBtn", "_Revcloud,R");
+    addRow("revision cloud polygon", "drawPage", "split:RevCloudBtn", "polygonCloudBtn", "_Revcloud,P");
+    addRow("revision cloud freehand", "drawPage", "split:RevCloudBtn", "SKETCHCloudBtn", "_Revcloud,F");
     addRow("revision cloud rectangle again", "drawPage", "split:RevCloudBtn", "SKETCHCloudBtn,RevCloudBtn",
-           "_Revcloud");
+           "_Revcloud,R");
 
     addRow("move", "modify", "text:移动", "", "_Move");
     addRow("rotate", "modify", "text:旋转", "", "_Rotation");
@@ -274,9 +275,9 @@ void TestRibbonPanels::clickTable() {
     addRow("fillet first variant", "modify", "split:Fillet", "", "Vx_Fillet");
     addRow("chamfer", "modify", "split:Fillet", "Chamfering", "Vx_Chamfer");
     addRow("fillet again after chamfer", "modify", "split:Fillet", "Chamfering,Fillet", "Vx_Fillet");
-    addRow("array first variant", "modify", "split:RectangleArray", "", "Vx_Array");
-    addRow("rectangular array", "modify", "split:RectangleArray", "RectangleArray", "Vx_Array");
-    addRow("polar array", "modify", "split:RectangleArray", "RingArray", "Vx_Array");
+    addRow("array first variant", "modify", "split:RectangleArray", "", "Vx_Array,R");
+    addRow("rectangular array", "modify", "split:RectangleArray", "RectangleArray", "Vx_Array,R");
+    addRow("polar array", "modify", "split:RectangleArray", "RingArray", "Vx_Array,PO");
 
     addRow("break", "modifyPage", "text:in", "", "Vx_Break");
     addRow("join", "modifyPage", "text:me", "", "Vx_Join");
@@ -349,7 +350,7 @@ void TestRibbonPanels::clickSendsItsCommand() {
     clickRow(panel, button, picks);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(commandsSent(), command.isEmpty() ? QList<QString>() : QList<QString>{command});
+    QCOMPARE(commandsSent(), command.split(QLatin1Char(','), Qt::SkipEmptyParts));
     // A page that started a command is gone, so the next click lands in the drawing.
     if (!command.isEmpty())
         QVERIFY(!m_dropDownLeftOpen);
