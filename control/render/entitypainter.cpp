@@ -1,11 +1,11 @@
 #include "entitypainter.h"
 
+#include "bulkmemory.h"
 #include "curves.h"
 #include "dimensionpicture.h"
 #include "entitygeometry.h"
 #include "polylinewidth.h"
 #include "textlayout.h"
-#include "viewportpainter.h"
 
 #include <QPainterPath>
 #include <QtMath>
@@ -182,6 +182,11 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
     if (layer && (!layer->on || layer->frozen))
         return;
     const auto *raw = entity.as<RawGeom>();
+    // A viewport shows the model on a sheet; in model space it is nothing to see (neither its frame nor
+    // a second copy of the model).
+    if (raw && id != kNoObject && raw->kind == QLatin1String("VIEWPORT") &&
+        m_doc.ownerOf(id) == m_doc.modelSpace())
+        return;
     if (id != kNoObject && !(raw && !raw->rays.isEmpty())) { // rays reach the view from anywhere
         const Extents box = m_doc.entityExtents(id);
         if (box.valid) {
@@ -569,7 +574,7 @@ void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const
     if (raw.kind == QLatin1String("IMAGE"))
         m_images.paint(raw, context.toScreen);
     else if (raw.kind == QLatin1String("VIEWPORT") && context.depth == 0)
-        paintViewport(m_painter, m_doc, m_view, m_options, raw, context.toScreen);
+        paintViewport(m_painter, m_doc, m_view, m_options, raw, context.toScreen, m_viewports);
     for (const Entity &part : raw.display)
         paintIn(part, inner);
     if (raw.rays.isEmpty())

@@ -14,6 +14,7 @@
 #include "renderer.h"
 #include "textglyphs.h"
 #include "textlayout.h"
+#include "viewportpainter.h"
 
 #include <QHash>
 #include <QPen>
@@ -113,6 +114,7 @@ class EntityPainter {
     QHash<QString, const Linetype *> m_linetypes;
     QHash<QString, DimensionStyle> m_dimensionStyles; // by name, as the drawing holds them
     ImagePainter m_images{m_painter, m_doc, m_options};
+    ViewportLookup m_viewports{m_doc};
     LineRaster m_raster;
     QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity
     // The last pens made, by what they are made of: most entities repeat one of a few.
