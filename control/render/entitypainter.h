@@ -88,6 +88,10 @@ class EntityPainter {
     void textRun(const PlacedRun &run, const QTransform &frameToScreen, const QColor &color);
     // False when a screen rectangle lies wholly outside the band this painter fills.
     bool reachesBand(const QRectF &screen) const;
+    // Whether a screen rectangle meets the view widened by `margin` pixels (false for NaN).
+    bool meetsView(const QRectF &screen, double margin) const;
+    // The pixels a screen rectangle that meets the view covers on it, as integers that cannot overflow.
+    QRect pixelsOnView(const QRectF &screen) const;
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
     static Context innerContext(const EntityProps &props, const Layer *layer, const Context &context,
                                 const QColor &color, const QTransform &toScreen);

@@ -306,6 +306,25 @@ void TestCurveDisplay::hostileValuesDrawNothingWrong_data() {
     loop.edges = {arc, ellipse};
     arcs.loops = {loop};
     QTest::newRow("hatch edges of angles 1e300") << entityOf(arcs) << true;
+    // Far beyond what a pixel position holds as an integer: texts (readable, and so small that they
+    // show as a bar), a point, and a leader reaching there from the view (its arrowhead shows).
+    constexpr double kFar = 9.2e18;
+    TextGeom bar;
+    bar.position = QPointF(kFar, -kFar);
+    bar.height = 1;
+    bar.text = QStringLiteral("far");
+    QTest::newRow("small text at 9.2e18") << entityOf(bar) << false;
+    TextGeom readable = bar;
+    readable.height = 20;
+    QTest::newRow("readable text at 9.2e18") << entityOf(readable) << false;
+    TextGeom wide = bar; // from the view to far beyond it
+    wide.position = QPointF(-10, 0);
+    wide.setWidthFactor(1e18);
+    QTest::newRow("small text a 1e18 wide") << entityOf(wide) << true;
+    QTest::newRow("point at 9.2e18") << entityOf(PointGeom{QPointF(-kFar, kFar)}) << false;
+    LeaderGeom leader;
+    leader.vertices = {QPointF(0, 0), QPointF(kFar, kFar)};
+    QTest::newRow("leader to 9.2e18") << entityOf(leader) << true;
 }
 
 void TestCurveDisplay::hostileValuesDrawNothingWrong() {
