@@ -26,7 +26,7 @@ constexpr int kMaxCurveSegments = 4096;
 // What the painter's raster engine takes per point of a path it fills, clips to or strokes wide (its
 // copy of the path, the outline and the edges, as they grow), with room to spare; checked from
 // kRoomCheckPoints points on.
-constexpr std::size_t kPainterBytesPerPoint = 192;
+constexpr std::size_t kPainterBytesPerPoint = 128;
 constexpr int kRoomCheckPoints = 1 << 14;
 
 // The raster engine cannot say when memory runs out in a fill (it would crash the process): the room a
