@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -91,8 +92,13 @@ int main(int argc, char **argv) {
 
     QImage image;
     const cad::RenderOptions options = cad::RenderOptions::fromDocument(doc, cad::RenderOptions().background);
-    const double renderMs =
-        bench::millisOf([&] { image = cad::renderImage(doc, doc.modelSpace(), size, options); });
+    double renderMs = 0;
+    try {
+        renderMs = bench::millisOf([&] { image = cad::renderImage(doc, doc.modelSpace(), size, options); });
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "render failed: out of memory\n");
+        return 1;
+    }
     if (!image.save(args[1], "PNG")) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(args[1]));
         return 1;

@@ -5,9 +5,9 @@
 
 Makes each drawing once (bench/engine/make_drawing.py, kept in --dir), then runs, in turn and
 --runs times, the bare parse (bench_dxflib_floor), the engine's load and full render (bench_engine)
-and the view's zoom step (bench_view), so a drawing's figures come from the same minute. Prints the
-medians and their ratios to the parse as a Markdown table, and ezdxf's peak memory beside the
-engine's.
+and the view's zoom step to its whole picture (bench_view), so a drawing's figures come from the same
+minute. Prints the medians and their ratios to the parse as a Markdown table, and ezdxf's peak memory
+beside the engine's.
 """
 import argparse
 import os
@@ -56,7 +56,8 @@ def main():
             load.append(engine["load_ms"])
             render.append(engine["render_ms"])
             peak.append(engine["peak_mib"])
-            zoom.append(figures([os.path.join(args.bin, "bench_view"), drawing])["zoom_median_ms"])
+            # The whole picture: a view of many entities shows a first one at once and renders on.
+            zoom.append(figures([os.path.join(args.bin, "bench_view"), drawing])["zoom_whole_median_ms"])
         ezdxf_peak = figures([sys.executable, os.path.join(HERE, "ezdxf_read.py"), drawing])["peak_mib"]
         p = statistics.median(parse)
         rows.append((mix, os.path.getsize(drawing) / 1e6, p, statistics.median(load), statistics.median(render),

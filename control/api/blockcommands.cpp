@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -390,7 +391,11 @@ class InsertCommand : public PlaceBlockCommand {
                 return QImage();
             cad::RenderOptions options = cad::RenderOptions::fromDocument(*doc, QColor(Qt::white));
             options.antialias = true;
-            return cad::renderImage(*doc, id, size, options);
+            try {
+                return cad::renderImage(*doc, id, size, options);
+            } catch (const std::bad_alloc &) {
+                return QImage(); // no preview of a block too large for the memory there is
+            }
         };
         InsertBlockDialog::Values values;
         const int result =

@@ -74,6 +74,8 @@ DrawControl::DrawControl(QWidget *parent) : QWidget(parent), m_drawing(std::make
                                                                    *m_commandLine, m_settings, *m_variables});
     m_view->setOverlay(
         [this](QPainter &painter, const cad::ViewTransform &view) { m_overlay->paint(painter, view); });
+    // Said on the command line after the paint that ran out of memory, not from inside it.
+    connect(m_view, &cad::DrawingView::renderFailed, this, &DrawControl::reportMessage, Qt::QueuedConnection);
     m_display->onChange = [this](const cad::ObjectChange &change) {
         if (m_settings.flag(QLatin1String(ControlSettings::kObjectModifyEvent)))
             m_events->raise(

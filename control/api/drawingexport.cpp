@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <new>
 
 namespace DrawingExport {
 
@@ -25,6 +26,10 @@ cad::Status store(const QString &path, const QByteArray &content) {
     if (!written)
         return cad::Status::failure(written.error);
     return cad::Status::success();
+}
+
+QString outOfMemory() {
+    return QStringLiteral("内存不足，输出图纸所需的内存超过了本机可用的内存");
 }
 
 // Landscape for a drawing wider than high.
@@ -49,7 +54,12 @@ cad::Status writePdf(const cad::Document &doc, cad::ObjectId layout, const cad::
         cad::ViewTransform view;
         view.setViewport(QSize(pdf.width(), pdf.height()));
         view.zoomToExtents(doc.extents(layout));
-        cad::renderDrawing(painter, doc, layout, view, options);
+        try {
+            cad::renderDrawing(painter, doc, layout, view, options);
+        } catch (const std::bad_alloc &) {
+            painter.end();
+            return failed(path, outOfMemory());
+        }
         painter.end();
     }
     return store(path, file.data());
@@ -64,7 +74,12 @@ cad::Status writeJpg(const cad::Document &doc, cad::ObjectId layout, const cad::
         size = aspect > 1 ? QSize(qMax(64, int(kImageLongSide / aspect)), kImageLongSide)
                           : QSize(kImageLongSide, qMax(64, int(kImageLongSide * aspect)));
     }
-    const QImage image = cad::renderImage(doc, layout, size, options).convertToFormat(QImage::Format_RGB32);
+    QImage image;
+    try {
+        image = cad::renderImage(doc, layout, size, options).convertToFormat(QImage::Format_RGB32);
+    } catch (const std::bad_alloc &) {
+        return failed(path, outOfMemory());
+    }
     QBuffer file;
     file.open(QIODevice::WriteOnly);
     QImageWriter writer(&file, "jpg");

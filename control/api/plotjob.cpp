@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace plotjob {
 
@@ -37,7 +38,13 @@ cad::Status paintPages(QPagedPaintDevice &device, int resolution, const cad::Doc
     if (!painter.begin(&device))
         return cad::Status::failure(QStringLiteral("无法开始打印到“%1”").arg(target));
     const QSizeF printable = device.pageLayout().paintRect(QPageLayout::Millimeter).size();
-    paintPlot(painter, doc, layout, area, settings, printable, resolution / 25.4);
+    try {
+        paintPlot(painter, doc, layout, area, settings, printable, resolution / 25.4);
+    } catch (const std::bad_alloc &) {
+        painter.end();
+        return cad::Status::failure(
+            QStringLiteral("内存不足，无法打印到“%1”：打印所需的内存超过了本机可用的内存。").arg(target));
+    }
     if (!painter.end())
         return cad::Status::failure(QStringLiteral("打印到“%1”未能完成").arg(target));
     return cad::Status::success();
@@ -91,9 +98,11 @@ QImage previewPage(const cad::Document &doc, cad::ObjectId layout, const QRectF 
     QImage plotted(QSize(int(std::ceil(printable.width() * dotsPerMm)), int(std::ceil(printable.height() * dotsPerMm))),
                    QImage::Format_ARGB32_Premultiplied);
     plotted.fill(Qt::transparent);
-    {
+    try {
         QPainter painter(&plotted);
         paintPlot(painter, doc, layout, area, settings, printable.size(), dotsPerMm);
+    } catch (const std::bad_alloc &) {
+        return QImage(); // no preview: the plot itself says why, when it runs out as well
     }
     QImage image(QSize(int(paper.width() * dotsPerMm), int(paper.height() * dotsPerMm)), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -461,7 +461,13 @@ void DxfImporter::handleRawEntity() {
     else if (type == "TEXT")
         ok = readGeom<TextGeom>(e, [&](auto *g) { return textFromRaw(raw, codec, g); });
     else if (type == "MTEXT")
-        ok = readGeom<MTextGeom>(e, [&](auto *g) { return mtextFromRaw(raw, codec, g); });
+        ok = readGeom<MTextGeom>(e, [&](auto *g) {
+            bool cut = false;
+            const bool read = mtextFromRaw(raw, codec, g, &cut);
+            if (cut) // as a value too long for a line is
+                repaired(QStringLiteral("过长的文字已截短"));
+            return read;
+        });
     else if (type == "HATCH") // seen from below, it is mirrored into the world plane when placed
         ok = readGeom<HatchGeom>(e, [&](auto *g) { return hatchFromRaw(raw, codec, g); });
     if (!ok) {

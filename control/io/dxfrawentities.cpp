@@ -14,6 +14,9 @@ QPointF point(const RawObject &raw, int xCode, QPointF fallback = QPointF()) {
     return {raw.real(xCode, fallback.x()), raw.real(xCode + 10, fallback.y())};
 }
 
+// The longest form a character takes in a file ("\M+nXXXX", an old double-byte escape).
+constexpr size_t kMaxCharacterBytes = 8;
+
 QString decoded(const RawObject &raw, int code, const DxfTextCodec &codec) {
     const std::string *v = raw.find(code);
     return v ? codec.decode(*v) : QString();
@@ -419,7 +422,7 @@ void readMTextColumns(const RawObject &raw, size_t from, MTextColumns *out) {
 
 } // namespace
 
-bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *out) {
+bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *out, bool *cut) {
     size_t embedded = 0;
     const bool hasEmbedded = whole.has(101);
     const RawObject main = hasEmbedded ? mtextMainPart(whole, &embedded) : RawObject();
@@ -451,17 +454,32 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
         out->setColumns(columns);
     }
     // The text comes in chunks (3) before its last part (1); decode all bytes together so that
-    // no multi-byte character is split.
-    if (!raw.has(3)) {
-        out->text = decoded(raw, 1, codec);
-    } else {
-        std::string bytes;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw.at(i).code == 3)
-                bytes += raw.at(i).value;
-        }
+    // no multi-byte character is split. A text too long to keep is gathered only as far as it is kept:
+    // no character takes more than kMaxCharacterBytes, so a character cut in two lies beyond the cut.
+    std::string bytes;
+    const size_t enough = size_t(kMaxMTextCharacters + 1) * kMaxCharacterBytes;
+    for (size_t i = 0; i < raw.size() && bytes.size() < enough; ++i) {
+        if (raw.at(i).code == 3)
+            bytes += raw.at(i).value;
+    }
+    if (bytes.size() < enough)
         bytes += raw.text(1);
-        out->text = codec.decode(bytes);
+    const bool tooLong = bytes.size() > enough;
+    if (tooLong)
+        bytes.resize(enough);
+    out->text = codec.decode(bytes);
+    if (cut)
+        *cut = tooLong || out->text.size() > kMaxMTextCharacters;
+    if (out->text.size() > kMaxMTextCharacters) {
+        int keep = kMaxMTextCharacters;
+        if (out->text.at(keep - 1).isHighSurrogate()) // never half a character
+            --keep;
+        int backslashes = 0;
+        while (backslashes < keep && out->text.at(keep - 1 - backslashes) == QLatin1Char('\\'))
+            ++backslashes;
+        if (backslashes % 2) // the start of a code whose rest was cut off
+            --keep;
+        out->text.truncate(keep);
     }
     const int attachment = int(raw.integer(71, 1));
     out->setAttachment(attachment < 1 || attachment > 9 ? 1 : attachment);

@@ -25,7 +25,10 @@ bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, Dimension
 // ATTRIB and ATTDEF (which keeps its prompt).
 bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, AttributeGeom *out);
 bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out);
-bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out);
+// The most characters a multi-line text keeps: a longer one (megabytes of paragraphs in one text) would
+// take minutes and gigabytes to lay out and draw. It is cut there, and `cut` says so.
+constexpr int kMaxMTextCharacters = 1 << 18;
+bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out, bool *cut = nullptr);
 
 // Mirrors geometry drawn on a plane seen from below (extrusion 0,0,-1) into the world plane.
 void mirrorToWorld(Entity &entity);

@@ -18,7 +18,11 @@ double normalizedSweep(double sweep, double full, double slack) {
 void appendConicArc(QVector<QPointF> &out, const QPointF &center, const QPointF &u, const QPointF &v,
                     double t0, double sweep, int segments) {
     segments = std::max(1, segments);
-    out.reserve(out.size() + segments + 1);
+    // Room for at least twice what it holds when it must grow: an exact size per arc would copy the
+    // whole vector for every arc, quadratic for a polyline of many arcs.
+    const int needed = out.size() + segments + 1;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));
     // One rotation by the step per point instead of a sine and cosine each: the drift over the
     // capped 4096 steps stays far below any tolerance.
     const double dc = std::cos(sweep / segments), ds = std::sin(sweep / segments);

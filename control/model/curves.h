@@ -17,6 +17,7 @@ double normalizedSweep(double sweep, double full, double slack = 0);
 int arcSegments(double radius, double sweepRadians, double tolerance);
 // Appends the points center + u·cos t + v·sin t for t from t0 over `sweep` radians (signed) in
 // `segments` equal steps, both ends included: any arc of a circle or an ellipse, in any affine frame.
+// `out` grows by doubling, so appending arc after arc takes time linear in the points.
 void appendConicArc(QVector<QPointF> &out, const QPointF &center, const QPointF &u, const QPointF &v,
                     double t0, double sweep, int segments);
 // Appends the points of an arc (degrees, counter-clockwise from a0 to a1), both ends included.

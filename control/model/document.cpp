@@ -1132,7 +1132,11 @@ void DocumentData::summarizeBlocks(ObjectId root, const Document &doc) const {
     }
 }
 
-bool DocumentData::visible(const Entity &e, const Document &doc) const {
+bool DocumentData::visible(const Entity &e, ObjectId owner, const Document &doc) const {
+    // A viewport is a paper layout's window onto the model: in model space it shows nothing.
+    const auto *raw = e.as<RawGeom>();
+    if (raw && owner == doc.modelSpace() && raw->kind == QLatin1String("VIEWPORT"))
+        return false;
     const Layer *l = doc.layerByName(e.props->layer);
     return !l || !l->frozen;
 }
@@ -1173,7 +1177,7 @@ Extents DocumentData::gridBox(ObjectId id, ObjectId owner, const Document &doc, 
     if (!r || r->kind() != ObjectKind::Entity || r->owner != owner)
         return Extents();
     const Entity &e = *recordValue<Entity>(*r);
-    if (!visible(e, doc))
+    if (!visible(e, owner, doc))
         return Extents();
     const Extents box = doc.entityExtents(id);
     const auto *raw = e.as<RawGeom>();
@@ -1254,7 +1258,7 @@ const SpatialGrid &DocumentData::grid(ObjectId owner, const Document &doc) const
 Extents Document::extents(ObjectId owner) const {
     Extents e;
     forEachEntity(owner, [&](ObjectId id, const Entity &entity) {
-        if (d->visible(entity, *this))
+        if (d->visible(entity, owner, *this))
             e.add(entityExtents(id));
     });
     return e;

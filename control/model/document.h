@@ -171,7 +171,8 @@ public:
     bool isModified() const;
     void setModified(bool modified);
 
-    // ---- extents and spatial queries, over live entities of an owner whose layer is not frozen
+    // ---- extents and spatial queries, over live entities of an owner whose layer is not frozen (and,
+    // in model space, that are no viewport: one shows nothing there)
     Extents extents(ObjectId owner) const;
     Extents entityExtents(ObjectId id) const;
     // Works out every entity's box now (here and on helper threads) instead of at the first query:

@@ -169,7 +169,7 @@ class DocumentData {
 
     Extents cachedExtents(ObjectId id, const Entity &e, const Document &doc) const; // under cacheMutex
     void fillExtents(const Document &doc) const; // under cacheMutex
-    bool visible(const Entity &e, const Document &doc) const;
+    bool visible(const Entity &e, ObjectId owner, const Document &doc) const;
     const SpatialGrid &grid(ObjectId owner, const Document &doc) const;
     void buildGrid(GridCache &cache, ObjectId owner, const Document &doc) const;
     bool catchUpGrid(GridCache &cache, ObjectId owner, const Document &doc) const;

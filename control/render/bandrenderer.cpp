@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace cad {
 
@@ -167,6 +168,16 @@ QImage &scratchImage(const QSize &size, QImage::Format format) {
     return scratch;
 }
 
+// Starts up to `count` pool threads running `help`. Helpers are only help: when there is no memory to
+// start one, the caller does its share.
+template <typename Fn> void startHelpers(int count, const Fn &help) {
+    try {
+        for (int i = 0; i < count; ++i)
+            renderPool()->start(QRunnable::create(help));
+    } catch (const std::bad_alloc &) {
+    }
+}
+
 // What every band of a render shares: the image, the view and the options, owned here so that a
 // late helper that finds nothing left to do still holds valid memory.
 struct BandTarget {
@@ -203,6 +214,7 @@ struct BandWork {
     std::mutex mutex;
     std::condition_variable allDone;
     int done = 0;
+    std::atomic<bool> outOfMemory{false}; // a band ran out: the caller throws it on its own thread
 
     void paintBand(int index) {
         BandQueue &queue = (*queues)[size_t(index)];
@@ -258,7 +270,11 @@ struct BandWork {
     void takeBands() {
         const int bandCount = target->bandCount;
         for (int index = next++; index < bandCount; index = next++) {
-            paintBand(index);
+            try {
+                paintBand(index);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (++done == bandCount)
                 allDone.notify_all();
@@ -289,6 +305,7 @@ struct SortWork {
     std::condition_variable allDone;
     int next = 0, finished = 0;
     bool stopped = false;
+    std::atomic<bool> outOfMemory{false};
 
     int take() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -305,9 +322,13 @@ struct SortWork {
         std::unique_ptr<BandSorter> sorter; // made by the thread that uses it: it keeps lookups of its own
         QVector<ObjectId> range;
         for (int index = take(); index >= 0; index = take()) {
-            if (!sorter)
-                sorter = std::make_unique<BandSorter>(*doc, *view, *windows);
-            sortRange(index, *sorter, range);
+            try {
+                if (!sorter)
+                    sorter = std::make_unique<BandSorter>(*doc, *view, *windows);
+                sortRange(index, *sorter, range);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (++finished == next)
                 allDone.notify_all();
@@ -351,11 +372,16 @@ struct MeetWork {
     std::mutex mutex;
     std::condition_variable allDone;
     int finished = 0;
+    std::atomic<bool> outOfMemory{false};
 
     void meetRanges() {
         QVector<ObjectId> range;
         for (int index = next++; index < rangeCount; index = next++) {
-            meetRange(index, range);
+            try {
+                meetRange(index, range);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
             std::lock_guard<std::mutex> lock(mutex);
             if (++finished == rangeCount)
                 allDone.notify_all();
@@ -401,13 +427,14 @@ std::vector<QVector<ObjectId>> entitiesMeeting(const Document &doc, ObjectId own
     w.rangeCount = (w.positions + kOrderRange - 1) / kOrderRange;
     w.found.resize(size_t(w.rangeCount));
     const int threads = std::min(std::max(1, renderPool()->maxThreadCount()), w.rangeCount);
-    for (int i = 1; i < threads; ++i)
-        renderPool()->start(QRunnable::create([meeting] { meeting->meetRanges(); }));
+    startHelpers(threads - 1, [meeting] { meeting->meetRanges(); });
     w.meetRanges();
     {
         std::unique_lock<std::mutex> lock(w.mutex);
         w.allDone.wait(lock, [&] { return w.finished == w.rangeCount; });
     }
+    if (w.outOfMemory)
+        throw std::bad_alloc();
     std::vector<QVector<ObjectId>> lists(windows.size());
     for (size_t k = 0; k < windows.size(); ++k) {
         int size = 0;
@@ -607,11 +634,12 @@ bool BandedRender::paintSome(int countAsked, double timeLimitMs) {
         w.limited = timeLimitMs > 0;
         w.sortedBy = began + std::chrono::microseconds(qint64(timeLimitMs * kSortShare * 1000));
         w.sorted.resize(size_t(w.rangeCount));
-        for (int i = 1; i < std::min(s.threads, w.rangeCount); ++i)
-            renderPool()->start(QRunnable::create([sorting] { sorting->sortRanges(); }));
+        startHelpers(std::min(s.threads, w.rangeCount) - 1, [sorting] { sorting->sortRanges(); });
         w.sortRanges();
         std::unique_lock<std::mutex> lock(w.mutex);
         w.allDone.wait(lock, [&] { return w.finished == w.next; });
+        if (w.outOfMemory)
+            throw std::bad_alloc();
         for (int index = 0; index < w.next; ++index)
             for (int band = 0; band < t.bandCount; ++band) {
                 std::vector<ObjectId> &from = w.sorted[size_t(index)][size_t(band)];
@@ -629,11 +657,12 @@ bool BandedRender::paintSome(int countAsked, double timeLimitMs) {
     work->queues = &s.queues;
     work->limited = timeLimitMs > 0;
     work->deadline = began + std::chrono::microseconds(qint64(timeLimitMs * 1000));
-    for (int i = 1; i < std::min(std::max(s.threads, 2), t.bandCount); ++i)
-        renderPool()->start(QRunnable::create([work] { work->takeBands(); }));
+    startHelpers(std::min(std::max(s.threads, 2), t.bandCount) - 1, [work] { work->takeBands(); });
     work->takeBands();
     std::unique_lock<std::mutex> lock(work->mutex);
     work->allDone.wait(lock, [&] { return work->done == t.bandCount; });
+    if (work->outOfMemory)
+        throw std::bad_alloc();
     return true;
 }
 

@@ -4,7 +4,8 @@
 // pool thread by its own painter and EntityPainter over the same const Document, then copied into its
 // rows of the one image. Every band paints the entities that may reach it on an image the size of the
 // whole view, so lines are clipped and stepped exactly as in one pass: the result equals renderDrawing's,
-// pixel for pixel.
+// pixel for pixel. Memory running out on any thread is thrown (std::bad_alloc) on the caller's, once every
+// thread has let go of the render.
 
 #include "renderer.h"
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
+#include <new>
 
 namespace cad {
 
@@ -30,6 +31,8 @@ constexpr double kGridCullShare = 0.25;
 // The strips a pan uncovers are rendered on its first picture when they are no more than this share
 // of the view; a longer pan waits for the whole picture there.
 constexpr double kStripShare = 0.5;
+// A last picture reaching further off the view than this (pixels) is not shown scaled or shifted.
+constexpr double kFarPixels = 1 << 24;
 
 // Where `inner` (a picture's rectangle) leaves `outer` uncovered: up to two strips, neither overlapping.
 QVector<QRect> uncovered(const QRect &outer, const QRect &inner) {
@@ -46,6 +49,10 @@ QVector<QRect> uncovered(const QRect &outer, const QRect &inner) {
     if (kept.right() < outer.right())
         strips.append(QRect(kept.right() + 1, kept.top(), outer.right() - kept.right(), kept.height()));
     return strips;
+}
+
+QString outOfMemoryMessage() {
+    return QStringLiteral("内存不足，无法显示图纸：显示它所需的内存超过了本机可用的内存。");
 }
 
 double areaOf(const Extents &e) {
@@ -215,7 +222,27 @@ void DrawingView::regenerate() {
 
 bool DrawingView::cacheIsCurrent() const {
     return !m_cacheDirty && m_cacheView == m_view && (!m_doc || m_doc->revision() == m_cacheRevision) &&
-           m_cache.size() == size() * devicePixelRatioF();
+           (m_outOfMemory || m_cache.size() == size() * devicePixelRatioF());
+}
+
+// What the render held is given back; the view is taken as rendered, showing the message, so that no
+// paint tries again until the view or the drawing changes.
+void DrawingView::renderRanOutOfMemory() {
+    m_pending.reset();
+    m_cache = m_spare = m_first = m_base = QImage();
+    cacheRendered(m_view);
+    m_outOfMemory = true;
+    emit renderFailed(outOfMemoryMessage());
+}
+
+void DrawingView::paintOutOfMemory(QPainter &painter) {
+    painter.fillRect(rect(), currentBackground());
+    try {
+        painter.setPen(contrastColor(currentBackground()));
+        painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+                         outOfMemoryMessage());
+    } catch (const std::bad_alloc &) { // the background says there is nothing to show
+    }
 }
 
 RenderOptions DrawingView::renderOptions() const {
@@ -352,6 +379,7 @@ void DrawingView::cacheRendered(const ViewTransform &view) {
     m_cacheLayout = m_layout;
     m_cacheDocument = m_documents;
     m_cacheDirty = false;
+    m_outOfMemory = false;
     m_firstValid = false;
     m_baseValid = false;
     ++m_renderCount;
@@ -387,9 +415,15 @@ const QImage &DrawingView::firstPicture() {
                           m_base.size() == pixels;
     const QImage &source = fromBase ? m_base : m_cache;
     const ViewTransform &sourceView = fromBase ? m_baseView : m_cacheView;
-    if (sameDrawing && !source.isNull() && sourceView.scale() > 0) {
-        const double factor = m_view.scale() / sourceView.scale();
-        const QPointF origin = m_view.toScreen(sourceView.toWorld(QPointF(0, 0)));
+    const double factor = sourceView.scale() > 0 ? m_view.scale() / sourceView.scale() : 0;
+    const QPointF origin = m_view.toScreen(sourceView.toWorld(QPointF(0, 0)));
+    // Where the last picture lands; one that lands far off the view (a jump across a vast drawing, a
+    // zoom of many steps) shows nothing of it, and its corners would overflow the painter's integers.
+    const QRectF landing(origin, QSizeF(source.size()) / dpr * factor);
+    const bool lands = landing.intersects(QRectF(rect())) && std::abs(landing.left()) < kFarPixels &&
+                       std::abs(landing.top()) < kFarPixels && std::abs(landing.right()) < kFarPixels &&
+                       std::abs(landing.bottom()) < kFarPixels;
+    if (sameDrawing && !source.isNull() && factor > 0 && lands) {
         const QPoint whole = origin.toPoint();
         if (factor == 1 && dpr == 1 && std::abs(origin.x() - whole.x()) < 1e-6 &&
             std::abs(origin.y() - whole.y()) < 1e-6) {
@@ -452,16 +486,25 @@ bool DrawingView::renderStrips(QPainter &painter, const QVector<QRect> &strips) 
 }
 
 void DrawingView::paintEvent(QPaintEvent *) {
-    // While a pan is under way its pictures are the last one shifted: rendering waits for it to settle.
-    const bool panning = m_settle.isActive();
-    if (!panning && !cacheIsCurrent())
-        advanceRender();
-    QPainter painter(this);
-    painter.drawImage(0, 0, cacheIsCurrent() ? m_cache : firstPicture());
-    if (m_overlay)
-        m_overlay(painter, m_view);
-    if (m_cursorInside)
-        paintCrosshair(painter);
+    try {
+        // While a pan is under way its pictures are the last one shifted: rendering waits for it to settle.
+        const bool panning = m_settle.isActive();
+        if (!panning && !cacheIsCurrent())
+            advanceRender();
+        QPainter painter(this);
+        if (m_outOfMemory && cacheIsCurrent())
+            paintOutOfMemory(painter);
+        else
+            painter.drawImage(0, 0, cacheIsCurrent() ? m_cache : firstPicture());
+        if (m_overlay)
+            m_overlay(painter, m_view);
+        if (m_cursorInside)
+            paintCrosshair(painter);
+    } catch (const std::bad_alloc &) { // a render, the highlight or a preview
+        renderRanOutOfMemory();
+        QPainter painter(this);
+        paintOutOfMemory(painter);
+    }
 }
 
 void DrawingView::paintCrosshair(QPainter &painter) {

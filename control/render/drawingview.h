@@ -107,6 +107,9 @@ class DrawingView : public QWidget {
     // Emitted first for every key press; a receiver that handles the key accepts the event.
     void keyPressed(QKeyEvent *event);
     void viewChanged();
+    // The picture of the current view could not be made for want of memory: the view shows `message`
+    // instead, until the view or the drawing changes.
+    void renderFailed(const QString &message);
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -132,6 +135,8 @@ class DrawingView : public QWidget {
     QImage takeSpareImage(const QSize &pixels);
     const QImage &firstPicture();
     bool cacheIsCurrent() const;
+    void renderRanOutOfMemory();
+    void paintOutOfMemory(QPainter &painter);
     void updateCursorShape();
     void paintCrosshair(QPainter &painter);
 
@@ -153,6 +158,7 @@ class DrawingView : public QWidget {
     ViewTransform m_cacheView;
     quint64 m_cacheRevision = ~quint64(0);
     bool m_cacheDirty = true;
+    bool m_outOfMemory = false; // the cache's view could not be rendered: the message shows instead
     int m_renderCount = 0;
     ObjectId m_cacheLayout = kNoObject;
     quint64 m_cacheDocument = 0; // m_documents when the cache was rendered

@@ -1,11 +1,11 @@
 #include "entitypainter.h"
 
+#include "bulkmemory.h"
 #include "curves.h"
 #include "dimensionpicture.h"
 #include "entitygeometry.h"
 #include "polylinewidth.h"
 #include "textlayout.h"
-#include "viewportpainter.h"
 
 #include <QPainterPath>
 #include <QtMath>
@@ -23,6 +23,21 @@ constexpr double kDensePatternPixels = 2.5;             // pattern lines closer 
 constexpr int kMaxPatternLines = 4000;                  // per family; more fills the area instead
 constexpr double kSagittaPixels = 0.25;                 // largest gap between a curve and its chords
 constexpr int kMaxCurveSegments = 4096;
+// What the painter's raster engine takes per point of a path it fills, clips to or strokes wide (its
+// copy of the path, the outline and the edges, as they grow), with room to spare; checked from
+// kRoomCheckPoints points on.
+constexpr std::size_t kPainterBytesPerPoint = 128;
+constexpr int kRoomCheckPoints = 1 << 14;
+
+// The raster engine cannot say when memory runs out in a fill (it would crash the process): the room a
+// path of this many points takes there is asked for here first, where running out throws
+// std::bad_alloc, and given back for the painter to take at once.
+void roomForPainter(qint64 points) {
+    if (points >= kRoomCheckPoints) {
+        const std::size_t bytes = std::size_t(points) * kPainterBytesPerPoint;
+        freeBulk(allocateBulk(bytes), bytes);
+    }
+}
 
 double pixelScale(const QTransform &t) {
     return std::sqrt(std::abs(t.determinant()));
@@ -182,6 +197,11 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
     if (layer && (!layer->on || layer->frozen))
         return;
     const auto *raw = entity.as<RawGeom>();
+    // A viewport shows the model on a sheet; in model space it is nothing to see (neither its frame nor
+    // a second copy of the model).
+    if (raw && id != kNoObject && raw->kind == QLatin1String("VIEWPORT") &&
+        m_doc.ownerOf(id) == m_doc.modelSpace())
+        return;
     if (id != kNoObject && !(raw && !raw->rays.isEmpty())) { // rays reach the view from anywhere
         const Extents box = m_doc.entityExtents(id);
         if (box.valid) {
@@ -204,6 +224,22 @@ void EntityPainter::paint(ObjectId id, const Entity &entity) {
 void EntityPainter::setWorldToScreen(const QTransform &toScreen, const Extents &visible) {
     m_top.toScreen = toScreen;
     m_visible = visible;
+}
+
+bool EntityPainter::meetsView(const QRectF &screen, double margin) const {
+    const QSize size = m_view.viewport();
+    // Written so that a NaN fails: it meets nothing.
+    return screen.right() >= -margin && screen.left() <= size.width() + margin && screen.bottom() >= -margin &&
+           screen.top() <= size.height() + margin;
+}
+
+QRect EntityPainter::pixelsOnView(const QRectF &screen) const {
+    // Clamped to just beyond the view before rounding: the pixels on the view are the same, and a
+    // coordinate far off it (a text a long way from the rest) never overflows an int.
+    const QSize size = m_view.viewport();
+    const auto x = [&](double v) { return qRound(std::clamp(v, -1.0, size.width() + 1.0)); };
+    const auto y = [&](double v) { return qRound(std::clamp(v, -1.0, size.height() + 1.0)); };
+    return QRect(QPoint(x(screen.left()), y(screen.top())), QPoint(x(screen.right()), y(screen.bottom())));
 }
 
 bool EntityPainter::reachesBand(const QRectF &screen) const {
@@ -328,10 +364,12 @@ void EntityPainter::stroke(const QPen &pen) {
         return;
     }
     m_painter.setPen(pen);
-    if (m_screen.size() == 1)
+    if (m_screen.size() == 1) {
         m_painter.drawPoint(m_screen.first());
-    else
+    } else {
+        roomForPainter(m_screen.size());
         m_painter.drawPolyline(m_screen);
+    }
 }
 
 void EntityPainter::conic(const QPointF &center, const QPointF &u, const QPointF &v, double t0, double sweep,
@@ -385,6 +423,10 @@ void EntityPainter::widePolyline(const PolylineGeom &g, const QTransform &toScre
     const double scale = pixelScale(toScreen);
     const WidePolyline wide = cad::widePolyline(g, kThinWidthPixels / scale, tolerance(toScreen));
     if (!wide.areas.isEmpty()) {
+        qint64 points = 0;
+        for (const QPolygonF &polygon : wide.areas)
+            points += polygon.size() + 1;
+        roomForPainter(points); // the path built here, then filled
         QPainterPath area;
         area.setFillRule(Qt::WindingFill);
         for (const QPolygonF &polygon : wide.areas) {
@@ -405,6 +447,8 @@ void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
                         : m_pointSize < 0 ? -m_pointSize / 100 * viewHeight
                                           : kDefaultPointSize * viewHeight;
     const double r = std::max(1.0, size / 2);
+    if (!meetsView(QRectF(at - QPointF(r, r), at + QPointF(r, r)), pen.widthF() + 1))
+        return;
     const PointFigure &figure = pointFigure(m_pointMode);
     if (figure.dot)
         m_painter.drawPoint(at);
@@ -419,6 +463,7 @@ void EntityPainter::point(const QPointF &at, double scale, const QPen &pen) {
 void EntityPainter::polygon(const QVector<QPointF> &world, const QTransform &toScreen, const QColor &color) {
     m_painter.setPen(QPen(color, 0));
     m_painter.setBrush(color);
+    roomForPainter(world.size());
     m_painter.drawPolygon(mapped(world, toScreen));
     m_painter.setBrush(Qt::NoBrush);
 }
@@ -569,7 +614,7 @@ void EntityPainter::rawParts(const RawGeom &raw, const EntityProps &props, const
     if (raw.kind == QLatin1String("IMAGE"))
         m_images.paint(raw, context.toScreen);
     else if (raw.kind == QLatin1String("VIEWPORT") && context.depth == 0)
-        paintViewport(m_painter, m_doc, m_view, m_options, raw, context.toScreen);
+        paintViewport(m_painter, m_doc, m_view, m_options, raw, context.toScreen, m_viewports);
     for (const Entity &part : raw.display)
         paintIn(part, inner);
     if (raw.rays.isEmpty())
@@ -648,8 +693,9 @@ void EntityPainter::textRun(const PlacedRun &run, const QTransform &frame, const
         const QRectF bar(run.origin, QSizeF(run.width, f.height));
         if (frame.type() <= QTransform::TxScale) { // upright: the pixels the outlined bar covers
             const QRectF r = frame.mapRect(bar);
-            const QRect pixels(QPoint(qRound(r.left()), qRound(r.top())),
-                               QPoint(qRound(r.right()), qRound(r.bottom())));
+            if (!meetsView(r, 1))
+                return;
+            const QRect pixels = pixelsOnView(r);
             if (reachesBand(pixels))
                 m_painter.fillRect(pixels, color);
             return;
@@ -669,7 +715,8 @@ void EntityPainter::textRun(const PlacedRun &run, const QTransform &frame, const
     const QTransform toScreen = QTransform(sx, 0, -lean * k, -k, run.origin.x(), run.origin.y()) * frame;
     // Accents, CJK ideographs and descenders reach beyond the cap height and the advance.
     const QRectF reach(-capHeight, -2 * capHeight, shaped.width + 2 * capHeight, 3 * capHeight);
-    if (!reachesBand(toScreen.mapRect(reach)))
+    const QRectF onScreen = toScreen.mapRect(reach);
+    if (!meetsView(onScreen, 0) || !reachesBand(onScreen))
         return;
     m_painter.setTransform(toScreen);
     m_painter.setPen(color);
@@ -708,6 +755,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         if (++loops == 1 && g.loops.size() == 1)
             rectangle = isScreenRectangle(m_screen, &box);
         if (!rectangle) {
+            roomForPainter(qint64(area.elementCount()) + m_screen.size()); // the path grows, then is filled
             area.setFillRule(Qt::OddEvenFill);
             area.addPolygon(m_screen);
             area.closeSubpath();
@@ -720,10 +768,12 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
     auto fillDense = [&] {
         QColor dense = color;
         dense.setAlpha(g.solid ? 255 : 96);
-        if (rectangle)
+        if (rectangle) {
             m_painter.fillRect(box, dense);
-        else
+        } else {
+            roomForPainter(area.elementCount());
             m_painter.fillPath(area, dense);
+        }
     };
     if (g.solid || g.patternLines.isEmpty()) {
         fillDense();
@@ -739,6 +789,7 @@ void EntityPainter::hatch(const HatchGeom &g, const QTransform &toScreen, const 
         if (rectangle)
             area.addRect(box);
         m_painter.save();
+        roomForPainter(area.elementCount());
         m_painter.setClipPath(area, Qt::IntersectClip);
         QPen linePen = pen;
         linePen.setStyle(Qt::SolidLine);

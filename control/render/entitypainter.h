@@ -14,6 +14,7 @@
 #include "renderer.h"
 #include "textglyphs.h"
 #include "textlayout.h"
+#include "viewportpainter.h"
 
 #include <QHash>
 #include <QPen>
@@ -87,6 +88,10 @@ class EntityPainter {
     void textRun(const PlacedRun &run, const QTransform &frameToScreen, const QColor &color);
     // False when a screen rectangle lies wholly outside the band this painter fills.
     bool reachesBand(const QRectF &screen) const;
+    // Whether a screen rectangle meets the view widened by `margin` pixels (false for NaN).
+    bool meetsView(const QRectF &screen, double margin) const;
+    // The pixels a screen rectangle that meets the view covers on it, as integers that cannot overflow.
+    QRect pixelsOnView(const QRectF &screen) const;
     void hatch(const HatchGeom &hatch, const QTransform &toScreen, const QPen &pen);
     static Context innerContext(const EntityProps &props, const Layer *layer, const Context &context,
                                 const QColor &color, const QTransform &toScreen);
@@ -113,6 +118,7 @@ class EntityPainter {
     QHash<QString, const Linetype *> m_linetypes;
     QHash<QString, DimensionStyle> m_dimensionStyles; // by name, as the drawing holds them
     ImagePainter m_images{m_painter, m_doc, m_options};
+    ViewportLookup m_viewports{m_doc};
     LineRaster m_raster;
     QPolygonF m_screen; // reused for every curve and polyline: no allocation per entity
     // The last pens made, by what they are made of: most entities repeat one of a few.

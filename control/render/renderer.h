@@ -8,6 +8,8 @@
 // Entities on frozen or off layers are not drawn. Inserts are expanded (nested, depth-guarded).
 // Points show in the figure and size of PDMODE/PDSIZE; multi-line texts wrap to their width; leaders
 // draw their arrowhead; hatch pattern lines draw their dashes.
+// Memory running out while painting throws std::bad_alloc to the caller (from any thread of a banded
+// render); a fill or wide stroke is never left to run out inside the painter, which cannot report it.
 
 #include "document.h"
 #include "viewtransform.h"

@@ -17,58 +17,63 @@ namespace {
 constexpr long kViewportOff = 0x20000; // status flags (90)
 constexpr long kClippedByEntity = 0x10000;
 
-bool sameHandle(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-// The outline (sheet units) of the sheet's entity with this handle, when it is a closed curve.
-QPolygonF clipOutline(const Document &doc, const std::string &handle) {
-    QPolygonF outline;
-    for (ObjectId layout : doc.layouts()) {
-        if (layout == doc.modelSpace())
-            continue;
-        doc.forEachEntity(layout, [&](ObjectId id, const Entity &e) {
-            if (!outline.isEmpty() || !e.keep.hasHandle() || !sameHandle(e.keep.handle(), handle))
-                return;
-            const Extents box = doc.entityExtents(id);
-            const double tolerance = 1e-3 * std::max({1e-9, box.width(), box.height()});
-            QVector<QPointF> points;
-            if (const auto *pl = e.as<PolylineGeom>())
-                points = pl->closed ? polylinePoints(*pl, tolerance) : QVector<QPointF>();
-            else if (const auto *c = e.as<CircleGeom>())
-                appendArc(points, c->center, c->radius, 0, 360, tolerance);
-            else if (const auto *el = e.as<EllipseGeom>())
-                appendEllipse(points, *el, tolerance);
-            if (points.size() >= 3)
-                outline = QPolygonF(points);
-        });
-        if (!outline.isEmpty())
-            break;
-    }
-    return outline;
-}
-
-// The case-folded names of the layers with these handles.
-QSet<QString> layerNames(const Document &doc, const std::vector<std::string> &handles) {
-    QSet<QString> names;
-    const DrawingKeep *keep = doc.drawingKeep();
-    if (!keep || handles.empty())
-        return names;
-    static const std::string prefix = "LAYER\t";
-    for (const auto &[key, handle] : keep->handles) {
-        if (key.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        for (const std::string &frozen : handles)
-            if (sameHandle(frozen, handle))
-                names.insert(QString::fromUtf8(key.c_str() + prefix.size()));
-    }
-    return names;
+std::string upperHandle(const std::string &handle) {
+    std::string out = handle;
+    for (char &c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
 }
 
 } // namespace
+
+QPolygonF ViewportLookup::clipOutline(const std::string &handle) {
+    if (!m_clipsIndexed) {
+        m_clipsIndexed = true;
+        for (ObjectId layout : m_doc.layouts()) {
+            if (layout == m_doc.modelSpace())
+                continue;
+            m_doc.forEachEntity(layout, [&](ObjectId id, const Entity &e) {
+                const auto *pl = e.as<PolylineGeom>();
+                if (e.keep.hasHandle() && ((pl && pl->closed) || e.as<CircleGeom>() || e.as<EllipseGeom>()))
+                    m_clips.emplace(upperHandle(e.keep.handle()), id); // the first of a handle counts
+            });
+        }
+    }
+    const auto found = m_clips.find(upperHandle(handle));
+    const Entity *e = found == m_clips.end() ? nullptr : m_doc.entity(found->second);
+    if (!e)
+        return {};
+    const Extents box = m_doc.entityExtents(found->second);
+    const double tolerance = 1e-3 * std::max({1e-9, box.width(), box.height()});
+    QVector<QPointF> points;
+    if (const auto *pl = e->as<PolylineGeom>())
+        points = polylinePoints(*pl, tolerance);
+    else if (const auto *c = e->as<CircleGeom>())
+        appendArc(points, c->center, c->radius, 0, 360, tolerance);
+    else if (const auto *el = e->as<EllipseGeom>())
+        appendEllipse(points, *el, tolerance);
+    return points.size() >= 3 ? QPolygonF(points) : QPolygonF();
+}
+
+QSet<QString> ViewportLookup::layerNames(const std::vector<std::string> &handles) {
+    QSet<QString> names;
+    const DrawingKeep *keep = m_doc.drawingKeep();
+    if (!keep || handles.empty())
+        return names;
+    if (!m_layersIndexed) {
+        m_layersIndexed = true;
+        static const std::string prefix = "LAYER\t";
+        for (const auto &[key, handle] : keep->handles)
+            if (key.compare(0, prefix.size(), prefix) == 0)
+                m_layers.emplace(upperHandle(handle), QString::fromUtf8(key.c_str() + prefix.size()));
+    }
+    for (const std::string &frozen : handles) {
+        const auto found = m_layers.find(upperHandle(frozen));
+        if (found != m_layers.end())
+            names.insert(found->second);
+    }
+    return names;
+}
 
 ViewportView viewportView(const RawGeom &raw) {
     ViewportView out;
@@ -159,7 +164,8 @@ ViewportView viewportView(const RawGeom &raw) {
 }
 
 void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &view,
-                   const RenderOptions &options, const RawGeom &raw, const QTransform &sheetToScreen) {
+                   const RenderOptions &options, const RawGeom &raw, const QTransform &sheetToScreen,
+                   ViewportLookup &lookup) {
     static thread_local int depth = 0;
     if (depth > 0)
         return;
@@ -183,11 +189,11 @@ void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &
     painter.save();
     painter.resetTransform();
     QPainterPath clip;
-    const QPolygonF outline = vp.clipEntity.empty() ? QPolygonF() : clipOutline(doc, vp.clipEntity);
+    const QPolygonF outline = vp.clipEntity.empty() ? QPolygonF() : lookup.clipOutline(vp.clipEntity);
     clip.addPolygon(sheetToScreen.map(outline.isEmpty() ? QPolygonF(vp.sheet) : outline));
     clip.closeSubpath();
     painter.setClipPath(clip, Qt::IntersectClip);
-    const QSet<QString> frozen = layerNames(doc, vp.frozenLayers);
+    const QSet<QString> frozen = lookup.layerNames(vp.frozenLayers);
     {
         // The scale and size of this view only decide point sizes and what is too small to draw.
         const ViewTransform model(

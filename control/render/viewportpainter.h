@@ -13,7 +13,11 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <QSet>
+#include <QString>
+
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cad {
@@ -30,9 +34,29 @@ struct ViewportView {
 };
 ViewportView viewportView(const RawGeom &viewport);
 
+// What viewports look up by handle (the sheet entities that clip them, the layers frozen in them), each
+// found through an index made in one pass at the first look-up: a sheet of thousands of viewports never
+// walks every sheet entity or layer once per viewport.
+class ViewportLookup {
+  public:
+    explicit ViewportLookup(const Document &doc) : m_doc(doc) {}
+    // The outline (sheet units) of the paper layouts' entity with this handle, when it is a closed
+    // polyline, circle or ellipse; empty otherwise.
+    QPolygonF clipOutline(const std::string &handle);
+    // The case-folded names of the layers with these handles.
+    QSet<QString> layerNames(const std::vector<std::string> &handles);
+
+  private:
+    const Document &m_doc;
+    bool m_clipsIndexed = false, m_layersIndexed = false;
+    std::unordered_map<std::string, ObjectId> m_clips;   // by upper-case handle
+    std::unordered_map<std::string, QString> m_layers;   // by upper-case handle
+};
+
 // Paints the model through `viewport` (kind "VIEWPORT"), `sheetToScreen` mapping the sheet to pixels.
 // A viewport reached while painting through another one (a hostile model space) paints nothing.
 void paintViewport(QPainter &painter, const Document &doc, const ViewTransform &view,
-                   const RenderOptions &options, const RawGeom &viewport, const QTransform &sheetToScreen);
+                   const RenderOptions &options, const RawGeom &viewport, const QTransform &sheetToScreen,
+                   ViewportLookup &lookup);
 
 } // namespace cad

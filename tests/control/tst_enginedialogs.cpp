@@ -1,6 +1,5 @@
 #include "drawcontrol.h"
 #include "drawingfixture.h"
-#include "ezdxf.h"
 #include "modaldriver.h"
 #include "resbufobject.h"
 
@@ -12,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -115,24 +115,31 @@ void chooseTrueColor(QWidget *chooser, QColor color) {
     clickOk(chooser);
 }
 
-// What a saved drawing holds, as ezdxf reads it.
+// What a saved drawing holds, as ezdxf reads it: one Python for the whole run reads the path of a saved
+// drawing per line and answers with one line of JSON (starting Python and ezdxf for each of the forty
+// checks took most of the test's time).
 const char kDump[] = R"(
 import sys, json, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-layers = {}
-for l in doc.layers:
-    layers[l.dxf.name] = {'on': not l.is_off(), 'frozen': l.is_frozen(), 'locked': l.is_locked(),
-                          'color': abs(l.dxf.color), 'rgb': list(l.rgb) if l.rgb else None,
-                          'linetype': l.dxf.linetype, 'lineweight': l.dxf.lineweight}
-entities = []
-for e in doc.modelspace():
-    entities.append({'type': e.dxftype(), 'layer': e.dxf.layer, 'color': e.dxf.color,
-                     'rgb': list(e.rgb) if e.rgb else None, 'linetype': e.dxf.linetype,
-                     'lineweight': e.dxf.lineweight})
-h = doc.header
-print(json.dumps({'layers': layers, 'entities': entities, 'clayer': h.get('$CLAYER'),
-                  'cecolor': h.get('$CECOLOR'), 'celtype': h.get('$CELTYPE'),
-                  'celweight': h.get('$CELWEIGHT')}))
+def dump(path):
+    doc = ezdxf.readfile(path)
+    layers = {}
+    for l in doc.layers:
+        layers[l.dxf.name] = {'on': not l.is_off(), 'frozen': l.is_frozen(), 'locked': l.is_locked(),
+                              'color': abs(l.dxf.color), 'rgb': list(l.rgb) if l.rgb else None,
+                              'linetype': l.dxf.linetype, 'lineweight': l.dxf.lineweight}
+    entities = []
+    for e in doc.modelspace():
+        entities.append({'type': e.dxftype(), 'layer': e.dxf.layer, 'color': e.dxf.color,
+                         'rgb': list(e.rgb) if e.rgb else None, 'linetype': e.dxf.linetype,
+                         'lineweight': e.dxf.lineweight})
+    h = doc.header
+    return {'layers': layers, 'entities': entities, 'clayer': h.get('$CLAYER'), 'cecolor': h.get('$CECOLOR'),
+            'celtype': h.get('$CELTYPE'), 'celweight': h.get('$CELWEIGHT')}
+for path in sys.stdin:
+    try:
+        print(json.dumps(dump(path.rstrip("\n"))), flush=True)
+    except Exception as e:  # this drawing's checks fail; the next ones go on
+        print(json.dumps({'error': repr(e)}), flush=True)
 )";
 
 } // namespace
@@ -141,6 +148,7 @@ class TestEngineDialogs : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void layerManagerEdits_data();
@@ -173,6 +181,7 @@ class TestEngineDialogs : public QObject {
     QTemporaryDir m_dir;
     QString m_layered;
     std::unique_ptr<DrawControl> m_control;
+    QProcess m_ezdxf; // runs kDump
 };
 
 void TestEngineDialogs::initTestCase() {
@@ -180,6 +189,17 @@ void TestEngineDialogs::initTestCase() {
     m_layered = m_dir.filePath("layered.dxf");
     const QString error = DrawingFixture::writeLayered(m_layered);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString python = QString::fromLocal8Bit(qgetenv("TW_PYTHON"));
+    if (python.isEmpty())
+        python = QStringLiteral("/usr/bin/python3");
+    m_ezdxf.start(python, {QStringLiteral("-c"), QString::fromUtf8(kDump)});
+    QVERIFY2(m_ezdxf.waitForStarted(), qPrintable(m_ezdxf.errorString()));
+}
+
+void TestEngineDialogs::cleanupTestCase() {
+    m_ezdxf.closeWriteChannel(); // its loop ends
+    if (!m_ezdxf.waitForFinished(30000))
+        m_ezdxf.kill();
 }
 
 void TestEngineDialogs::init() {
@@ -198,12 +218,19 @@ QJsonObject TestEngineDialogs::saved() {
         qWarning("save failed: %s", qPrintable(m_control->LastFileMessage()));
         return {};
     }
-    bool ok = false;
-    QString error;
-    const QString out = runPython(QString::fromUtf8(kDump), {path}, &ok, &error);
-    if (!ok)
-        qWarning("ezdxf: %s", qPrintable(error));
-    return QJsonDocument::fromJson(out.toUtf8()).object();
+    m_ezdxf.write(path.toUtf8() + '\n');
+    while (!m_ezdxf.canReadLine() && m_ezdxf.state() == QProcess::Running && m_ezdxf.waitForReadyRead(60000)) {
+    }
+    if (!m_ezdxf.canReadLine()) {
+        qWarning("ezdxf: %s", m_ezdxf.readAllStandardError().constData());
+        return {};
+    }
+    const QJsonObject read = QJsonDocument::fromJson(m_ezdxf.readLine()).object();
+    if (read.contains("error")) {
+        qWarning("ezdxf: %s", qPrintable(read.value("error").toString()));
+        return {};
+    }
+    return read;
 }
 
 QJsonObject TestEngineDialogs::entity(const QJsonObject &drawing, const QString &type) {

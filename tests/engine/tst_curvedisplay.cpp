@@ -1,6 +1,8 @@
 // Display of lines and curves: thin lines written straight into an image light the pixels the
 // painter's own stroker lights (within a pixel), curves are tessellated finely enough for their size
-// on screen wherever they are, a clip rectangle holds, and hostile values neither hang nor crash.
+// on screen wherever they are, a clip rectangle holds, the points of many arcs grow in linear time, and
+// hostile values (also coordinates far beyond what a pixel position holds) neither hang nor crash.
+#include "curves.h"
 #include "document.h"
 #include "renderer.h"
 
@@ -107,6 +109,8 @@ class TestCurveDisplay : public QObject {
     void clipRectangleHolds();
     void rectangularHatchFillsItsArea_data();
     void rectangularHatchFillsItsArea();
+    void arcAfterArcGrowsByDoubling_data();
+    void arcAfterArcGrowsByDoubling();
     void hostileValuesDrawNothingWrong_data();
     void hostileValuesDrawNothingWrong();
 };
@@ -242,6 +246,37 @@ void TestCurveDisplay::rectangularHatchFillsItsArea() {
         QCOMPARE(image.pixelColor(empty), kBackground);
 }
 
+void TestCurveDisplay::arcAfterArcGrowsByDoubling_data() {
+    QTest::addColumn<bool>("bulges");
+    QTest::newRow("arcs of a conic (the display's polylines)") << false;
+    QTest::newRow("bulge segments (a polyline's points, hatch boundaries)") << true;
+}
+
+// A polyline of many arcs is sampled arc after arc into one vector: it must grow by doubling, not by
+// an exact size per arc (which copies everything so far for every arc: quadratic). Counted by the
+// capacities it passes through, and each arc's points all there.
+void TestCurveDisplay::arcAfterArcGrowsByDoubling() {
+    QFETCH(bool, bulges);
+    constexpr int kArcs = 20000;
+    QVector<QPointF> points{QPointF(0, 0)};
+    int capacities = 0, lastCapacity = points.capacity();
+    for (int i = 0; i < kArcs; ++i) {
+        if (bulges)
+            appendBulgeSegment(points, QPointF(i, 0), QPointF(i + 1, 0), 0.5, 0.01);
+        else
+            appendConicArc(points, QPointF(i + 0.5, 0), QPointF(-0.5, 0), QPointF(0, 0.5), 0, M_PI, 6);
+        if (points.capacity() != lastCapacity) {
+            ++capacities;
+            lastCapacity = points.capacity();
+        }
+    }
+    QVERIFY2(capacities <= 40, qPrintable(QString::number(capacities)));
+    // A bulge of 0.5 on a chord of 1: radius 0.625; its first point is the one already there.
+    const int perArc = bulges ? arcSegments(0.625, 4 * std::atan(0.5), 0.01) : 7;
+    QCOMPARE(points.size(), 1 + kArcs * perArc);
+    QCOMPARE(points.last(), QPointF(kArcs, 0));
+}
+
 void TestCurveDisplay::hostileValuesDrawNothingWrong_data() {
     QTest::addColumn<Entity>("entity");
     QTest::addColumn<bool>("drawsInView");
@@ -271,6 +306,25 @@ void TestCurveDisplay::hostileValuesDrawNothingWrong_data() {
     loop.edges = {arc, ellipse};
     arcs.loops = {loop};
     QTest::newRow("hatch edges of angles 1e300") << entityOf(arcs) << true;
+    // Far beyond what a pixel position holds as an integer: texts (readable, and so small that they
+    // show as a bar), a point, and a leader reaching there from the view (its arrowhead shows).
+    constexpr double kFar = 9.2e18;
+    TextGeom bar;
+    bar.position = QPointF(kFar, -kFar);
+    bar.height = 1;
+    bar.text = QStringLiteral("far");
+    QTest::newRow("small text at 9.2e18") << entityOf(bar) << false;
+    TextGeom readable = bar;
+    readable.height = 20;
+    QTest::newRow("readable text at 9.2e18") << entityOf(readable) << false;
+    TextGeom wide = bar; // from the view to far beyond it
+    wide.position = QPointF(-10, 0);
+    wide.setWidthFactor(1e18);
+    QTest::newRow("small text a 1e18 wide") << entityOf(wide) << true;
+    QTest::newRow("point at 9.2e18") << entityOf(PointGeom{QPointF(-kFar, kFar)}) << false;
+    LeaderGeom leader;
+    leader.vertices = {QPointF(0, 0), QPointF(kFar, kFar)};
+    QTest::newRow("leader to 9.2e18") << entityOf(leader) << true;
 }
 
 void TestCurveDisplay::hostileValuesDrawNothingWrong() {

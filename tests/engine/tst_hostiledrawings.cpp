@@ -1,15 +1,24 @@
 // Hostile drawings: block references nested thousands deep, a huge array, a fan-out of nested
 // inserts, a dimension whose picture names itself and blocks inserting each other open, show
 // (simplified, and said so once), answer extents, selection, explode and copy, and save with every
-// block and reference kept.
+// block and reference kept. A drawing too large for the memory there is shows the engine's message
+// instead of ending the process.
 #include "documentfile.h"
+#include "drawingview.h"
 #include "engineclipboard.h"
 #include "entityexplode.h"
 #include "ezdxf.h"
 #include "renderer.h"
 
+#include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace cad;
 
@@ -112,6 +121,90 @@ for path in sys.argv[1:]:
     return ok ? out.trimmed().split(QLatin1Char('\n')) : QStringList();
 }
 
+// The process's address space in bytes (/proc/self/statm counts pages).
+qint64 addressSpace() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// `n` vertices in rows of 500, every segment wide on screen.
+Entity widePolyline(int n) {
+    Entity e;
+    PolylineGeom pl;
+    for (int i = 0; i < n; ++i) {
+        PolylineVertex v;
+        v.point = QPointF((i / 500) % 2 ? 499 - i % 500 : i % 500, i / 500);
+        pl.vertices.append(v);
+    }
+    pl.constantWidth = 6; // rows overlapping, wider than a pixel at the extents
+    e.geom = std::move(pl);
+    return e;
+}
+
+// A solid hatch bounded by one loop of `n` vertices (a fine zigzag along a circle).
+Entity largeHatch(int n) {
+    HatchLoop loop;
+    loop.flags = 2 | 1;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, r = i % 2 ? 500 : 499;
+        PolylineVertex v;
+        v.point = QPointF(r * std::cos(a), r * std::sin(a));
+        loop.vertices.append(v);
+    }
+    HatchGeom hatch;
+    hatch.loops = {loop};
+    Entity e;
+    e.geom = std::move(hatch);
+    return e;
+}
+
+// Shows the drawing in a view in a child process whose address space is limited to what it uses plus
+// `spare` bytes: what the view said (its message, or "painted" when the picture was made), or a
+// description of how the child ended. The fonts are loaded before, as in the program.
+QString shownWithLittleMemory(const Document &doc, qint64 spare) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("no pipe");
+    QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("内存不足"));
+    const pid_t child = fork();
+    if (child < 0)
+        return QStringLiteral("no fork");
+    if (child == 0) {
+        close(fds[0]);
+        DrawingView view;
+        view.resize(400, 300);
+        view.setDocument(&doc);
+        view.zoomExtents();
+        QByteArray said = "painted";
+        QObject::connect(&view, &DrawingView::renderFailed,
+                         [&said](const QString &message) { said = message.toUtf8(); });
+        const rlim_t limit = rlim_t(addressSpace() + spare);
+        const rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0)
+            said = "no limit";
+        else
+            view.grab();
+        const ssize_t written = write(fds[1], said.constData(), size_t(said.size()));
+        _exit(written == said.size() ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, int(n));
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return QStringLiteral("lost the child");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("ended by signal %1, status %2")
+            .arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+            .arg(status);
+    return QString::fromUtf8(said);
+}
+
 } // namespace
 
 class TestHostileDrawings : public QObject {
@@ -121,6 +214,8 @@ class TestHostileDrawings : public QObject {
     void initTestCase();
     void opensShowsAndSavesSimplified_data();
     void opensShowsAndSavesSimplified();
+    void viewSaysWhenMemoryRunsOut_data();
+    void viewSaysWhenMemoryRunsOut();
 
   private:
     QTemporaryDir m_dir;
@@ -216,6 +311,45 @@ void TestHostileDrawings::opensShowsAndSavesSimplified() {
     const ReadResult reread = openDocument(saved, again);
     QVERIFY2(reread.ok(), qPrintable(reread.error));
     QCOMPARE(reread.report.simplified, result.report.simplified);
+}
+
+void TestHostileDrawings::viewSaysWhenMemoryRunsOut_data() {
+    QTest::addColumn<bool>("hatch");
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("spareMiB");
+    // Its areas outgrow the memory in the engine's own code.
+    QTest::newRow("a wide polyline of 200 000 vertices, 20 MiB to spare") << false << 200000 << 20;
+    // Its outline fits; the painter's own copies of it for the fill would not.
+    QTest::newRow("a hatch bounded by 3 000 000 vertices, 100 MiB to spare") << true << 3000000 << 100;
+}
+
+// Where memory runs short the view shows and says the engine's out-of-memory message, instead of the
+// process ending (an exception nobody caught, or the painter's raster fill running out, which it
+// cannot report). With the memory there is, the same drawing shows.
+void TestHostileDrawings::viewSaysWhenMemoryRunsOut() {
+    QFETCH(bool, hatch);
+    QFETCH(int, vertices);
+    QFETCH(int, spareMiB);
+    // Large blocks are given back to the system when freed, so that the limit below leaves the child
+    // the spare memory it names and no more.
+    QVERIFY(mallopt(M_MMAP_THRESHOLD, 128 << 10) == 1);
+    Document doc;
+    QVERIFY(doc.addEntity(doc.modelSpace(), hatch ? largeHatch(vertices) : widePolyline(vertices)));
+    doc.prepareExtents(); // as a read drawing has them
+    QVERIFY(doc.extents(doc.modelSpace()).valid);
+    const QString said = shownWithLittleMemory(doc, qint64(spareMiB) << 20);
+    QVERIFY2(said.contains(QStringLiteral("内存不足")), qPrintable(said));
+
+    DrawingView view;
+    view.resize(400, 300);
+    view.setDocument(&doc);
+    view.zoomExtents();
+    bool failed = false;
+    connect(&view, &DrawingView::renderFailed, this, [&failed] { failed = true; });
+    const QImage shown = view.grab().toImage();
+    QVERIFY(!failed);
+    QVERIFY(shown.pixelColor(200, 150) != view.currentBackground() ||
+            shown.pixelColor(200, 10) != view.currentBackground());
 }
 
 QTEST_MAIN(TestHostileDrawings)

@@ -2,6 +2,7 @@
 // attacks made at test time (small: the principle, not the gigabytes). Every one opens or fails with a
 // clear message; what opens draws, saves and reads back; none crashes, aborts or hangs.
 #include "documentfile.h"
+#include "dxfrawentities.h"
 #include "dxfreader.h"
 #include "dxfwriter.h"
 #include "renderer.h"
@@ -39,6 +40,17 @@ QByteArray spline(const QByteArray &degree, const QByteArray &knots, const QByte
     return entities("0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n" + degree + "\n" + knots + points);
 }
 
+// An R2007 drawing (UTF-8) of one multi-line text, its bytes in chunks of 250 (3) before the last part (1)
+// as writers split them, wherever a chunk ends.
+QByteArray mtextDrawing(const QByteArray &text) {
+    QByteArray groups;
+    int at = 0;
+    for (; text.size() - at > 250; at += 250)
+        groups += "3\n" + text.mid(at, 250) + "\n";
+    return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n" +
+           entities("0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n2.5\n41\n100\n" + groups + "1\n" + text.mid(at) + "\n");
+}
+
 void writeFile(const QString &path, const QByteArray &data) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -60,6 +72,8 @@ class TestHostileFiles : public QObject {
     void junkIsNotHeld();
     void keptContentAroundJunkSurvives();
     void outOfMemorySaysSo();
+    void longTextIsCutAndSaidSo_data();
+    void longTextIsCutAndSaidSo();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void manyLayersLoad();
@@ -323,6 +337,53 @@ void TestHostileFiles::outOfMemorySaysSo() {
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
     const QString message = QString::fromUtf8(said);
     QVERIFY2(message.contains(QStringLiteral("内存不足")), qPrintable(message));
+}
+
+void TestHostileFiles::longTextIsCutAndSaidSo_data() {
+    QTest::addColumn<QString>("paragraph"); // repeated to make the text
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<int>("kept"); // characters; -1: the whole text
+    const int cap = kMaxMTextCharacters;
+    QTest::newRow("within the cap") << "line\\P" << cap / 6 << -1;
+    QTest::newRow("twice the cap") << "line\\P" << cap / 3 << cap;
+    QTest::newRow("Chinese, twice the cap") << "第一行文字\\P" << cap / 3 << cap;
+    // The cap falls just after the backslash of a "\P": that half of a code goes too.
+    QTest::newRow("cut in a paragraph code") << "abc\\P" << cap / 2 << cap - 1;
+    QTest::newRow("the cap in the last part") << "x" << cap + 100 << cap;
+}
+
+// A multi-line text far longer than any drawing's notes (megabytes of short paragraphs took half a
+// minute and gigabytes to lay out) is read up to the cap, as the file gives it, and the cut is said as
+// a value too long for a line is; one within the cap is read whole and nothing is said.
+void TestHostileFiles::longTextIsCutAndSaidSo() {
+    QFETCH(QString, paragraph);
+    QFETCH(int, repeats);
+    QFETCH(int, kept);
+    const QString text = paragraph.repeated(repeats);
+    const ReadResult read = readDxfData(mtextDrawing(text.toUtf8()));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const Document &doc = *read.document;
+    QCOMPARE(doc.entityCount(doc.modelSpace()), 1);
+    const auto *mtext = doc.entity(doc.entities(doc.modelSpace()).first())->as<MTextGeom>();
+    QVERIFY(mtext);
+    if (kept < 0) {
+        QCOMPARE(mtext->text, text);
+        QVERIFY2(read.report.isClean(), qPrintable(read.report.summary()));
+        return;
+    }
+    QCOMPARE(mtext->text.size(), kept);
+    QVERIFY(mtext->text == text.left(kept));
+    QCOMPARE(read.report.repaired.value(QStringLiteral("过长的文字已截短")), 1);
+    QVERIFY2(read.report.summary().contains(QStringLiteral("已修正")), qPrintable(read.report.summary()));
+    // It shows, and saves as it now is.
+    QVERIFY(!renderImage(doc, doc.modelSpace(), QSize(200, 150), RenderOptions()).isNull());
+    const ReadResult again = readDxfData(dxfContent(doc), QStringLiteral("saved.dxf"));
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.document->entity(again.document->entities(again.document->modelSpace()).first())
+                 ->as<MTextGeom>()
+                 ->text,
+             mtext->text);
+    QVERIFY2(again.report.isClean(), qPrintable(again.report.summary()));
 }
 
 void TestHostileFiles::onlyRegularFilesAreRead_data() {

@@ -413,6 +413,57 @@ class TestRenderPictures : public QObject {
         QCOMPARE(drawnNear(lineOutside, 3), 0);
     }
 
+    // A viewport in model space (a file may hold one) is a paper layout's kind of entity: the model
+    // shows only its own content, neither the viewport's frame nor a second copy of the model through
+    // it, and the viewport takes no part in the model's extents or in picks there.
+    void viewportInModelSpaceShowsNothing() {
+        const QString path = m_dir.filePath(QStringLiteral("model-viewport.dxf"));
+        QCOMPARE(makeFixture(path, QStringLiteral("R2010"), QStringLiteral(R"(
+msp.add_circle((5, 5), 3, dxfattribs={"color": 1})
+msp.new_entity("VIEWPORT", dxfattribs={"center": (100, 100), "width": 80, "height": 60, "status": 1, "id": 2,
+                                       "view_center_point": (5, 5), "view_height": 20})
+)")),
+                 QString());
+        DocumentFile file;
+        ReadResult read = openDocument(path, file);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        const Document &doc = *read.document;
+        ObjectId viewport = kNoObject;
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &e) {
+            if (const auto *raw = e.as<RawGeom>(); raw && raw->kind == QLatin1String("VIEWPORT"))
+                viewport = id;
+        });
+        QVERIFY(viewport != kNoObject); // kept, and written back on save
+
+        const Extents model = doc.extents(doc.modelSpace());
+        QVERIFY(model.valid);
+        QVERIFY2(model.maxX < 9 && model.maxY < 9, "the viewport counted in the model's extents");
+        QVERIFY(doc.entitiesNear(doc.modelSpace(), QPointF(60, 110), 1).isEmpty()); // on its frame
+
+        ViewTransform view;
+        const QImage image = render(doc, doc.modelSpace(), {}, box(0, 0, 200, 200), &view);
+        image.save(m_dir.filePath(QStringLiteral("model-viewport.png")));
+        const auto drawnNear = [&](const QPointF &at, int r) {
+            const QPoint p = view.toScreen(at).toPoint();
+            int n = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    n += image.pixelColor(p + QPoint(dx, dy)) != kCanvas;
+            return n;
+        };
+        QVERIFY(drawnNear({8, 5}, 2) > 0); // the model's own circle
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixelColor(x, y) != kCanvas && view.toWorld(QPointF(x, y)).x() > 20;
+        QCOMPARE(drawn, 0); // no frame at x 60 to 140, no copy of the circle at (106.36, 106.36)
+        // Nor when it is painted by itself (a highlight).
+        const QImage alone = render(doc, kNoObject, {viewport}, box(0, 0, 200, 200), &view);
+        QImage canvas(alone.size(), alone.format());
+        canvas.fill(kCanvas);
+        QCOMPARE(alone, canvas);
+    }
+
   private:
     QTemporaryDir m_dir;
     QString m_imagesPath;

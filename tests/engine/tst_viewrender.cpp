@@ -139,6 +139,8 @@ class TestViewRender : public QObject {
     void changesDuringRender();
     void documentGoneDuringRender();
     void emptyLayoutShowsItsBackground();
+    void farJumpShowsNoLastPicture_data();
+    void farJumpShowsNoLastPicture();
 };
 
 void TestViewRender::partsEqualOnePass_data() {
@@ -430,6 +432,40 @@ void TestViewRender::emptyLayoutShowsItsBackground() {
     expected.fill(view.layoutBackground());
     QCOMPARE(differences(view.cachedImage(), expected), 0);
     QVERIFY(view.setCurrentLayout(QStringLiteral("Model")));
+    QVERIFY(waitAtRest(view));
+    QCOMPARE(differences(view.cachedImage(), renderOf(*doc, view.view(), view.currentBackground())), 0);
+}
+
+void TestViewRender::farJumpShowsNoLastPicture_data() {
+    QTest::addColumn<QPointF>("shift"); // pixels
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("a jump of 1e13 pixels") << QPointF(1e13, -3e12) << 1.0;
+    QTest::newRow("zoomed in as far as it goes") << QPointF() << 1e12;
+    QTest::newRow("zoomed out as far as it goes") << QPointF() << 1e-12;
+}
+
+// Where the last picture would land lies far beyond what the painter's integers hold: the first
+// picture shows nothing of it (no position of it is ever rounded to an integer, which the sanitizer
+// build checks), and the whole picture of the new view follows as ever.
+void TestViewRender::farJumpShowsNoLastPicture() {
+    QFETCH(QPointF, shift);
+    QFETCH(double, zoom);
+    auto doc = largeDrawing();
+    DrawingView view;
+    QVERIFY(showAtRest(view, *doc, QSize(320, 240)));
+    ViewTransform far = view.view();
+    far.setCenter(far.center() + QPointF(shift.x(), -shift.y()) / far.scale());
+    far.zoomAbout(QPointF(160, 120), zoom);
+    view.setView(far);
+    view.repaint();
+    QVERIFY(view.isRendering());
+    const QImage first = shownByLastPaint(view);
+    QVERIFY(!first.isNull());
+    if (zoom == 1.0) { // nothing of the drawing there
+        QImage background(first.size(), first.format());
+        background.fill(view.currentBackground());
+        QCOMPARE(differences(first, background), 0);
+    }
     QVERIFY(waitAtRest(view));
     QCOMPARE(differences(view.cachedImage(), renderOf(*doc, view.view(), view.currentBackground())), 0);
 }
