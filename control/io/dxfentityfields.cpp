@@ -87,18 +87,43 @@ bool isDefault(const std::string &value, double fallback) {
     return RawObject::toReal(value, fallback + 1) == fallback;
 }
 
-// The last value of a code among the object's own groups before `end` (the last counts, as with
-// dxflib's reading), null when none.
-const std::string *ownValue(const RawObject &raw, int code, size_t end) {
-    const std::string *found = nullptr;
-    GroupPlacer placer;
-    for (size_t i = 0; i < end; ++i) {
-        const RawGroup &g = raw.at(i);
-        if (placer.place(g) == GroupPlacer::Own && g.code == code)
-            found = &g.value;
+// The last value of each code among the object's own groups before `end` (the last counts, as with
+// dxflib's reading); one pass over them.
+class OwnValues {
+  public:
+    OwnValues(const RawObject &raw, size_t end) {
+        GroupPlacer placer;
+        for (size_t i = 0; i < end; ++i) {
+            const RawGroup &g = raw.at(i);
+            if (placer.place(g) != GroupPlacer::Own)
+                continue;
+            Slot *slot = nullptr;
+            for (int k = 0; k < m_count && !slot; ++k)
+                if (m_slots[k].code == g.code)
+                    slot = &m_slots[k];
+            if (slot)
+                slot->value = &g.value;
+            else if (m_count < kMost)
+                m_slots[m_count++] = Slot{g.code, &g.value};
+        }
     }
-    return found;
-}
+    // Null when none.
+    const std::string *find(int code) const {
+        for (int i = 0; i < m_count; ++i)
+            if (m_slots[i].code == code)
+                return m_slots[i].value;
+        return nullptr;
+    }
+
+  private:
+    struct Slot {
+        int code = -1;
+        const std::string *value = nullptr;
+    };
+    static constexpr int kMost = 64; // an entity's own codes; any beyond are no fields' (junk is not held)
+    Slot m_slots[kMost];
+    int m_count = 0;
+};
 
 RawGroup keptGroup(int code, const std::string &value, const DxfTextCodec &codec) {
     if (isTextGroupCode(code) && !codec.isUtf8())
@@ -134,22 +159,23 @@ RawGroups entityFields(const RawObject &raw, const DxfTextCodec &codec) {
             end = i;
             break;
         }
+    const OwnValues own(raw, end);
     for (const Field &f : k->fields) {
-        const std::string *v = ownValue(raw, f.code, end);
+        const std::string *v = own.find(f.code);
         if (v && !v->empty() && !isDefault(*v, f.fallback))
             out.push_back(keptGroup(f.code, *v, codec));
         else if (!v && std::isinf(f.fallback))
             out.push_back(RawGroup{f.code, std::string()});
     }
     if (raw.type() == "LWPOLYLINE" || raw.type() == "POLYLINE") {
-        const std::string *v = ownValue(raw, 70, end);
+        const std::string *v = own.find(70);
         const long flags = v ? RawObject::toInteger(*v) : 0;
         const long kept = raw.type() == "LWPOLYLINE" ? (flags & ~1L) : (flags & 128L);
         if (kept)
             out.push_back(RawGroup{70, std::to_string(kept)});
     }
     if (k->extrusion) {
-        const std::string *x = ownValue(raw, 210, end), *y = ownValue(raw, 220, end), *z = ownValue(raw, 230, end);
+        const std::string *x = own.find(210), *y = own.find(220), *z = own.find(230);
         const bool plain = (!x || RawObject::toReal(*x) == 0) && (!y || RawObject::toReal(*y) == 0) &&
                            (!z || RawObject::toReal(*z, 1) == 1);
         if (!plain) {
