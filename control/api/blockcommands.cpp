@@ -431,15 +431,18 @@ QString blockNameOfFile(const QString &path) {
 
 // Another drawing's entities as new ones of this drawing: they keep none of their file's handles
 // (those name other objects here), and kinds kept as raw groups that refer to other objects of their
-// file (a picture's definition, a table's block) stay out, counted in `dropped`.
+// file (a picture's definition, a table's block, the block of an insert or dimension in a plane that
+// is not the plan's) stay out, counted in `dropped`.
 QVector<cad::Entity> asNewEntities(const QVector<cad::Entity> &entities, int *dropped) {
     QVector<cad::Entity> out;
     for (cad::Entity e : entities) {
         if (const cad::RawGeom *raw = e.as<cad::RawGeom>(); raw && raw->records) {
             const bool refers =
                 std::any_of(raw->records->begin(), raw->records->end(), [](const cad::RawRecord &r) {
-                    return std::any_of(r.groups.begin(), r.groups.end(), [](const cad::RawGroup &g) {
-                        return cad::isHandleGroupCode(g.code) && g.code != 5 && g.code != 105;
+                    const bool namesBlock = r.type == "INSERT" || r.type == "DIMENSION";
+                    return std::any_of(r.groups.begin(), r.groups.end(), [&](const cad::RawGroup &g) {
+                        return (cad::isHandleGroupCode(g.code) && g.code != 5 && g.code != 105) ||
+                               (namesBlock && g.code == 2);
                     });
                 });
             if (refers) {

@@ -26,7 +26,19 @@ public:
                             size_t from = 0);
 
 private:
-    unsigned long header(const char *type, const EntityProps &props, unsigned long owner, bool paperSpace);
+    // `attribute`: the attribute whose ATTRIB this is (it keeps its file's handle and extension
+    // dictionary while its reference keeps its own).
+    unsigned long header(const char *type, const EntityProps &props, unsigned long owner, bool paperSpace,
+                         const Attribute *attribute = nullptr);
+    // The kept field with this code (see dxfentityfields.h), null when none; it is then written.
+    const std::string *field(int code);
+    // One of the entity's own points, with its kept Z.
+    void point(int code, double x, double y);
+    // The kept fields not written yet (the Z of a point goes only with its point).
+    void writeFields();
+    void useFields(const EntityKeepRef &keep);
+    // A multi-line text's embedded object (its columns, R2018) as read, with its current place.
+    void embeddedObject(const MTextGeom &m, const QPointF &direction);
     void text(const TextGeom &t, bool withValue);
     void mtext(const MTextGeom &m);
     void polyline(const PolylineGeom &p, const EntityProps &props, unsigned long owner, bool paperSpace);
@@ -36,6 +48,8 @@ private:
     void spline(const SplineGeom &s);
     void seqend(const EntityProps &props, unsigned long owner, bool paperSpace);
     void raw(const RawGeom &g, const EntityProps &props, unsigned long owner, bool paperSpace);
+    // A kept record read without subclass markers (R12), with the markers later readers expect.
+    void writeLegacyGroups(const std::string &type, const RawGroups &groups);
     void endOwnGroups(); // the entity's extended data, before its vertices or attributes
     unsigned long take() { return m_handles.take(); }
     unsigned long part(); // the handle of the next vertex, attribute or end mark
@@ -43,6 +57,9 @@ private:
     const DxfMemoryWriter &m_w;
     DxfHandles &m_handles;
     const EntityKeepRef *m_keep = nullptr; // of the entity being written, until its own groups end
+    const RawGroups *m_fields = nullptr;   // of the entity or attribute being written
+    std::vector<char> m_fieldWritten;
+    bool m_won = false; // the entity being written keeps its file's handle
     unsigned long m_keptHandle = 0;
     bool m_main = false; // the next header is the entity's own
     const std::vector<unsigned long> *m_parts = nullptr; // the file's handles of its parts

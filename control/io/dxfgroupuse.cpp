@@ -1,5 +1,7 @@
 #include "dxfgroupuse.h"
 
+#include "dxfentityfields.h"
+
 #include <array>
 #include <initializer_list>
 #include <limits>
@@ -23,6 +25,10 @@ constexpr std::initializer_list<int> kEntityCodes = {5,   330, 100, 67, 8,   6, 
 // generation, alignments, tag, flags, prompt.
 constexpr std::initializer_list<int> kTextCodes = {10, 20, 11, 21, 40, 1, 50, 41, 51,
                                                    7,  71, 72, 73, 74, 2, 70, 3};
+// ATTRIB and ATTDEF besides: field length and lock (kept with an attribute in a plane that is not the
+// plan's).
+constexpr std::initializer_list<int> kAttributeCodes = {10, 20, 11, 21, 40, 1, 50, 41, 51, 7,
+                                                        71, 72, 73, 74, 2,  70, 3, 280};
 
 // What the engine's readers take of each entity kind it reads: `firstOrLast`, codes of which one value
 // is read; `every`, codes all of whose values are read in order. Kinds not listed are kept whole.
@@ -40,18 +46,22 @@ const KindCodes kReadKinds[] = {
     // A circle or arc of radius 0 is kept as read: every group a sound one holds is held.
     {"CIRCLE", {10, 20, 30, 39, 40}, {100}},
     {"ARC", {10, 20, 30, 39, 40, 50, 51}, {100}},
-    {"ELLIPSE", {10, 20, 11, 21, 40, 41, 42}, {}},
-    {"INSERT", {2, 10, 20, 41, 42, 50, 70, 71, 44, 45}, {}},
-    {"LWPOLYLINE", {70, 43, 38}, {10, 20, 40, 41, 42}},
-    {"DIMENSION", {70, 2, 3, 10, 20, 11, 21, 13, 23, 14, 24, 15, 25, 16, 26, 50, 52, 40, 53, 71, 1}, {}},
+    // An entity in a plane that is not the plan's is kept whole as read: its kind holds every code it has
+    // (an insert's attributes-follow flag, an ellipse's tilted axis, ...).
+    {"ELLIPSE", {10, 20, 11, 21, 31, 40, 41, 42}, {}},
+    {"INSERT", {66, 2, 10, 20, 41, 42, 50, 70, 71, 44, 45}, {}},
+    {"LWPOLYLINE", {90, 70, 43, 38}, {10, 20, 40, 41, 42}},
+    {"DIMENSION",
+     {70, 2, 3, 10, 20, 11, 21, 12, 22, 32, 13, 23, 14, 24, 15, 25, 16, 26, 50, 51, 52, 40, 41, 42, 53, 71, 72, 1, 280},
+     {}},
     {"TEXT", kTextCodes, {}},
-    {"ATTDEF", kTextCodes, {}},
-    {"ATTRIB", kTextCodes, {}},
+    {"ATTDEF", kAttributeCodes, {}},
+    {"ATTRIB", kAttributeCodes, {}},
     // Its own groups, then after 101 the embedded object's column settings; the text comes in chunks.
-    {"MTEXT", {10, 20, 11, 21, 40, 41, 44, 45, 46, 50, 71, 72, 7, 1, 101}, {3}},
+    {"MTEXT", {10, 20, 11, 21, 40, 41, 42, 43, 44, 45, 46, 50, 71, 72, 7, 1, 101}, {3}},
     // Kinds dxflib reads from its own copy of the groups: what the importer adds to them.
     {"SPLINE", {12, 22, 13, 23}, {}},
-    {"SOLID", {}, {}},
+    {"SOLID", {10, 20, 11, 21, 12, 22, 13, 23}, {}},
     {"LEADER", {3}, {}},
     {"BLOCK", {2, 4}, {}},
     {"ENDBLK", {}, {}},
@@ -71,11 +81,20 @@ Uses usesOf(std::initializer_list<int> firstOrLast, std::initializer_list<int> e
 const std::unordered_map<std::string, Uses> &readKinds() {
     static const std::unordered_map<std::string, Uses> kinds = [] {
         std::unordered_map<std::string, Uses> map;
+        const auto held = [](Uses &uses, int code, DxfGroupUse::Held how) {
+            if (uses[size_t(code)] == 0)
+                uses[size_t(code)] = static_cast<unsigned char>(how);
+        };
         for (const KindCodes &k : kReadKinds) {
             Uses uses = usesOf(k.firstOrLast, k.every);
+            for (int code : embeddedObjectCodes(k.kind))
+                held(uses, code, DxfGroupUse::Held::FirstOrLast);
+            if (embeddedObjectCodes(k.kind).size() != 0) // a height for every column
+                uses[46] = static_cast<unsigned char>(DxfGroupUse::Held::Yes);
             for (int code : kEntityCodes)
-                if (uses[size_t(code)] == 0)
-                    uses[size_t(code)] = static_cast<unsigned char>(DxfGroupUse::Held::FirstOrLast);
+                held(uses, code, DxfGroupUse::Held::FirstOrLast);
+            for (int code : fieldCodes(k.kind))
+                held(uses, code, DxfGroupUse::Held::FirstOrLast);
             map.emplace(k.kind, uses);
         }
         return map;

@@ -6,7 +6,8 @@
 // - Objects kept as read hold every group: table records, classes, objects, and the entity kinds the
 //   engine keeps whole or reads by position (hatches, polylines with their vertices, unknown kinds).
 // - An entity kind the engine reads holds its handle, owner and common properties, the codes its reader
-//   takes, and all of its application data and extended data (kept and written back; extended data
+//   takes, the fields it keeps without modelling them (dxfentityfields.h), and all of its application
+//   data and extended data (kept and written back; extended data
 //   before any application name is nobody's and is dropped, counted). Of a code whose
 //   reader looks at one value, only the first and the last are looked at (the model's readers take the
 //   first, dxflib's rules the last), so repeats between them are dropped (compact()).

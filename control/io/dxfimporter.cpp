@@ -4,6 +4,7 @@
 #include "dxfrawbasics.h"
 #include "dxfrawdisplay.h"
 #include "dxfrawentities.h"
+#include "outofplan.h"
 
 #include <QSet>
 #include <QtMath>
@@ -167,6 +168,8 @@ void DxfImporter::objectFinished() {
     case Section::Entities:
         if (m_section == Section::Blocks && (type == "BLOCK" || type == "ENDBLK"))
             keepBlockBracket();
+        if ((type == "VERTEX" || type == "SEQEND" || type == "ATTRIB") && appendToRawSequence())
+            return;
         if (type == "ATTRIB") {
             AttributeGeom geom;
             if (m_pending && m_pending->entity.type() == EntityType::Insert &&
@@ -175,20 +178,19 @@ void DxfImporter::objectFinished() {
                 Attribute a;
                 m_props.share(a.props, propsFromRaw(m_finished, m_codec, m_report));
                 a.geom = std::move(geom);
+                a.keep = entityKeepOf(m_finished, m_codec);
                 if (extrusionOf(m_finished) == Extrusion::Mirrored) {
                     Entity tmp{a.props, a.geom, {}};
                     mirrorToWorld(tmp);
                     a.geom = *tmp.as<AttributeGeom>();
+                    mirrorFieldsToWorld(a.keep, EntityType::AttributeDefinition);
                 }
-                a.xdata = xdataOf(m_finished, m_codec);
                 m_pending->entity.as<InsertGeom>()->attributes.append(std::move(a));
             } else {
                 skipped(QStringLiteral("ATTRIB"));
             }
             return;
         }
-        if ((type == "VERTEX" || type == "SEQEND") && appendToRawSequence())
-            return;
         if (type == "VERTEX") {
             // dxflib hands the vertex to addVertex next; a vertex of anything but a polyline is dropped
             // there, and its extended data with it.
@@ -205,12 +207,18 @@ void DxfImporter::objectFinished() {
         flushPending();
         if (type == "SEQEND" || type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC")
             return;
-        if (type == "POLYLINE" && (m_finished.integer(70, 0) & (16 | 64))) {
-            handleUnknownEntity(); // meshes are kept as they are (their vertices follow)
+        if (type == "POLYLINE" && (m_finished.integer(70, 0) & (8 | 16 | 64))) {
+            // Meshes and 3D polylines are kept as they are (their vertices follow); a 3D polyline is
+            // drawn and transformed as the plan sees it.
+            handleUnknownEntity(!(m_finished.integer(70, 0) & 8));
             return;
         }
         if (!isKeptEntityType(type)) {
             handleUnknownEntity();
+            return;
+        }
+        if (outOfPlan()) {
+            handleUnknownEntity(false); // kept as read, drawn as the plan sees it
             return;
         }
         if (isRawEntityType(type))
@@ -370,11 +378,16 @@ void DxfImporter::handleObjectExtras() {
     }
 }
 
-void DxfImporter::handleUnknownEntity() {
+bool DxfImporter::outOfPlan() const {
+    return isOutOfPlanKind(m_finished.type()) && extrusionOf(m_finished) == Extrusion::Other;
+}
+
+void DxfImporter::handleUnknownEntity(bool report) {
     Entity e = baseEntity();
     RawGeom raw;
     raw.kind = QString::fromStdString(m_finished.type());
-    m_report.uninterpreted[raw.kind] += 1;
+    if (report)
+        m_report.uninterpreted[raw.kind] += 1;
     raw.legacy = !m_finished.has(100);
     m_rawRecords = std::make_shared<std::vector<RawRecord>>();
     m_rawRecords->push_back(entityRecordOf(m_finished, m_codec, true));
@@ -387,7 +400,12 @@ bool DxfImporter::appendToRawSequence() {
     if (!m_pending)
         return false;
     auto *raw = m_pending->entity.as<RawGeom>();
-    if (!raw || raw->kind != QLatin1String("POLYLINE") || raw->records != m_rawRecords)
+    if (!raw || raw->records != m_rawRecords)
+        return false;
+    // A polyline's vertices, an insert's attributes, and the end mark of either.
+    const std::string &type = m_finished.type();
+    if (raw->kind == QLatin1String("POLYLINE") ? type == "ATTRIB"
+                                                : raw->kind != QLatin1String("INSERT") || type == "VERTEX")
         return false;
     if (m_rawRecords->size() > kMaxDxfRecordsPerEntity) {
         repaired(QStringLiteral("网格顶点过多"));
@@ -469,7 +487,16 @@ void DxfImporter::handleRawEntity() {
             return read;
         });
     else if (type == "HATCH") // seen from below, it is mirrored into the world plane when placed
-        ok = readGeom<HatchGeom>(e, [&](auto *g) { return hatchFromRaw(raw, codec, g); });
+        ok = readGeom<HatchGeom>(e, [&](auto *g) {
+            RawGroups fields;
+            const bool read = hatchFromRaw(raw, codec, g, &fields);
+            if (!fields.empty()) {
+                EntityKeep keep = e.keep.value();
+                keep.fields = std::move(fields);
+                e.keep = std::move(keep);
+            }
+            return read;
+        });
     if (!ok) {
         skipped(QStringLiteral("%1（无效数据）").arg(QString::fromStdString(type)));
         return;
@@ -673,13 +700,16 @@ void DxfImporter::endBlock() {
 
 // ------------------------------------------------------------------ entities from dxflib
 
-void DxfImporter::addPolyline(const DL_PolylineData &data) {
-    if (m_finished.type() != "POLYLINE" || (data.flags & (16 | 64)))
-        return; // lightweight polylines are read from their groups, meshes kept as they are
+void DxfImporter::addPolyline(const DL_PolylineData &) {
+    // Its flags as objectFinished() read them (the first 70; dxflib takes the last when a header repeats
+    // it): a polyline kept as read is not read a second time.
+    const long flags = m_finished.integer(70, 0);
+    if (m_finished.type() != "POLYLINE" || (flags & (8 | 16 | 64)) || outOfPlan())
+        return; // lightweight polylines are read from their groups, meshes and 3D polylines kept as read
     Entity e = baseEntity();
     PolylineGeom g;
     g.lightweight = false;
-    g.closed = data.flags & 1;
+    g.closed = flags & 1;
     g.elevation = m_finished.real(30, 0);
     g.constantWidth = m_finished.real(40, 0);
     e.geom = g;
@@ -737,6 +767,8 @@ void DxfImporter::addKnot(const DL_KnotData &data) {
 }
 
 void DxfImporter::addSolid(const DL_SolidData &data) {
+    if (outOfPlan())
+        return; // kept as read (objectFinished)
     Entity e = baseEntity();
     SolidGeom g;
     for (int i = 0; i < 4; ++i)
@@ -773,8 +805,10 @@ void DxfImporter::emitEntity(Entity entity) {
     Pending p;
     p.entity = std::move(entity);
     const Extrusion extrusion = extrusionOf(m_finished);
-    p.mirrored = extrusion == Extrusion::Mirrored;
-    if (extrusion == Extrusion::Other)
+    // Kinds drawn in a plane come here in the plan or seen from below (the others are kept as read); a
+    // line, a point or a leader keeps its extrusion among its fields. A spline's normal is not kept.
+    p.mirrored = extrusion == Extrusion::Mirrored && isOutOfPlanKind(m_finished.type());
+    if (extrusion == Extrusion::Other && m_finished.type() == "SPLINE")
         repaired(QStringLiteral("三维方向已忽略"));
     if (m_section == Section::Blocks && !m_block.isEmpty()) {
         p.container = m_block;
@@ -801,8 +835,10 @@ void DxfImporter::flushPending() {
         skipped(p.skipAs);
         return;
     }
-    if (p.mirrored)
+    if (p.mirrored) {
         mirrorToWorld(p.entity);
+        mirrorFieldsToWorld(p.entity.keep, p.entity.type());
+    }
     if (auto *pl = p.entity.as<PolylineGeom>())
         pl->vertices.squeeze(); // its vertices came one record at a time
     completeRaw(p.entity);
@@ -1112,6 +1148,7 @@ void DxfImporter::keepDrawing() {
     m_blockRecords.clear();
     const QString seed = m_header.value(QStringLiteral("$HANDSEED")).toString().trimmed();
     m_keep.handseed = DxfHandles::parse(seed.toStdString());
+    m_keep.version = m_header.value(QStringLiteral("$ACADVER")).toString().trimmed().toUpper().toStdString();
     // The root dictionary is the first one, owned by nothing; its ACAD_LAYOUT entry and the layouts are
     // written by the engine itself from its own layouts.
     for (const RawRecord &r : m_objects) {

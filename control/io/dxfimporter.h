@@ -79,7 +79,10 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     void keepBlockBracket(); // the handle of a BLOCK or ENDBLK just finished
     void addDimStyle();
     void handleObjectExtras();
-    void handleUnknownEntity();       // kept as its raw groups
+    // Kept as its raw groups; `report`: counted among the kinds the engine does not interpret.
+    void handleUnknownEntity(bool report = true);
+    // The object just finished is drawn in a plane that is not the plan's (kept as read, outofplan.h).
+    bool outOfPlan() const;
     bool appendToRawSequence();       // a VERTEX or SEQEND of a raw polyline mesh
     void completeRaw(Entity &entity); // builds what the view draws for a raw entity
     void keepDrawing();               // hands the kept tables, objects and classes to the document

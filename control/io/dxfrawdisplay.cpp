@@ -1,5 +1,6 @@
 #include "dxfrawdisplay.h"
 
+#include "dxfocsdisplay.h"
 #include "dxfrawobject.h"
 
 #include <QRegularExpression>
@@ -119,6 +120,16 @@ void face3d(const Groups &g, Builder &b) {
 void polylineMesh(const std::vector<RawRecord> &records, Builder &b) {
     const Groups head(records.front().groups);
     const long flags = head.integer(70, 0);
+    if ((flags & 8) && !(flags & (16 | 64))) { // a 3D polyline: its vertices as the plan sees them
+        QVector<QPointF> points;
+        for (size_t i = 1; i < records.size(); ++i) {
+            const Groups v(records[i].groups);
+            if (records[i].type == "VERTEX" && !(v.integer(70, 0) & 16)) // not a spline's frame
+                points.append(v.point(10));
+        }
+        b.polyline(points, flags & 1);
+        return;
+    }
     QVector<QPointF> vertices;
     QVector<std::array<long, 4>> faces;
     for (size_t i = 1; i < records.size(); ++i) {
@@ -383,6 +394,10 @@ void buildRawDisplay(RawGeom &raw, const RawDisplayContext &context) {
     const RawGroups &groups = records.front().groups;
     const Groups g(groups);
     const std::string kind = raw.kind.toStdString();
+    if (isOutOfPlan(records.front())) {
+        raw.display = planProjection(records, kMaxDisplayParts);
+        return;
+    }
     Builder b(raw, context);
     if (kind == "3DFACE") {
         face3d(g, b);

@@ -116,7 +116,8 @@ bool readSpline(Cursor &c, SplineGeom *s) {
     return true;
 }
 
-bool readBoundary(Cursor &c, HatchLoop *loop) {
+// `sources` receives the loop's associated boundary objects (97 and its 330s).
+bool readBoundary(Cursor &c, HatchLoop *loop, RawGroups *sources) {
     loop->flags = int(c.integer(92, 1));
     if (loop->isPolyline()) {
         const bool hasBulge = c.integer(72, 0) != 0;
@@ -177,10 +178,13 @@ bool readBoundary(Cursor &c, HatchLoop *loop) {
             loop->edges.append(e);
         }
     }
-    // Associated source objects: not kept (the hatch keeps its own boundary).
-    const long sources = c.integer(97, 0);
-    for (long k = 0; k < sources && c.code() == 330; ++k)
-        c.skip();
+    // Associated boundary objects: kept with the hatch, not modelled (it keeps its own boundary).
+    const long count = c.integer(97, 0);
+    sources->push_back(RawGroup{97, "0"});
+    long taken = 0;
+    for (const std::string *h = nullptr; taken < count && c.take(330, &h); ++taken)
+        sources->push_back(RawGroup{330, *h});
+    sources->at(sources->size() - size_t(taken) - 1).value = std::to_string(taken);
     return true;
 }
 
@@ -277,19 +281,29 @@ bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out) {
     return !out->vertices.isEmpty();
 }
 
-bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out) {
+bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out, RawGroups *fields) {
     const int sub = indexOfSubclass(raw, "AcDbHatch");
     Cursor c(raw, sub < 0 ? 0 : size_t(sub));
+    RawGroups kept, sources;
     // Header part up to the number of loops.
+    const std::string *elevation = nullptr, *associative = nullptr;
     while (!c.atEnd() && c.code() != 91) {
         const std::string *v = nullptr;
         if (c.code() == 2 && c.take(2, &v))
             out->pattern = codec.decode(*v);
         else if (c.code() == 70)
             out->solid = c.integer(70, 0) != 0;
+        else if (c.code() == 30 && !elevation)
+            c.take(30, &elevation); // the Z of the elevation point (10/20/30) that starts the subclass
+        else if (c.code() == 71)
+            c.take(71, &associative);
         else
             c.skip();
     }
+    if (elevation && RawObject::toReal(*elevation) != 0)
+        kept.push_back(RawGroup{30, *elevation});
+    if (associative && RawObject::toInteger(*associative) != 0)
+        kept.push_back(RawGroup{71, *associative});
     const long loops = c.integer(91, 0);
     if (loops < 0)
         return false;
@@ -297,10 +311,12 @@ bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *ou
         if (c.code() != 92)
             return false;
         HatchLoop loop;
-        if (!readBoundary(c, &loop))
+        if (!readBoundary(c, &loop, &sources))
             return false;
         out->loops.append(loop);
     }
+    if (std::any_of(sources.begin(), sources.end(), [](const RawGroup &g) { return g.code == 330; }))
+        kept.insert(kept.end(), sources.begin(), sources.end());
     out->style = int(c.integer(75, 0));
     out->patternType = int(c.integer(76, 1));
     if (!out->solid) {
@@ -322,6 +338,32 @@ bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *ou
     }
     if (!(out->scale > 0))
         out->scale = 1;
+    if (!fields)
+        return true;
+    // Pixel size, seed points and the gradient, up to the extended data.
+    while (!c.atEnd() && c.code() < 1000) {
+        const int code = c.code();
+        const RawGroup &g = raw.at(c.position());
+        if (code == 98) {
+            const long seeds = c.integer(98, 0);
+            RawGroups points;
+            const std::string *x = nullptr, *y = nullptr;
+            for (long k = 0; k < seeds && c.take(10, &x) && c.take(20, &y); ++k) {
+                points.push_back(RawGroup{10, *x});
+                points.push_back(RawGroup{20, *y});
+            }
+            if (!points.empty()) {
+                kept.push_back(RawGroup{98, std::to_string(points.size() / 2)});
+                kept.insert(kept.end(), points.begin(), points.end());
+            }
+            continue;
+        }
+        if (code == 47 || (code >= 450 && code <= 470) || code == 63 || code == 421 || code == 431)
+            kept.push_back(isTextGroupCode(code) && !codec.isUtf8() ? RawGroup{code, keptUtf8(codec.decode(g.value))}
+                                                                     : g);
+        c.skip();
+    }
+    *fields = std::move(kept);
     return true;
 }
 
@@ -370,6 +412,16 @@ bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out)
 
 bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, AttributeGeom *out) {
     textFromRaw(raw, codec, &out->text);
+    // From R2018 on, a 71 after the attribute's own marker is its kind (single or multi-line), not the
+    // text's generation: only the text part's 71 counts.
+    const int own = std::max(indexOfSubclass(raw, "AcDbAttribute"), indexOfSubclass(raw, "AcDbAttributeDefinition"));
+    if (own >= 0) {
+        long generation = 0;
+        for (int i = 0; i < own; ++i)
+            if (raw.at(size_t(i)).code == 71)
+                generation = RawObject::toInteger(raw.at(size_t(i)).value);
+        out->text.setGeneration(int(generation));
+    }
     out->tag = decoded(raw, 2, codec);
     out->flags = int(raw.integer(70, 0));
     if (raw.type() == "ATTDEF")
@@ -443,6 +495,7 @@ bool mtextFromRaw(const RawObject &whole, const DxfTextCodec &codec, MTextGeom *
     } else if (raw.has(50)) {
         const double rotation = raw.real(50, 0); // degrees, as dxflib and ezdxf read it
         out->setRotation(out->mirrored() ? 180 - rotation : rotation);
+        out->setAngleGiven(true);
     } else {
         out->setRotation(0); // along the world's x axis
     }
@@ -543,6 +596,31 @@ void mirrorText(TextGeom &g) {
 }
 
 } // namespace
+
+void mirrorFieldsToWorld(EntityKeepRef &keep, EntityType type) {
+    if (type == EntityType::MText || type == EntityType::Raw)
+        return; // its points are world points already
+    EntityKeep changed = keep.value();
+    const auto negated = [](const std::string &v) {
+        const double x = RawObject::toReal(v);
+        return x == 0 ? v : QByteArray::number(-x, 'g', 17).toStdString();
+    };
+    bool scaleZ = false;
+    for (size_t i = 0; i < changed.fields.size(); ++i) {
+        RawGroup &g = changed.fields[i];
+        const bool seedX = type == EntityType::Hatch && g.code == 10;
+        if ((g.code >= 30 && g.code <= 37) || seedX)
+            g.value = negated(g.value);
+        if (type == EntityType::Insert && g.code == 43) {
+            g.value = negated(g.value);
+            scaleZ = true;
+        }
+    }
+    // The block's Z axis points down in the world.
+    if (type == EntityType::Insert && !scaleZ)
+        changed.fields.push_back(RawGroup{43, "-1.0"});
+    keep = std::move(changed);
+}
 
 void mirrorToWorld(Entity &entity) {
     auto mirror = [](QPointF &p) { p.setX(-p.x()); };

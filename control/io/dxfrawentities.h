@@ -20,7 +20,10 @@ Extrusion extrusionOf(const RawObject &raw);
 // repaired (and counted).
 EntityProps propsFromRaw(const RawObject &raw, const DxfTextCodec &codec, ReadReport &report);
 bool lwpolylineFromRaw(const RawObject &raw, PolylineGeom *out);
-bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out);
+// `fields`, when given, receives what the hatch holds that the model does not: its elevation (30), its
+// associativity (71) with each loop's boundary objects (97 and their 330s, one 97 per loop, when any
+// loop names one), the pixel size (47), the seed points (98 and their 10/20) and the gradient.
+bool hatchFromRaw(const RawObject &raw, const DxfTextCodec &codec, HatchGeom *out, RawGroups *fields = nullptr);
 bool dimensionFromRaw(const RawObject &raw, const DxfTextCodec &codec, DimensionGeom *out);
 // ATTRIB and ATTDEF (which keeps its prompt).
 bool attributeFromRaw(const RawObject &raw, const DxfTextCodec &codec, AttributeGeom *out);
@@ -30,7 +33,9 @@ bool textFromRaw(const RawObject &raw, const DxfTextCodec &codec, TextGeom *out)
 constexpr int kMaxMTextCharacters = 1 << 18;
 bool mtextFromRaw(const RawObject &raw, const DxfTextCodec &codec, MTextGeom *out, bool *cut = nullptr);
 
-// Mirrors geometry drawn on a plane seen from below (extrusion 0,0,-1) into the world plane.
+// Mirrors geometry drawn on a plane seen from below (extrusion 0,0,-1) into the world plane, with the
+// kept fields that lie in that plane (the Z of its points, an insert's Z scale, a hatch's seed points).
 void mirrorToWorld(Entity &entity);
+void mirrorFieldsToWorld(EntityKeepRef &keep, EntityType type);
 
 } // namespace cad

@@ -1,5 +1,7 @@
 #include "dxfrawkeep.h"
 
+#include "dxfentityfields.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -105,6 +107,7 @@ EntityKeep keepOf(const RawObject &raw, const DxfTextCodec &codec) {
         else if (place == GroupPlacer::AppData)
             keep.appData.push_back(decoded(g, codec));
     }
+    keep.fields = entityFields(raw, codec);
     return keep;
 }
 

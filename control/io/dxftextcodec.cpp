@@ -467,6 +467,13 @@ QByteArray DxfTextCodec::encodedChar(QChar c) const {
 }
 
 QByteArray DxfTextCodec::encode(const QString &text) const {
+    // A NUL byte ends the value for the readers of the format (ours too): it goes as its escape, which
+    // reads back as the character it stands for.
+    static const QChar nul(0);
+    if (text.contains(nul)) {
+        QString escaped = text;
+        return encode(escaped.replace(nul, QLatin1String("\\U+0000")));
+    }
     if (!m_codec) {
         const std::string bytes = keptUtf8(text);
         return QByteArray(bytes.data(), int(bytes.size()));

@@ -24,6 +24,15 @@ namespace {
 const char kCodepage[] = "ANSI_936";
 const char kVersion[] = "AC1015";
 const char kUnicodeVersion[] = "AC1021";
+// A drawing read from an R2018 file is written as one (in UTF-8): R2000 has no form for what it may
+// hold, such as a multi-line text's columns.
+const char kLatestVersion[] = "AC1032";
+
+bool keepsItsVersion(const Document &doc) {
+    const DrawingKeep *keep = doc.drawingKeep();
+    return keep && keep->version.size() == 6 && keep->version.compare(0, 2, "AC") == 0 &&
+           keep->version >= kLatestVersion;
+}
 
 struct LayoutOut {
     ObjectId id = kNoObject;
@@ -45,7 +54,8 @@ struct BlockOut {
 class Writer {
 public:
     Writer(const Document &doc, bool unicode)
-        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(unicode ? kUnicodeVersion : kVersion),
+        : m_doc(doc), m_keep(doc.drawingKeep()),
+          m_version(keepsItsVersion(doc) ? kLatestVersion : unicode ? kUnicodeVersion : kVersion),
           m_codec(DxfTextCodec::forFile(QLatin1String(m_version), kCodepage)), m_handles(m_keep) {}
 
     // Characters the code page could not hold (0 for UTF-8).
@@ -113,21 +123,74 @@ private:
         return it == m_keep->layoutRecords.end() ? nullptr : &it->second;
     }
 
+    // The block record a paper layout had in the file ("*Paper_Space3"), by the LAYOUT object kept for
+    // it; empty when none.
+    QString fileBlockName(const QString &layout) const {
+        if (!m_keep)
+            return QString();
+        const auto it = m_keep->layouts.find(layout.toCaseFolded().toStdString());
+        if (it == m_keep->layouts.end())
+            return QString();
+        std::string record;
+        bool inLayout = false;
+        for (const RawGroup &g : it->second.groups) {
+            if (g.code == 100)
+                inLayout = g.value == "AcDbLayout";
+            else if (inLayout && g.code == 330)
+                record = QString::fromStdString(g.value).toUpper().toStdString();
+        }
+        static const std::string prefix = "BLOCK_RECORD\t*paper_space";
+        for (const auto &[key, handle] : m_keep->handles)
+            if (!record.empty() && handle == record && key.compare(0, prefix.size(), prefix) == 0)
+                return QStringLiteral("*Paper_Space") + QString::fromStdString(key.substr(prefix.size()));
+        return QString();
+    }
+
+    // Each paper layout keeps the block record it had in the file (its handle, and what its extension
+    // dictionary holds, such as its draw order, go with the name); the others take free names. One of
+    // them is "*Paper_Space", the layout whose entities stand in the ENTITIES section.
     void planLayouts() {
         int paper = 0;
+        QSet<QString> taken;
         for (ObjectId id : m_doc.layouts()) {
             const Layout *layout = m_doc.layout(id);
             LayoutOut out;
             out.id = id;
             out.name = layout->name;
             out.tabOrder = layout->isModel() ? 0 : ++paper;
-            if (layout->isModel())
+            if (layout->isModel()) {
                 out.blockName = QStringLiteral("*Model_Space");
-            else if (paper == 1)
-                out.blockName = QStringLiteral("*Paper_Space");
-            else
-                out.blockName = QStringLiteral("*Paper_Space%1").arg(paper - 2);
+            } else {
+                const QString kept = fileBlockName(layout->name);
+                if (!kept.isEmpty() && !taken.contains(kept.toCaseFolded())) {
+                    out.blockName = kept;
+                    taken.insert(kept.toCaseFolded());
+                }
+            }
             m_layouts.push_back(out);
+        }
+        const auto isPaper = [](const LayoutOut &l) { return l.blockName != QLatin1String("*Model_Space"); };
+        const auto active = [](const LayoutOut &l) { return l.blockName == QLatin1String("*Paper_Space"); };
+        if (std::none_of(m_layouts.begin(), m_layouts.end(), active)) {
+            for (LayoutOut &l : m_layouts)
+                if (isPaper(l) && l.blockName.isEmpty()) {
+                    l.blockName = QStringLiteral("*Paper_Space");
+                    break;
+                }
+        }
+        if (std::none_of(m_layouts.begin(), m_layouts.end(), active)) // every layout had another record
+            for (LayoutOut &l : m_layouts)
+                if (isPaper(l)) {
+                    l.blockName = QStringLiteral("*Paper_Space");
+                    break;
+                }
+        int next = 0;
+        for (LayoutOut &l : m_layouts) {
+            if (!l.blockName.isEmpty())
+                continue;
+            while (taken.contains(QStringLiteral("*paper_space%1").arg(next)))
+                ++next;
+            l.blockName = QStringLiteral("*Paper_Space%1").arg(next++);
         }
     }
 
@@ -181,7 +244,13 @@ private:
         for (ObjectId owner : m_doc.layouts() + m_doc.blocks()) {
             std::vector<bool> &kept = m_keptEntityHandles[owner];
             m_doc.forEachEntity(owner, [&](ObjectId, const Entity &e) {
-                kept.push_back(e.keep.hasHandle() && m_handles.claim(e.keep.handle()));
+                const bool won = e.keep.hasHandle() && m_handles.claim(e.keep.handle());
+                kept.push_back(won);
+                // An attribute with an extension dictionary (its fields) keeps its handle with it.
+                if (const auto *insert = won ? e.as<InsertGeom>() : nullptr)
+                    for (const Attribute &a : insert->attributes)
+                        if (!a.keep.appData().empty() && a.keep.hasHandle())
+                            m_handles.claim(a.keep.handle());
             });
         }
         planObjects();
@@ -928,7 +997,7 @@ bool isSavableSuffix(const QString &path) {
 }
 
 QByteArray dxfContent(const Document &doc) {
-    for (const bool unicode : {false, true}) {
+    for (const bool unicode : {keepsItsVersion(doc), true}) {
         Writer writer(doc, unicode);
         QByteArray header, body;
         writer.run(nullptr, &header, &body);
@@ -945,7 +1014,7 @@ Status writeDxf(const Document &doc, const QString &path, const FilePermissions 
         // The body is spooled beside the target as it is made, so that a large drawing's file is never
         // whole in memory; the header, made last, goes first into the new file, then the body by a
         // kernel copy.
-        for (const bool unicode : {false, true}) {
+        for (const bool unicode : {keepsItsVersion(doc), true}) {
             tw::SpoolFile body(QFileInfo(path).absolutePath(), path);
             if (!body.open())
                 return Status::failure(body.errorString());

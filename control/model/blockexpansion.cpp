@@ -67,6 +67,8 @@ QVector<QPointF> referenceFrame(const Entity &reference, const Document &doc) {
         return corners + QVector<QPointF>{corners.first()};
     // Scaled in the insert's own axes, spread over the array's cells, then rotated into place.
     QTransform local;
+    if (insert->shear != 0)
+        local.shear(insert->shear, 0);
     local.scale(insert->scaleX, insert->scaleY);
     local.translate(-block->basePoint.x(), -block->basePoint.y());
     Extents cells;

@@ -98,14 +98,16 @@ quint64 TextGeom::Look::hash() const {
 }
 
 bool MTextGeom::Look::operator==(const Look &o) const {
-    return sameBits(rotation, o.rotation) && sameBits(direction, o.direction) && attachment == o.attachment &&
+    return sameBits(rotation, o.rotation) && sameBits(direction, o.direction) && angleGiven == o.angleGiven &&
+           attachment == o.attachment &&
            drawingDirection == o.drawingDirection && sameBits(lineSpacing, o.lineSpacing) &&
            style == o.style && mirrored == o.mirrored && sameColumns(columns, o.columns);
 }
 
 quint64 MTextGeom::Look::hash() const {
     return mixed({bitsOf(rotation), bitsOf(direction.x()), bitsOf(direction.y()), quint64(attachment),
-                  quint64(drawingDirection), bitsOf(lineSpacing), quint64(mirrored), quint64(columns.type),
+                  quint64(drawingDirection), bitsOf(lineSpacing), quint64(mirrored) | quint64(angleGiven) << 1,
+                  quint64(columns.type),
                   bitsOf(columns.width), bitsOf(columns.gutter), bitsOf(columns.height)},
                  quint64(qHash(style)));
 }
@@ -133,6 +135,11 @@ void MTextGeom::setDirection(const QPointF &direction) {
     Look &l = changedLook();
     l.direction = direction;
     l.rotation = angle;
+}
+
+void MTextGeom::setAngleGiven(bool given) {
+    if (given != angleGiven())
+        changedLook().angleGiven = given;
 }
 
 void MTextGeom::setAttachment(int attachment) {

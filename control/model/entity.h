@@ -151,6 +151,9 @@ class MTextGeom {
     // edits is stable (an angle and back may differ in the last digit).
     QPointF direction() const { return look().direction; }
     void setDirection(const QPointF &direction);
+    // The file gave the rotation as an angle (DXF 50) and no direction: it is written back that way.
+    bool angleGiven() const { return look().angleGiven; }
+    void setAngleGiven(bool given);
     int attachment() const { return look().attachment; }
     void setAttachment(int attachment);
     int drawingDirection() const { return look().drawingDirection; }
@@ -170,6 +173,7 @@ class MTextGeom {
     struct Look : QSharedData {
         double rotation = 0;
         QPointF direction;
+        bool angleGiven = false;
         int attachment = 1;
         int drawingDirection = 1;
         double lineSpacing = 1;
@@ -309,7 +313,9 @@ struct SolidGeom {
 struct Attribute {
     SharedProps props;
     AttributeGeom geom;
-    std::shared_ptr<const RawGroups> xdata; // extended data read with the attribute, null when none
+    // What the attribute carries from its file (its handle, extension dictionary, extended data, kept
+    // fields); null when nothing.
+    EntityKeepRef keep;
 };
 
 struct InsertGeom {
@@ -320,6 +326,9 @@ struct InsertGeom {
     int columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
     QVector<Attribute> attributes;
+    // 0 for every reference of a drawing. Only the view's picture of a reference in a plane seen at a
+    // slant (ocs.h) leans: its block's X grows by shear times its Y, after the scales, before the turn.
+    double shear = 0;
 };
 
 struct Entity;

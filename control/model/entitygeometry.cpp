@@ -316,6 +316,8 @@ QTransform insertTransform(const InsertGeom &g, const QPointF &base, int column,
     t.rotate(g.rotation);
     if (column || row)
         t.translate(column * g.columnSpacing, row * g.rowSpacing);
+    if (g.shear != 0)
+        t.shear(g.shear, 0);
     t.scale(g.scaleX, g.scaleY);
     t.translate(-base.x(), -base.y());
     return t;

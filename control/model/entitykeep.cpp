@@ -40,7 +40,7 @@ std::uint64_t EntityKeepRef::plainHandle(const std::string &text) {
 EntityKeepRef::EntityKeepRef(EntityKeep keep) {
     static_assert(sizeof(std::uintptr_t) == 8 && alignof(Rest) >= 2, "the low bit tells a number from a pointer");
     const std::uint64_t handle = plainHandle(keep.handle);
-    const bool onlyHandle = keep.appData.empty() && keep.xdata.empty() && keep.parts.empty();
+    const bool onlyHandle = keep.appData.empty() && keep.xdata.empty() && keep.parts.empty() && keep.fields.empty();
     if (onlyHandle && handle != 0 && handle >> 63 == 0)
         m_bits = std::uintptr_t(handle << 1 | 1);
     else if (!keep.isEmpty())

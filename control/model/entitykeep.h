@@ -45,6 +45,7 @@ class EntityKeepRef {
     const RawGroups &appData() const { return keep().appData; }
     const RawGroups &xdata() const { return keep().xdata; }
     const std::vector<unsigned long> &parts() const { return keep().parts; }
+    const RawGroups &fields() const { return keep().fields; }
     // The whole keep, to change and assign back.
     EntityKeep value() const;
     void reset() {

@@ -159,7 +159,7 @@ Status checkGeometry(Document &doc, ObjectId owner, Entity &entity, bool keepCyc
                 g.block = doc.nameOf(block);
                 if (!finite(g.position) || !finite(g.scaleX) || !finite(g.scaleY) || g.scaleX == 0 ||
                     g.scaleY == 0 || !finite(g.rotation) || g.columns < 1 || g.rows < 1 ||
-                    !finite(g.columnSpacing) || !finite(g.rowSpacing))
+                    !finite(g.columnSpacing) || !finite(g.rowSpacing) || g.shear != 0)
                     return invalid(QStringLiteral("块参照"));
                 if (!keepCycle && doc.kindOf(owner) == ObjectKind::Block && blockReaches(doc, block, owner))
                     return Status::failure(QStringLiteral("块“%1”不能插入到它自己之中").arg(g.block));

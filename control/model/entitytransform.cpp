@@ -226,7 +226,7 @@ void transformInsert(InsertGeom &g, const Transform2D &t) {
     }
     for (Attribute &a : g.attributes) {
         transformText(a.geom.text, t);
-        transformSharedXData(a.xdata, t);
+        transformKeep(a.keep, EntityType::AttributeDefinition, t);
     }
 }
 
@@ -389,11 +389,7 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
         if (!can)
             return can;
     }
-    if (!entity.keep.xdata().empty()) {
-        EntityKeep keep = entity.keep.value();
-        transformXData(keep.xdata, t);
-        entity.keep = std::move(keep);
-    }
+    transformKeep(entity.keep, entity.type(), t);
     const double s = t.scaleFactor();
     visitGeom(
         [&](auto &g) {
@@ -437,7 +433,14 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
                 columns.gutter *= s;
                 columns.height *= s;
                 g.setColumns(columns);
-                g.setRotation(mappedRotation(t, g.rotation()));
+                // A move leaves the rotation as it was written; a turn keeps the side of zero a
+                // file's negative angle was on.
+                if (t.rotationDegrees() != 0 || t.isMirror()) {
+                    double rotation = mappedRotation(t, g.rotation());
+                    if (g.rotation() < 0 && rotation > 180)
+                        rotation -= 360;
+                    g.setRotation(rotation);
+                }
                 g.text = scaledMTextCodes(g.text, s);
             } else if constexpr (std::is_same_v<G, SplineGeom>) {
                 transformSpline(g, t);

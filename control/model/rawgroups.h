@@ -46,7 +46,13 @@ struct EntityKeep {
     // The handles its vertices, attributes and end mark had, in file order: a save without edits gives
     // them the same handles again.
     std::vector<unsigned long> parts;
-    bool isEmpty() const { return handle.empty() && appData.empty() && xdata.empty() && parts.empty(); }
+    // Groups of its own kind the engine reads but does not model (a line's Z, a circle's thickness, an
+    // insert's Z scale, a hatch's associativity, ...), as read and only where they differ from what the
+    // writer would write without them: written back in their place (see dxfentityfields.h).
+    RawGroups fields;
+    bool isEmpty() const {
+        return handle.empty() && appData.empty() && xdata.empty() && parts.empty() && fields.empty();
+    }
 };
 
 // What a layer, text style or block record carries besides what the engine models: its handle in the
@@ -87,6 +93,7 @@ struct DrawingKeep {
     // settings; the engine writes their names, tab orders and block records itself.
     std::map<std::string, RawRecord> layouts;
     unsigned long handseed = 0; // $HANDSEED as the file gave it (0: none)
+    std::string version;        // $ACADVER as the file gave it ("AC1032"; empty: none)
 
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);

@@ -1,5 +1,7 @@
 #include "rawtransform.h"
 
+#include "outofplan.h"
+
 #include <QtMath>
 #include <algorithm>
 #include <charconv>
@@ -107,6 +109,8 @@ bool hasPlainExtrusion(const RawGroups &groups) {
 } // namespace
 
 Status rawTransformability(const RawGeom &raw, const Transform2D &t) {
+    if (raw.records && !raw.records->empty() && isOutOfPlan(raw.records->front()))
+        return outOfPlanTransformability(raw);
     const std::string kind = raw.kind.toStdString();
     const RawKindRule *rule = ruleFor(kind);
     if (!rule || !raw.records)
@@ -124,6 +128,10 @@ Status rawTransformability(const RawGeom &raw, const Transform2D &t) {
 }
 
 void transformRaw(RawGeom &raw, const Transform2D &t) {
+    if (isOutOfPlan(raw.records->front())) {
+        transformOutOfPlan(raw, t);
+        return;
+    }
     auto records = std::make_shared<std::vector<RawRecord>>(*raw.records);
     for (RawRecord &r : *records) {
         const RawKindRule *rule = ruleFor(r.type);
@@ -151,6 +159,63 @@ void transformXData(RawGroups &xdata, const Transform2D &t) {
         if (g.code == 1041 || g.code == 1042)
             g.value = fromReal(toReal(g.value) * t.scaleFactor());
     }
+}
+
+namespace {
+
+// A multi-line text's kept fields: its defined height, then (after 101) the embedded object of its
+// columns: the direction and insertion point again, and its widths and heights.
+void transformMTextFields(RawGroups &fields, const Transform2D &t) {
+    size_t embedded = fields.size();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].code == 101) {
+            embedded = i;
+            break;
+        }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int code = fields[i].code;
+        if ((i < embedded && code == 46) || (i > embedded && code >= 40 && code <= 46))
+            fields[i].value = fromReal(toReal(fields[i].value) * t.scaleFactor());
+    }
+    if (embedded < fields.size()) {
+        RawGroups tail(fields.begin() + long(embedded), fields.end());
+        mapPairs(tail, {11}, {10}, t);
+        std::copy(tail.begin(), tail.end(), fields.begin() + long(embedded));
+    }
+}
+
+void transformFields(RawGroups &fields, EntityType type, const Transform2D &t) {
+    switch (type) {
+    case EntityType::Line:
+    case EntityType::Point:
+        mapPairs(fields, {}, {210}, t); // the direction of its thickness
+        break;
+    case EntityType::Leader:
+        mapPairs(fields, {}, {210, 211, 212, 213}, t);
+        break;
+    case EntityType::Hatch:
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [](const RawGroup &g) { return g.code == 71 || g.code == 97 || g.code == 330; }),
+                     fields.end());
+        mapPairs(fields, {10}, {}, t); // seed points
+        break;
+    case EntityType::MText:
+        transformMTextFields(fields, t);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void transformKeep(EntityKeepRef &keep, EntityType type, const Transform2D &t) {
+    if (keep.xdata().empty() && keep.fields().empty())
+        return;
+    EntityKeep changed = keep.value();
+    transformXData(changed.xdata, t);
+    transformFields(changed.fields, type, t);
+    keep = std::move(changed);
 }
 
 void transformSharedXData(std::shared_ptr<const RawGroups> &xdata, const Transform2D &t) {

@@ -12,6 +12,8 @@
 
 using namespace cad;
 
+Q_DECLARE_METATYPE(cad::Transform2D)
+
 namespace {
 
 // One drawing with every kind ezdxf can make that the engine does not model, extended data on several
@@ -421,6 +423,420 @@ QByteArray cp1251Drawing() {
                       "  0\nENDSEC\n  0\nEOF\n");
 }
 
+// Drawings holding what the engine reads without modelling it (each snippet one field or kind): opened,
+// a line added elsewhere, saved, every entity compared field by field with ezdxf.
+const char *kLinesIn3dSnippet = R"(
+msp.add_line((0, 0, 5), (10, 0, 7))
+msp.add_line((20, 20, 0), (20, 20, 30))  # vertical: one point in the plan
+l = msp.add_line((0, 10), (10, 10), dxfattribs={"thickness": 2.5, "extrusion": (0.6, 0, 0.8)})
+msp.add_point((1, 2, 3), dxfattribs={"thickness": 4})
+msp.add_polyline3d([(0, 0, 0), (10, 0, 5), (10, 10, 10)], close=True)
+)";
+
+const char *kThicknessSnippet = R"(
+msp.add_circle((0, 0, 2), 3, dxfattribs={"thickness": 3})
+msp.add_arc((10, 0, 1), 2, 10, 100, dxfattribs={"thickness": -1.5})
+lw = msp.add_lwpolyline([(0, 20), (5, 20), (5, 25)], dxfattribs={"thickness": 2, "elevation": 4})
+lw.dxf.flags = lw.dxf.flags | 128  # linetype generation
+p = msp.add_polyline2d([(0, 30), (5, 30), (5, 35)], dxfattribs={"thickness": 1})
+p.dxf.flags = p.dxf.flags | 128
+msp.add_text("厚", dxfattribs={"insert": (20, 0, 6), "height": 2, "thickness": 0.5})
+msp.add_solid([(30, 0, 2), (31, 0, 2), (30, 1, 2), (31, 1, 2)], dxfattribs={"thickness": 3})
+msp.add_ellipse((40, 0, 7), major_axis=(3, 1), ratio=0.5)
+)";
+
+const char *kInsertScalesSnippet = R"(
+blk = doc.blocks.new("B")
+blk.add_circle((0, 0), 1)
+blk.add_attdef("T", (0, -2), dxfattribs={"height": 0.5})
+msp.add_blockref("B", (0, 0, 3), dxfattribs={"zscale": 6.0})
+msp.add_blockref("B", (10, 0), dxfattribs={"xscale": 2, "yscale": 2, "zscale": -1})
+i = msp.add_blockref("B", (20, 0), dxfattribs={"zscale": 0.5})
+i.add_attrib("T", "值", (20, -2, 1.5))
+)";
+
+const char *kDimensionZSnippet = R"(
+d = msp.add_linear_dim(base=(0, -5, 2), p1=(0, 0, 2), p2=(10, 0, 2))
+d.render()
+)";
+
+// One of each kind drawn in a plane, in planes that are not the plan's.
+const char *kOutOfPlanSnippet = R"(
+n = (0.3, -0.5, 0.8)
+msp.add_circle((2, 3, 1), 4, dxfattribs={"extrusion": (1, 1, 1), "layer": "C"})
+msp.add_arc((5, 0, -2), 3, 20, 250, dxfattribs={"extrusion": (0, 1, 0), "layer": "A"})
+msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (6, 0, 0, 0, -0.3), (6, 6, 0, 0, 0), (0, 6)], format="xyseb", close=True,
+                   dxfattribs={"extrusion": n, "elevation": 2, "layer": "LW"})
+msp.add_polyline2d([(0, 0), (5, 1), (8, 8)], dxfattribs={"extrusion": (-0.2, 0.9, 0.3), "layer": "PL"})
+msp.add_text("斜面 text", dxfattribs={"insert": (1, 2, 3), "height": 1.5, "rotation": 20, "oblique": 10,
+                                   "extrusion": n, "layer": "T"})
+blk = doc.blocks.new("PLATE")
+blk.add_lwpolyline([(0, 0), (4, 0), (4, 2), (0, 2)], close=True)
+blk.add_attdef("NO", (0, -1), dxfattribs={"height": 0.5})
+i = msp.add_blockref("PLATE", (3, 4, 5), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 1.5,
+                                                      "extrusion": (0.5, 0.5, 0.1), "layer": "I"})
+i.add_auto_attribs({"NO": "甲-1"})
+msp.add_ellipse((5, 5, 1), major_axis=(0, 2, 0), ratio=0.5, start_param=0.2, end_param=2.0,
+                dxfattribs={"extrusion": (1, 0, 1), "layer": "E"})
+msp.add_solid([(0, 0), (3, 0), (0, 2), (3, 2)], dxfattribs={"extrusion": (0, -1, 1), "elevation": 1, "layer": "S"})
+msp.add_mtext("多行\\P文字", dxfattribs={"insert": (7, 8, 9), "char_height": 1, "width": 10,
+                                     "text_direction": (0, 0.6, -0.8), "extrusion": (1, 0, 0), "layer": "M"})
+h = msp.add_hatch(color=3, dxfattribs={"extrusion": n, "elevation": (0, 0, 1.5), "layer": "H"})
+h.set_pattern_fill("ANSI31", scale=0.5)
+h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4, 0.4), (0, 4)], is_closed=True)
+d = msp.add_aligned_dim(p1=(0, 0), p2=(6, 2), distance=2, dxfattribs={"extrusion": (0, 1, 1), "layer": "D"})
+d.render()
+)";
+
+// An associative hatch (its boundary object, with the reactor back, and a seed point) and a gradient.
+const char *kAssociativeHatchSnippet = R"(
+r = msp.add_lwpolyline([(0, 0), (10, 0), (10, 10), (0, 10)], close=True)
+c = msp.add_circle((5, 5), 2)
+h = msp.add_hatch(color=2)
+h.dxf.associative = 1
+p = h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+p.source_boundary_objects = [r.dxf.handle]
+e = h.paths.add_edge_path(flags=16)
+e.add_arc((5, 5), 2, 0, 360)
+e.source_boundary_objects = [c.dxf.handle]
+h.set_seed_points([(1, 1)])
+r.set_reactors([h.dxf.handle])
+c.set_reactors([h.dxf.handle])
+if doc.dxfversion >= "AC1018":
+    g = msp.add_hatch()
+    g.set_gradient((255, 0, 0), (0, 0, 255), rotation=30)
+    g.paths.add_polyline_path([(20, 0), (30, 0), (30, 10)], is_closed=True)
+)";
+
+// A leader to a text with a hook line (its flag left out, as ezdxf writes it: readers take a hook line),
+// and one without.
+const char *kLeaderHookSnippet = R"(
+m = msp.add_mtext("注", dxfattribs={"insert": (8, 5), "char_height": 1})
+ld = msp.add_leader([(0, 0), (5, 5), (8, 5)])
+ld.dxf.has_hookline = 1
+ld.dxf.hookline_direction = 0
+ld.dxf.annotation_type = 0
+ld.dxf.annotation_handle = m.dxf.handle
+ld.dxf.horizontal_direction = (0.6, 0.8, 0)
+ld.dxf.leader_offset_annotation_placement = (0.5, 0, 0)
+bare = msp.add_leader([(20, 0), (25, 5), (28, 5)])
+bare.dxf.has_hookline = 0
+)";
+
+const char *kMTextLookSnippet = R"(
+m = msp.add_mtext("遮罩 mask\\Pline", dxfattribs={"insert": (0, 0, 2), "char_height": 2, "width": 20})
+m.set_bg_color(2, scale=1.5)
+m.dxf.line_spacing_style = 2
+f = msp.add_mtext("frame", dxfattribs={"insert": (0, 10), "char_height": 1})
+f.dxf.bg_fill = 16
+msp.add_mtext("nul \\U+0000 and the rest", dxfattribs={"insert": (0, 20), "char_height": 1})
+)";
+
+const char *kMTextColumnsSnippet = R"(
+msp.add_mtext_static_columns(["第一栏", "second column", "third"], width=10, gutter_width=2, height=20,
+                             dxfattribs={"insert": (0, 0), "char_height": 1})
+msp.add_mtext_dynamic_manual_height_columns("auto flow " * 40, width=8, gutter_width=1, heights=[10, 12],
+                                            dxfattribs={"insert": (50, 0), "char_height": 1})
+)";
+
+// An attribute with a field: its extension dictionary holds the FIELD objects (ezdxf makes the
+// dictionaries; the objects in them are written in as FIELDs).
+const char *kAttributeFieldSnippet = R"(
+blk = doc.blocks.new("TAGGED")
+blk.add_attdef("FILE", (0, 0), dxfattribs={"height": 1})
+ins = msp.add_blockref("TAGGED", (10, 10))
+a = ins.add_attrib("FILE", "drawing.dxf", (10, 10))
+xd = a.new_extension_dict()
+fields = xd.dictionary.add_new_dict("ACAD_FIELD", hard_owned=True)
+text = fields.add_xrecord("TEXT")
+text.reset([(1, "_text"), (2, "%<\\AcVar Filename>%"), (90, 0), (97, 0), (91, 0), (92, 0), (94, 0), (95, 0),
+            (96, 0), (300, ""), (93, 0), (98, 12), (301, "drawing.dxf")])
+ins2 = msp.add_blockref("TAGGED", (30, 10))
+ins2.add_attrib("FILE", "plain", (30, 10))
+import atexit, re
+def patch(path=sys.argv[1], handle=text.dxf.handle):
+    data = open(path, "rb").read()
+    data, n = re.subn(rb"(  0\r?\n)XRECORD(\r?\n  5\r?\n" + handle.encode() + rb"\r?\n.*?100\r?\n)AcDbXrecord\r?\n280\r?\n *1\r?\n",
+                      rb"\1FIELD\2AcDbField\n", data, flags=re.S)
+    assert n == 1
+    open(path, "wb").write(data)
+atexit.register(patch)
+)";
+
+// Paper layouts whose block records are not numbered in tab order, with a draw order each.
+const char *kPaperLayoutsSnippet = R"(
+a = doc.layouts.new("Sheet A")
+b = doc.layouts.new("Sheet B")
+one = doc.layouts.get("Layout1")
+for layout, x in ((a, 0), (b, 10), (one, 20)):
+    lines = [layout.add_line((x, i), (x + 5, i)) for i in range(3)]
+    layout.set_redraw_order({lines[0].dxf.handle: "FF", lines[2].dxf.handle: "1A"})
+b.dxf_layout.dxf.taborder = 1
+one.dxf_layout.dxf.taborder = 2
+a.dxf_layout.dxf.taborder = 3
+)";
+
+// A 3D polyline whose header gives group 70 twice, the second time without its 3D flag (some writers
+// repeat it).
+const char *kRepeatedFlagsSnippet = R"(
+p = msp.add_polyline3d([(0, 0, 1), (5, 0, 2), (5, 5, 3)])
+import atexit
+def patch(path=sys.argv[1], handle=p.dxf.handle):
+    text = open(path, encoding="latin1").read()
+    at = text.index(" 70\n", text.index("  0\nPOLYLINE\n  5\n%s\n" % handle))
+    at = text.index("\n", at + 4) + 1
+    text = text[:at] + " 70\n1\n" + text[at:]
+    open(path, "w", encoding="latin1").write(text)
+atexit.register(patch)
+)";
+
+// Both files through ezdxf, the saved one without recover: every entity (model space, paper layouts
+// and blocks, by handle) field by field, ezdxf's defaults standing in for a field one file leaves out,
+// with its vertices, attributes, boundary paths, seed points, gradient, columns and extension
+// dictionary (every object in it, by its groups); the layouts with their block records and draw
+// orders. The saved file has one line more in model space (the edit) and audits clean.
+const char *kCompareFields = R"py(
+import sys, ezdxf
+from ezdxf.math import Vec2, Vec3
+
+def norm(v):
+    if isinstance(v, float):
+        return round(v, 6) + 0.0
+    if isinstance(v, (Vec2, Vec3)):
+        return tuple(round(x, 6) + 0.0 for x in v)
+    if isinstance(v, (tuple, list)):
+        return [norm(x) for x in v]
+    return v
+
+def default(e, key):
+    attr = e.DXFATTRIBS.get(key)
+    return norm(attr.default) if attr is not None else None
+
+def objects(doc, e):
+    if e is None:
+        return None
+    if e.dxftype() == "DICTIONARY":
+        return ["DICTIONARY", [(k, objects(doc, v if not isinstance(v, str) else doc.entitydb.get(v))) for k, v in sorted(e.items())]]
+    if e.dxftype() == "XRECORD":
+        return ["XRECORD", [(t.code, t.value) for t in e.tags]]
+    return [e.dxftype(), [(t.code, t.value) for sub in e.xtags.subclasses[1:] for t in sub]]
+
+def xdict(doc, e):
+    return objects(doc, e.get_extension_dict().dictionary) if e.has_extension_dict else None
+
+def columns(m):
+    c = m.columns if m.has_columns else None
+    return None if c is None else norm([int(c.column_type), c.count, c.width, c.gutter_width, c.defined_height,
+                                        c.auto_height, c.reversed_column_flow, list(c.heights)])
+
+def fields(e):
+    return {k: norm(v) for k, v in e.dxfattribs().items() if k not in ("handle", "owner")}
+
+def same(kind, key, a, b):
+    if key == "linetype":  # table names are case-insensitive ("BYBLOCK" is "ByBlock")
+        return str(a).lower() == str(b).lower()
+    if kind == "MTEXT" and key == "width":  # no width and 0 alike: no wrapping
+        return (a or 0.0) == (b or 0.0)
+    return a == b
+
+def compare(what, ea, eb, problems):
+    fa, fb = fields(ea), fields(eb)
+    for k in sorted(set(fa) | set(fb)):
+        va, vb = fa.get(k, default(ea, k)), fb.get(k, default(eb, k))
+        if not same(ea.dxftype(), k, va, vb):
+            problems.append("%s %s:\n   was %r\n   now %r" % (what, k, va, vb))
+
+def parts(what, la, lb, problems):  # vertices or attributes, field by field
+    if len(la) != len(lb):
+        problems.append("%s: %d, now %d" % (what, len(la), len(lb)))
+    for i, (pa, pb) in enumerate(zip(la, lb)):
+        compare("%s %d" % (what, i), pa, pb, problems)
+
+def extras(doc, e):
+    t = e.dxftype()
+    out = {"xdict": xdict(doc, e)}
+    if t == "INSERT":
+        out["attribute dictionaries"] = [xdict(doc, a) for a in e.attribs]
+    if t == "LWPOLYLINE":
+        out["points"] = norm([list(p) for p in e.get_points("xyseb")])
+    if t == "LEADER":
+        out["vertices"] = norm(list(e.vertices))
+    if t == "MTEXT":
+        out["text"] = e.text
+        out["columns"] = columns(e)
+    if t == "HATCH":
+        out["paths"] = [(int(p.type), p.path_type_flags, list(p.source_boundary_objects)) for p in e.paths]
+        out["seeds"] = norm([list(s) for s in e.seeds])
+        out["gradient"] = None if e.gradient is None else norm(
+            [e.gradient.kind, e.gradient.number_of_colors, list(e.gradient.color1 or ()), list(e.gradient.color2 or ()),
+             e.gradient.rotation, e.gradient.centered, e.gradient.tint, e.gradient.name])
+    return out
+
+def entities(doc):
+    out = {}
+    for layout in doc.layouts:
+        for e in layout:
+            out[e.dxf.handle] = (layout.name, e)
+    for b in doc.blocks:
+        if not b.block_record.is_any_layout:
+            for e in b:
+                out[e.dxf.handle] = (b.name, e)
+    return out
+
+def layouts(doc):
+    return sorted((l.name, l.block_record.dxf.name, l.block_record.dxf.handle, sorted(l.get_redraw_order()))
+                  for l in doc.layouts if l.name != "Model")
+
+original, saved = ezdxf.readfile(sys.argv[1]), ezdxf.readfile(sys.argv[2])
+a, b = entities(original), entities(saved)
+problems = []
+for h, (where, e) in sorted(a.items()):
+    if h not in b:
+        problems.append("%s %s in %s: lost" % (e.dxftype(), h, where))
+        continue
+    where2, f = b[h]
+    if (where2, f.dxftype()) != (where, e.dxftype()):
+        problems.append("%s %s in %s: now %s in %s" % (e.dxftype(), h, where, f.dxftype(), where2))
+        continue
+    what = "%s %s" % (e.dxftype(), h)
+    compare(what, e, f, problems)
+    if e.dxftype() == "POLYLINE":
+        parts(what + " vertex", list(e.vertices), list(f.vertices), problems)
+    if e.dxftype() == "INSERT":
+        parts(what + " attribute", list(e.attribs), list(f.attribs), problems)
+    xa, xb = extras(original, e), extras(saved, f)
+    for k in sorted(xa):
+        if xa[k] != xb[k]:
+            problems.append("%s %s %s:\n   was %r\n   now %r" % (e.dxftype(), h, k, xa[k], xb[k]))
+added = [b[h][1].dxftype() for h in b if h not in a and b[h][0] == "Model"]
+if added != ["LINE"]:
+    problems.append("added: %r" % added)
+if layouts(original) != layouts(saved):
+    problems.append("layouts:\n   was %r\n   now %r" % (layouts(original), layouts(saved)))
+problems += ["audit error: " + e.message for e in saved.audit().errors]
+print("\n".join(problems))
+)py";
+
+// The out-of-plan entities of both files, the original ones transformed by ezdxf with the matrix
+// given (Python, `m`): each kind by what it is in space, however written: a curve by its centre, radius
+// or axes, plane and ends (a polyline by its lines and arcs), a text by its insertion point and the
+// world vectors its glyphs
+// run along and stand up along, a reference by its whole block-to-world matrix (and its attributes as
+// texts), a multi-line text by its insertion point, direction and plane.
+const char *kCompareTransformed = R"py(
+import math, sys, ezdxf
+from ezdxf import path
+from ezdxf.math import Matrix44, Vec3
+
+m = eval(sys.argv[3])
+KINDS = ("CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SOLID", "TEXT", "INSERT", "MTEXT")
+
+def axis(v):  # a direction either way round, one way
+    v = Vec3(v)
+    first = next((c for c in v if abs(c) > 1e-9), 1)
+    return v if first > 0 else -v
+
+def geometry(e):  # the curve in space, whichever way its file describes it
+    t = e.dxftype()
+    if t == "SOLID":
+        return list(e.wcs_vertices())
+    if t == "CIRCLE":
+        return [e.ocs().to_wcs(e.dxf.center), Vec3(e.dxf.radius, 0, 0), axis(e.dxf.extrusion).normalize()]
+    if t == "ARC":
+        return [e.ocs().to_wcs(e.dxf.center), Vec3(e.dxf.radius, 0, 0), e.start_point, e.end_point]
+    if t == "ELLIPSE":
+        return [Vec3(e.dxf.center), axis(e.dxf.major_axis), axis(e.minor_axis), e.start_point, e.end_point]
+    return [p for part in e.virtual_entities()
+            for p in ([part.dxf.start, part.dxf.end] if part.dxftype() == "LINE" else geometry(part))]
+
+def text_frame(t):
+    ocs, dxf = t.ocs(), t.dxf
+    flags = dxf.get("text_generation_flag", 0)
+    x = ocs.to_wcs(Vec3.from_deg_angle(dxf.rotation)) * (-1 if flags & 2 else 1)
+    y = ocs.to_wcs(Vec3.from_deg_angle(dxf.rotation + 90)) * (-1 if flags & 4 else 1)
+    h = dxf.height
+    return [ocs.to_wcs(dxf.insert), x * h * dxf.get("width", 1),
+            (y + x * math.tan(math.radians(dxf.get("oblique", 0)))) * h]
+
+def mtext_frame(t):
+    x = Vec3(t.dxf.text_direction) if t.dxf.hasattr("text_direction") else t.ocs().to_wcs(Vec3.from_deg_angle(t.dxf.get("rotation", 0)))
+    x = x.normalize()
+    return [Vec3(t.dxf.insert), x * t.dxf.char_height, Vec3(t.dxf.extrusion).normalize().cross(x) * t.dxf.char_height]
+
+def differs(va, vb):
+    return any((Vec3(p) - Vec3(q)).magnitude > 1e-6 for p, q in zip(va, vb))
+
+original, saved = ezdxf.readfile(sys.argv[1]), ezdxf.readfile(sys.argv[2])
+problems = []
+for e in original.modelspace():
+    if e.dxftype() not in KINDS:
+        continue
+    f = saved.entitydb.get(e.dxf.handle)
+    expected = e.copy()
+    expected.transform(m)
+    kind = e.dxftype()
+    if f is None or f.dxftype() != kind:
+        problems.append("%s lost" % kind)
+    elif kind in ("TEXT",) and differs(text_frame(expected), text_frame(f)):
+        problems.append("%s: want %r, got %r" % (kind, text_frame(expected), text_frame(f)))
+    elif kind == "MTEXT" and differs(mtext_frame(expected), mtext_frame(f)):
+        problems.append("%s: want %r, got %r" % (kind, mtext_frame(expected), mtext_frame(f)))
+    elif kind == "INSERT":
+        want, got = expected.matrix44(), f.matrix44()
+        if any(abs(p - q) > 1e-6 for p, q in zip(want, got)):
+            problems.append("INSERT: want %r, got %r" % (list(want), list(got)))
+        for ta, tb in zip(expected.attribs, f.attribs):
+            if differs(text_frame(ta), text_frame(tb)):
+                problems.append("ATTRIB: want %r, got %r" % (text_frame(ta), text_frame(tb)))
+    elif kind not in ("TEXT", "MTEXT"):
+        ga, gb = geometry(expected), geometry(f)
+        if len(ga) != len(gb) or differs(ga, gb):
+            problems.append("%s: want %r, got %r" % (kind, ga, gb))
+problems += ["audit error: " + e.message for e in saved.audit().errors]
+print("\n".join(problems))
+)py";
+
+// Points in space of a curve (ezdxf's): arcs sampled every tenth of a degree, polylines by their
+// lines and arcs; a solid's corners.
+const char *kCurvePoints = R"py(
+def curve_points(e):
+    t = e.dxftype()
+    if t == "SOLID":
+        return list(e.wcs_vertices())
+    if t == "CIRCLE":
+        return list(e.vertices([i / 10 for i in range(3600)]))
+    if t == "ARC":
+        a0, sweep = e.dxf.start_angle, (e.dxf.end_angle - e.dxf.start_angle) % 360 or 360
+        n = int(sweep * 10) + 1
+        return list(e.vertices([a0 + sweep * i / n for i in range(n + 1)]))
+    if t == "ELLIPSE":
+        p0, sweep = e.dxf.start_param, (e.dxf.end_param - e.dxf.start_param) % (2 * math.pi) or 2 * math.pi
+        n = int(math.degrees(sweep) * 10) + 1
+        return list(e.vertices([p0 + sweep * i / n for i in range(n + 1)]))
+    out = []
+    for part in e.virtual_entities():
+        out += [part.dxf.start, part.dxf.end] if part.dxftype() == "LINE" else curve_points(part)
+    return out
+)py";
+
+// Where the plan sees each out-of-plan curve, by ezdxf: the X and Y extents of its points in space.
+const char *kPlanExtents = R"py(
+import math, sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() in ("CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SOLID"):
+        p = curve_points(e)
+        print(e.dxf.handle, min(v.x for v in p), min(v.y for v in p), max(v.x for v in p), max(v.y for v in p), e.dxftype())
+)py";
+
+ObjectId addedLine(Document &doc) {
+    Entity line;
+    line.geom = LineGeom{QPointF(1000, 1000), QPointF(1010, 1000)};
+    ObjectId id = kNoObject;
+    doc.addEntity(doc.modelSpace(), line, &id);
+    return id;
+}
+
 } // namespace
 
 class TestDxfKeep : public QObject {
@@ -800,6 +1216,11 @@ for path in sys.argv[1:]:
         QTest::newRow("desktop CAD's objects, R2010") << "R2010" << QString::fromUtf8(kDesktopSnippet);
         QTest::newRow("table records' extras, R2000") << "R2000" << QString::fromUtf8(kRecordsSnippet);
         QTest::newRow("layouts without owners, R2000") << "R2000" << QString::fromUtf8(kOwnerlessSnippet);
+        QTest::newRow("fields of modelled kinds, R2000") << "R2000" << QString::fromUtf8(kThicknessSnippet);
+        QTest::newRow("planes that are not the plan's, R2000") << "R2000" << QString::fromUtf8(kOutOfPlanSnippet);
+        QTest::newRow("associative hatch, R2010") << "R2010" << QString::fromUtf8(kAssociativeHatchSnippet);
+        QTest::newRow("multi-line texts, R2018") << "R2018" << QString::fromUtf8(kMTextLookSnippet);
+        QTest::newRow("polyline header with group 70 twice, R2000") << "R2000" << QString::fromUtf8(kRepeatedFlagsSnippet);
     }
 
     // A layout whose only 330 is its block record keeps it: ezdxf reads the saved file without
@@ -937,6 +1358,181 @@ print(len(doc.audit().errors))
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("ARC SYM 0.0 (104.0, 6.0) [DXFTag(1000, 'pin')]\n"
                                                "CIRCLE SYM 0.0 (108.0, 6.0) \n0"));
+    }
+
+    void fieldsKeptThroughAnEditedSave_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("snippet");
+        const struct {
+            const char *name;
+            const char *snippet;
+            QStringList versions;
+        } rows[] = {
+            {"3D lines, points and polyline", kLinesIn3dSnippet, {"R2000", "R2018"}},
+            {"thickness, elevation, linetype generation", kThicknessSnippet, {"R2000", "R2018"}},
+            {"inserts' Z scale and Z", kInsertScalesSnippet, {"R2000", "R2010"}},
+            {"dimension points' Z", kDimensionZSnippet, {"R2000", "R2018"}},
+            {"planes that are not the plan's", kOutOfPlanSnippet, {"R2000", "R2010", "R2018"}},
+            {"associative hatch, seed point, gradient", kAssociativeHatchSnippet, {"R2000", "R2010"}},
+            {"leader hook line", kLeaderHookSnippet, {"R2000", "R2018"}},
+            {"multi-line text background, frame, exact spacing, NUL", kMTextLookSnippet, {"R2000", "R2010", "R2018"}},
+            {"multi-line text columns", kMTextColumnsSnippet, {"R2018"}},
+            {"attribute with a field", kAttributeFieldSnippet, {"R2000", "R2010"}},
+            {"paper layouts' block records and draw orders", kPaperLayoutsSnippet, {"R2000", "R2010"}},
+            {"polyline header with group 70 twice", kRepeatedFlagsSnippet, {"R2000"}},
+        };
+        for (const auto &row : rows)
+            for (const QString &version : row.versions)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(row.name), version)))
+                    << version << QString::fromUtf8(row.snippet);
+    }
+
+    // Open, add a line elsewhere, save: every entity comes back with every field ezdxf reads (its Z
+    // values, thickness, flags and extrusion), its vertices, attributes, hatch boundary objects, columns
+    // and extension dictionary; the layouts keep their block records and draw orders. Nothing valid is
+    // reported as repaired.
+    void fieldsKeptThroughAnEditedSave() {
+        QFETCH(QString, version);
+        QFETCH(QString, snippet);
+        QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TW_KEEP_FILES"));
+        const QString original = dir.filePath("fields.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, version, snippet), QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY2(read.report.skipped.isEmpty() && read.report.repaired.isEmpty(), qPrintable(read.report.summary()));
+        QVERIFY(addedLine(*read.document));
+        QVERIFY(writeDxf(*read.document, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QString::fromUtf8(kCompareFields), {original, saved}, &ok, &error).trimmed();
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+    }
+
+    void outOfPlanFollowsTransforms_data() {
+        QTest::addColumn<Transform2D>("transform");
+        QTest::addColumn<QString>("matrix"); // the same in space, for ezdxf
+        QTest::newRow("moved") << Transform2D::translation({5, 7}) << "Matrix44.translate(5, 7, 0)";
+        QTest::newRow("turned") << Transform2D::rotation({3, 4}, 30)
+                                << "Matrix44.translate(-3, -4, 0) @ Matrix44.z_rotate(math.radians(30)) @ "
+                                   "Matrix44.translate(3, 4, 0)";
+        QTest::newRow("scaled") << Transform2D::scaling({3, 4}, 2.5)
+                                << "Matrix44.translate(-3, -4, 0) @ Matrix44.scale(2.5) @ Matrix44.translate(3, 4, 0)";
+        // About the line through (0, 1) and (1, 3): a reflection across it, upright in space.
+        QTest::newRow("mirrored") << Transform2D::mirror({0, 1}, {1, 3})
+                                  << "Matrix44.translate(0, -1, 0) @ Matrix44([-0.6, 0.8, 0, 0, 0.8, 0.6, 0, 0, 0, 0, 1, "
+                                     "0, 0, 0, 0, 1]) @ Matrix44.translate(0, 1, 0)";
+    }
+
+    // Entities in planes that are not the plan's, moved, turned, scaled or mirrored in the plan, end up
+    // in space where ezdxf's own transform puts them; the view draws them where the plan sees them
+    // then. Hatches and dimensions in such planes refuse to be transformed, and stay as they were.
+    void outOfPlanFollowsTransforms() {
+        QFETCH(Transform2D, transform);
+        QFETCH(QString, matrix);
+        QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TW_KEEP_FILES"));
+        const QString original = dir.filePath("planes.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, "R2010", QString::fromUtf8(kOutOfPlanSnippet)), QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        QVector<ObjectId> ids;
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { ids.append(id); });
+        int moved = 0;
+        for (ObjectId id : ids) {
+            Entity e = *doc.entity(id);
+            const QString kind = entityTypeName(e);
+            QVERIFY2(e.type() == EntityType::Raw, qPrintable(kind)); // kept as read
+            const Status s = transformEntity(e, transform);
+            if (kind == QLatin1String("HATCH") || kind == QLatin1String("DIMENSION")) {
+                QVERIFY2(!s && s.message.contains(QStringLiteral("不在平面视图中")), qPrintable(kind));
+                continue;
+            }
+            QVERIFY2(s, qPrintable(kind + QLatin1Char(' ') + s.message));
+            QVERIFY(doc.setEntity(id, e));
+            ++moved;
+        }
+        QCOMPARE(moved, 9);
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString out =
+            runPython(QString::fromUtf8(kCompareTransformed), {original, saved, matrix}, &ok, &error).trimmed();
+        QVERIFY2(ok, qPrintable(error));
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+
+        // What the view draws of each curve spans what the plan sees of it in space.
+        const QString extents =
+            runPython(QString::fromUtf8(kCurvePoints) + QString::fromUtf8(kPlanExtents), {saved}, &ok, &error).trimmed();
+        QVERIFY2(ok, qPrintable(error));
+        ReadResult again = readDxf(saved);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        const QStringList lines = extents.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 6);
+        for (const QString &line : lines) {
+            const QStringList v = line.split(QLatin1Char(' '));
+            ObjectId id = kNoObject;
+            again.document->forEachEntity(again.document->modelSpace(), [&](ObjectId each, const Entity &e) {
+                if (QString::fromStdString(e.keep.handle()) == v[0])
+                    id = each;
+            });
+            QVERIFY2(id, qPrintable(line));
+            const Extents shown = again.document->entityExtents(id);
+            const double tolerance = 1e-5;
+            QVERIFY2(shown.valid && qAbs(shown.minX - v[1].toDouble()) < tolerance &&
+                         qAbs(shown.minY - v[2].toDouble()) < tolerance && qAbs(shown.maxX - v[3].toDouble()) < tolerance &&
+                         qAbs(shown.maxY - v[4].toDouble()) < tolerance,
+                     qPrintable(QStringLiteral("%1: shown %2 %3 %4 %5")
+                                    .arg(line)
+                                    .arg(shown.minX)
+                                    .arg(shown.minY)
+                                    .arg(shown.maxX)
+                                    .arg(shown.maxY)));
+        }
+    }
+
+    void multiLineTextKeepsItsAngle_data() {
+        QTest::addColumn<QString>("attribs"); // the text's, for ezdxf
+        QTest::addColumn<double>("turn");     // degrees about 0,0 after a move by 5,7
+        QTest::addColumn<QString>("expected"); // its rotation and direction as ezdxf reads them back
+        QTest::newRow("angle -45, moved") << "{\"rotation\": -45}" << 0.0 << "-45.0 None";
+        QTest::newRow("angle -45, turned 10") << "{\"rotation\": -45}" << 10.0 << "-35.0 None";
+        QTest::newRow("angle -45, turned 90") << "{\"rotation\": -45}" << 90.0 << "45.0 None";
+        QTest::newRow("angle 300, moved") << "{\"rotation\": 300}" << 0.0 << "300.0 None";
+        QTest::newRow("direction, moved") << "{\"text_direction\": (1, -1, 0)}" << 0.0 << "None (1.0, -1.0, 0.0)";
+    }
+
+    // A multi-line text keeps the form its file gave its rotation in: an angle stays an angle (a
+    // negative one stays negative), a direction a direction.
+    void multiLineTextKeepsItsAngle() {
+        QFETCH(QString, attribs);
+        QFETCH(double, turn);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("angle.dxf"), saved = dir.filePath("saved.dxf");
+        QCOMPARE(makeFixture(original, "R2000", QStringLiteral("msp.add_mtext(\"斜 text\", dxfattribs=%1)").arg(attribs)),
+                 QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        const ObjectId id = firstOfKind(doc, EntityType::MText);
+        QVERIFY(id);
+        Entity e = *doc.entity(id);
+        QVERIFY(transformEntity(e, Transform2D::translation({5, 7}).then(Transform2D::rotation({0, 0}, turn))));
+        QVERIFY(doc.setEntity(id, e));
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+m = ezdxf.readfile(sys.argv[1]).modelspace().query("MTEXT")[0]
+print(m.dxf.get("rotation"), tuple(m.dxf.text_direction) if m.dxf.hasattr("text_direction") else None)
+)"),
+                                      {saved}, &ok, &error);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(out.trimmed(), expected);
     }
 };
 

@@ -338,7 +338,7 @@ class TestEntityStorage : public QObject {
             // seen from below: mirrored, its rotation in its own plane
             "  0\nMTEXT\n  8\n0\n 10\n3\n 20\n4\n 40\n1\n 71\n3\n  1\nD\n 50\n30\n210\n0\n220\n0\n230\n-1\n"
             "  0\nENDSEC\n  0\nEOF\n";
-        // Static columns 20 wide, 2 apart, 30 high (read, not written: a save leaves them out).
+        // Static columns 20 wide, 2 apart, 30 high.
         const QByteArray columnsDxf =
             "  0\nSECTION\n  2\nENTITIES\n"
             "  0\nMTEXT\n  8\n0\n 10\n0\n 20\n700\n 40\n2.5\n 41\n20\n 46\n30\n 71\n1\n  1\nx\\Ny\n"
@@ -375,12 +375,13 @@ class TestEntityStorage : public QObject {
         QVERIFY2(again.ok(), qPrintable(again.error));
         const QVector<ObjectId> againIds = again.document->entities(again.document->modelSpace());
         QCOMPARE(againIds.size(), 4);
-        // A text without a direction of its own is written with the one of its angle.
+        // A text given neither a direction nor an angle is written with the direction of its angle; one
+        // given an angle keeps it.
         const QStringList withDirection = {
             QString(expected[0]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir1,0")),
             QString(expected[1]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir1,0")),
             expected[2],
-            QString(expected[3]).replace(QStringLiteral("dir0,0"), QStringLiteral("dir-0.866025,0.5")),
+            expected[3],
         };
         for (int i = 0; i < 4; ++i)
             QCOMPARE(textOf(*again.document, againIds[i]), withDirection[i]);
