@@ -2,6 +2,7 @@
 
 #include "checkedfilewriter.h"
 #include "dxfentitywriter.h"
+#include "dxfheader.h"
 #include "dxfhandles.h"
 #include "dxfmemorywriter.h"
 #include "dxfmovedpictures.h"
@@ -22,8 +23,6 @@ namespace {
 // with texts GBK lacks is written as R2007 in UTF-8 instead: escapes ("\U+XXXX") in table names make
 // the file unreadable to strict readers.
 const char kCodepage[] = "ANSI_936";
-const char kVersion[] = "AC1015";
-const char kUnicodeVersion[] = "AC1021";
 
 struct LayoutOut {
     ObjectId id = kNoObject;
@@ -45,7 +44,7 @@ struct BlockOut {
 class Writer {
 public:
     Writer(const Document &doc, bool unicode)
-        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(unicode ? kUnicodeVersion : kVersion),
+        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(savedDxfVersion(m_keep, unicode)),
           m_codec(DxfTextCodec::forFile(QLatin1String(m_version), kCodepage)), m_handles(m_keep) {}
 
     // Characters the code page could not hold (0 for UTF-8).
@@ -325,55 +324,9 @@ private:
 
     // ---------------------------------------------------------------- header
 
-    void variable(DxfMemoryWriter &w, const char *name) const { w.dxfString(9, name); }
-
     void writeHeader(DxfMemoryWriter &w) const {
-        w.sectionHeader();
-        variable(w, "$ACADVER");
-        w.dxfString(1, m_version);
-        variable(w, "$ACADMAINTVER");
-        w.dxfInt(70, 6);
-        variable(w, "$DWGCODEPAGE");
-        w.dxfString(3, kCodepage);
-        variable(w, "$INSBASE");
-        w.point(10, 0, 0);
-        Extents e = m_doc.extents(m_doc.modelSpace());
-        if (!e.valid) {
-            e.add(0, 0);
-        }
-        variable(w, "$EXTMIN");
-        w.point(10, e.minX, e.minY);
-        variable(w, "$EXTMAX");
-        w.point(10, e.maxX, e.maxY);
-        variable(w, "$LTSCALE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("LTSCALE")).toDouble());
-        variable(w, "$TEXTSIZE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("TEXTSIZE")).toDouble());
-        variable(w, "$TEXTSTYLE");
-        w.dxfText(7, m_doc.variable(QStringLiteral("TEXTSTYLE")).toString());
-        variable(w, "$DIMSTYLE");
-        w.dxfText(2, m_doc.variable(QStringLiteral("DIMSTYLE")).toString());
-        variable(w, "$CLAYER");
-        w.dxfText(8, m_doc.currentLayer());
-        variable(w, "$CELTYPE");
-        w.dxfText(6, m_doc.variable(QStringLiteral("CELTYPE")).toString());
-        variable(w, "$CECOLOR");
-        w.dxfInt(62, m_doc.currentColor().index());
-        variable(w, "$PDMODE");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("PDMODE")).toInt());
-        variable(w, "$PDSIZE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("PDSIZE")).toDouble());
-        variable(w, "$MEASUREMENT");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("MEASUREMENT")).toInt());
-        variable(w, "$CELWEIGHT");
-        w.dxfInt(370, m_doc.variable(QStringLiteral("CELWEIGHT")).toInt());
-        variable(w, "$LWDISPLAY");
-        w.dxfInt(290, m_doc.variable(QStringLiteral("LWDISPLAY")).toInt());
-        variable(w, "$INSUNITS");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("INSUNITS")).toInt());
-        variable(w, "$HANDSEED");
-        w.dxfHandle(5, std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0));
-        w.sectionEnd();
+        writeDxfHeader(w, m_doc, m_handles,
+                       DxfHeaderOut{m_version, kCodepage, std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0)});
     }
 
     void writeClasses(DxfMemoryWriter &w) const {
