@@ -23,11 +23,11 @@ bool isCustomProperty(const std::string &upperName) {
 // R12 kept these in the header; from R2000 on they live in the viewports or the user's settings, and a
 // reader of a later version does not know them.
 bool isR12Only(const std::string &upperName) {
-    static const char *const names[] = {
-        "$ATTDIA",   "$ATTREQ",   "$AXISMODE", "$AXISUNIT",    "$BLIPMODE", "$COORDS",   "$DRAGMODE",
-        "$FASTZOOM", "$FLATLAND", "$GRIDMODE", "$GRIDUNIT",    "$HANDLING", "$OSMODE",   "$SNAPANG",
-        "$SNAPBASE", "$SNAPMODE", "$SNAPSTYLE", "$SNAPISOPAIR", "$SNAPUNIT", "$VIEWCTR",  "$VIEWDIR",
-        "$VIEWSIZE"};
+    static const char *const names[] = {"$ATTDIA",   "$ATTREQ",    "$AXISMODE",    "$AXISUNIT", "$BLIPMODE",
+                                        "$COORDS",   "$DRAGMODE",  "$FASTZOOM",    "$FLATLAND", "$GRIDMODE",
+                                        "$GRIDUNIT", "$HANDLING",  "$OSMODE",      "$SNAPANG",  "$SNAPBASE",
+                                        "$SNAPMODE", "$SNAPSTYLE", "$SNAPISOPAIR", "$SNAPUNIT", "$VIEWCTR",
+                                        "$VIEWDIR",  "$VIEWSIZE"};
     return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return upperName == n; });
 }
 
@@ -94,7 +94,8 @@ std::vector<EngineVariable> engineVariables(const Document &doc, const DxfHeader
     const bool styleAsRead = keep && keep->headerDimensions == dimensions;
     for (const HeaderVariable &d : dimensions)
         vars.push_back({d, styleAsRead ? V::Default : V::Owned});
-    vars.push_back({variable("$HANDSEED", {{5, QByteArray::number(qulonglong(out.handseed), 16).toUpper().toStdString()}}),
+    vars.push_back({variable("$HANDSEED",
+                             {{5, QByteArray::number(qulonglong(out.handseed), 16).toUpper().toStdString()}}),
                     V::Owned});
     return vars;
 }
@@ -209,7 +210,8 @@ const char *savedDxfVersion(const DrawingKeep *keep, bool unicode) {
     return version;
 }
 
-void writeDxfHeader(DxfMemoryWriter &w, const Document &doc, const DxfHandles &handles, const DxfHeaderOut &out) {
+void writeDxfHeader(DxfMemoryWriter &w, const Document &doc, const DxfHandles &handles,
+                    const DxfHeaderOut &out) {
     static const std::vector<HeaderVariable> none;
     const DrawingKeep *keep = doc.drawingKeep();
     const std::vector<HeaderVariable> &file = keep ? keep->header : none;

@@ -37,9 +37,9 @@ class DxfHeaderReader {
 
   private:
     std::vector<HeaderVariable> m_variables;
-    std::vector<char> m_dropped; // by place: over a cap
+    std::vector<char> m_dropped;                      // by place: over a cap
     std::unordered_map<std::string, size_t> m_places; // upper-case name -> place
-    long m_current = -1;         // the variable whose groups come now; -1: none (or one dropped)
+    long m_current = -1; // the variable whose groups come now; -1: none (or one dropped)
     size_t m_bytes = 0;
     int m_overCaps = 0, m_withoutValue = 0;
 };
@@ -57,6 +57,7 @@ struct DxfHeaderOut {
     unsigned long handseed; // $HANDSEED
 };
 // The whole HEADER section. `handles` tells which of the file's handles the saved drawing still holds.
-void writeDxfHeader(DxfMemoryWriter &w, const Document &doc, const DxfHandles &handles, const DxfHeaderOut &out);
+void writeDxfHeader(DxfMemoryWriter &w, const Document &doc, const DxfHandles &handles,
+                    const DxfHeaderOut &out);
 
 } // namespace cad

@@ -325,8 +325,8 @@ private:
     // ---------------------------------------------------------------- header
 
     void writeHeader(DxfMemoryWriter &w) const {
-        writeDxfHeader(w, m_doc, m_handles,
-                       DxfHeaderOut{m_version, kCodepage, std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0)});
+        const unsigned long seed = std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0);
+        writeDxfHeader(w, m_doc, m_handles, DxfHeaderOut{m_version, kCodepage, seed});
     }
 
     void writeClasses(DxfMemoryWriter &w) const {

@@ -244,8 +244,8 @@ void TestHeaderKeep::editedSaveKeepsTheHeader() {
     const QString drawing = dir.filePath(QStringLiteral("drawing.dxf"));
     QCOMPARE(python(kMakeDrawing, {drawing, version}), QString());
 
-    const EngineScriptRun run =
-        runEngineScriptOn(dir.path(), drawing, QStringLiteral("set OSMODE 0\nVx_Line\n1000,1000\n1010,1020\nenter\n"));
+    const EngineScriptRun run = runEngineScriptOn(
+        dir.path(), drawing, QStringLiteral("set OSMODE 0\nVx_Line\n1000,1000\n1010,1020\nenter\n"));
     QVERIFY2(run.exitCode == 0 && !run.saved.isEmpty(), qPrintable(run.errors + run.history));
 
     QCOMPARE(python(kCompareHeaders, {drawing, run.saved, saved}), QString());
