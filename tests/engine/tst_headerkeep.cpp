@@ -221,6 +221,7 @@ class TestHeaderKeep : public QObject {
     void headerVariablesAsRead_data();
     void headerVariablesAsRead();
     void dimensionVariablesFollowTheCurrentStyle();
+    void variableNamingAGoneObjectGoes();
     void hostileHeaderIsBounded();
 };
 
@@ -380,6 +381,22 @@ void TestHeaderKeep::dimensionVariablesFollowTheCurrentStyle() {
     vars = headerOf(cad::dxfContent(fresh));
     QCOMPARE(groupsOf(vars, "$DIMSCALE"), QByteArrayList{"40 60.0"});
     QCOMPARE(groupsOf(vars, "$DIMTXT"), QByteArrayList{"40 " + QByteArray::number(style.textHeight, 'f', 1)});
+}
+
+// A header variable holding the handle of an object the saved drawing no longer holds goes (a reader
+// takes its default) rather than naming whatever takes that handle next.
+void TestHeaderKeep::variableNamingAGoneObjectGoes() {
+    const cad::ReadResult read =
+        cad::readDxfData(header("  9\n$ACADVER\n  1\nAC1024\n  9\n$CMATERIAL\n347\n30\n  9\n$ANGDIR\n 70\n1\n"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    cad::Document &doc = *read.document;
+    QCOMPARE(groupsOf(headerOf(cad::dxfContent(doc)), "$CMATERIAL"), QByteArrayList{"347 30"});
+    const QVector<cad::ObjectId> lines = doc.entities(doc.modelSpace());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(doc.eraseEntity(lines.first()));
+    const auto vars = headerOf(cad::dxfContent(doc));
+    QVERIFY(!namesOf(vars).contains("$CMATERIAL"));
+    QCOMPARE(groupsOf(vars, "$ANGDIR"), QByteArrayList{"70 1"});
 }
 
 void TestHeaderKeep::hostileHeaderIsBounded() {
