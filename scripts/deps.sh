@@ -8,6 +8,7 @@ packages=(
   libdxflib-dev libcurl4-openssl-dev zlib1g-dev ca-certificates openssl
   xvfb xauth python3 python3-ezdxf fonts-wqy-microhei locales ccache
   qttranslations5-l10n
+  librecad # tests have another CAD program draw the drawings the engine saves (dxf2pdf)
 )
 
 missing=()

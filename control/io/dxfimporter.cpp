@@ -1,6 +1,7 @@
 #include "dxfimporter.h"
 
 #include "dxfhandles.h"
+#include "dxfheader.h"
 #include "dxfrawbasics.h"
 #include "dxfrawdisplay.h"
 #include "dxfrawentities.h"
@@ -110,6 +111,8 @@ void DxfImporter::takeGroup(int code, const std::string &value) {
             m_section = Section::Classes;
         else
             m_section = Section::Other;
+    } else if (m_section == Section::Header && m_current.type() == "SECTION") {
+        m_headerKeep.take(code, value, m_codec);
     }
 }
 
@@ -1148,7 +1151,13 @@ void DxfImporter::keepDrawing() {
     m_blockRecords.clear();
     const QString seed = m_header.value(QStringLiteral("$HANDSEED")).toString().trimmed();
     m_keep.handseed = DxfHandles::parse(seed.toStdString());
+    m_keep.header = m_headerKeep.finish();
+    if (m_headerKeep.overCaps() > 0)
+        skipped(QStringLiteral("文件头变量（超出上限）"), m_headerKeep.overCaps());
+    if (m_headerKeep.withoutValue() > 0)
+        skipped(QStringLiteral("文件头变量（无值）"), m_headerKeep.withoutValue());
     m_keep.version = m_header.value(QStringLiteral("$ACADVER")).toString().trimmed().toUpper().toStdString();
+    m_keep.headerDimensions = dimensionVariables(m_doc);
     // The root dictionary is the first one, owned by nothing; its ACAD_LAYOUT entry and the layouts are
     // written by the engine itself from its own layouts.
     for (const RawRecord &r : m_objects) {

@@ -9,6 +9,7 @@
 #include "bulkmemory.h"
 #include "document.h"
 #include "dxfgroupuse.h"
+#include "dxfheader.h"
 #include "dxfparserfeed.h"
 #include "dxfrawkeep.h"
 #include "dxfsharedstrings.h"
@@ -126,6 +127,7 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     std::vector<std::pair<QString, RawRecord>> m_blockRecords; // case-folded name, record as read
     std::string m_bracketBlock; // case-folded name of the block whose BLOCK came last
     QHash<QString, QVariant> m_header;
+    DxfHeaderReader m_headerKeep; // the header's variables as read, kept for the save
     QSet<QString> m_dimStyles; // non-standard dimension styles defined in the file (case-folded)
 
     // What is kept without being interpreted.

@@ -38,18 +38,29 @@ void DxfMemoryWriter::code(int gc) const {
     m_out.append(buffer, n);
 }
 
-void DxfMemoryWriter::dxfReal(int gc, double value) const {
-    code(gc);
+int DxfMemoryWriter::realText(double value, char (&buffer)[32]) {
     if (!std::isfinite(value))
         value = 0;
     if (value == 0)
         value = 0; // no "-0.0"
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer - 2, value);
+    int size = int(r.ptr - buffer);
+    if (std::string_view(buffer, size_t(size)).find_first_of(".e") == std::string_view::npos) {
+        buffer[size++] = '.';
+        buffer[size++] = '0';
+    }
+    return size;
+}
+
+std::string DxfMemoryWriter::realText(double value) {
     char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string_view text(buffer, size_t(r.ptr - buffer));
-    m_out.append(text.data(), int(text.size()));
-    if (text.find_first_of(".e") == std::string_view::npos)
-        m_out.append(".0");
+    return std::string(buffer, size_t(realText(value, buffer)));
+}
+
+void DxfMemoryWriter::dxfReal(int gc, double value) const {
+    code(gc);
+    char buffer[32];
+    m_out.append(buffer, realText(value, buffer));
     m_out.append('\n');
 }
 

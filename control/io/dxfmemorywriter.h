@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace cad {
 
@@ -29,6 +30,9 @@ public:
     void dxfBytes(int gc, const QByteArray &value) const;
     void dxfHandle(int gc, unsigned long handle) const;
     void point(int gc, double x, double y, double z = 0) const { coord(gc, x, y, z); }
+    // A real as dxfReal writes it.
+    static std::string realText(double value);
+    static int realText(double value, char (&buffer)[32]); // into the buffer; its length
 
     const DxfTextCodec &codec() const { return m_codec; }
     const QByteArray &data() const { return m_out; }

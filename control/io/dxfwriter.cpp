@@ -2,6 +2,7 @@
 
 #include "checkedfilewriter.h"
 #include "dxfentitywriter.h"
+#include "dxfheader.h"
 #include "dxfhandles.h"
 #include "dxfmemorywriter.h"
 #include "dxfmovedpictures.h"
@@ -22,17 +23,6 @@ namespace {
 // with texts GBK lacks is written as R2007 in UTF-8 instead: escapes ("\U+XXXX") in table names make
 // the file unreadable to strict readers.
 const char kCodepage[] = "ANSI_936";
-const char kVersion[] = "AC1015";
-const char kUnicodeVersion[] = "AC1021";
-// A drawing read from an R2018 file is written as one (in UTF-8): R2000 has no form for what it may
-// hold, such as a multi-line text's columns.
-const char kLatestVersion[] = "AC1032";
-
-bool keepsItsVersion(const Document &doc) {
-    const DrawingKeep *keep = doc.drawingKeep();
-    return keep && keep->version.size() == 6 && keep->version.compare(0, 2, "AC") == 0 &&
-           keep->version >= kLatestVersion;
-}
 
 struct LayoutOut {
     ObjectId id = kNoObject;
@@ -54,8 +44,7 @@ struct BlockOut {
 class Writer {
 public:
     Writer(const Document &doc, bool unicode)
-        : m_doc(doc), m_keep(doc.drawingKeep()),
-          m_version(keepsItsVersion(doc) ? kLatestVersion : unicode ? kUnicodeVersion : kVersion),
+        : m_doc(doc), m_keep(doc.drawingKeep()), m_version(savedDxfVersion(m_keep, unicode)),
           m_codec(DxfTextCodec::forFile(QLatin1String(m_version), kCodepage)), m_handles(m_keep) {}
 
     // Characters the code page could not hold (0 for UTF-8).
@@ -394,55 +383,9 @@ private:
 
     // ---------------------------------------------------------------- header
 
-    void variable(DxfMemoryWriter &w, const char *name) const { w.dxfString(9, name); }
-
     void writeHeader(DxfMemoryWriter &w) const {
-        w.sectionHeader();
-        variable(w, "$ACADVER");
-        w.dxfString(1, m_version);
-        variable(w, "$ACADMAINTVER");
-        w.dxfInt(70, 6);
-        variable(w, "$DWGCODEPAGE");
-        w.dxfString(3, kCodepage);
-        variable(w, "$INSBASE");
-        w.point(10, 0, 0);
-        Extents e = m_doc.extents(m_doc.modelSpace());
-        if (!e.valid) {
-            e.add(0, 0);
-        }
-        variable(w, "$EXTMIN");
-        w.point(10, e.minX, e.minY);
-        variable(w, "$EXTMAX");
-        w.point(10, e.maxX, e.maxY);
-        variable(w, "$LTSCALE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("LTSCALE")).toDouble());
-        variable(w, "$TEXTSIZE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("TEXTSIZE")).toDouble());
-        variable(w, "$TEXTSTYLE");
-        w.dxfText(7, m_doc.variable(QStringLiteral("TEXTSTYLE")).toString());
-        variable(w, "$DIMSTYLE");
-        w.dxfText(2, m_doc.variable(QStringLiteral("DIMSTYLE")).toString());
-        variable(w, "$CLAYER");
-        w.dxfText(8, m_doc.currentLayer());
-        variable(w, "$CELTYPE");
-        w.dxfText(6, m_doc.variable(QStringLiteral("CELTYPE")).toString());
-        variable(w, "$CECOLOR");
-        w.dxfInt(62, m_doc.currentColor().index());
-        variable(w, "$PDMODE");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("PDMODE")).toInt());
-        variable(w, "$PDSIZE");
-        w.dxfReal(40, m_doc.variable(QStringLiteral("PDSIZE")).toDouble());
-        variable(w, "$MEASUREMENT");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("MEASUREMENT")).toInt());
-        variable(w, "$CELWEIGHT");
-        w.dxfInt(370, m_doc.variable(QStringLiteral("CELWEIGHT")).toInt());
-        variable(w, "$LWDISPLAY");
-        w.dxfInt(290, m_doc.variable(QStringLiteral("LWDISPLAY")).toInt());
-        variable(w, "$INSUNITS");
-        w.dxfInt(70, m_doc.variable(QStringLiteral("INSUNITS")).toInt());
-        variable(w, "$HANDSEED");
-        w.dxfHandle(5, std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0));
-        w.sectionEnd();
+        const unsigned long seed = std::max(m_handles.seed(), m_keep ? m_keep->handseed : 0);
+        writeDxfHeader(w, m_doc, m_handles, DxfHeaderOut{m_version, kCodepage, seed});
     }
 
     void writeClasses(DxfMemoryWriter &w) const {
@@ -997,7 +940,7 @@ bool isSavableSuffix(const QString &path) {
 }
 
 QByteArray dxfContent(const Document &doc) {
-    for (const bool unicode : {keepsItsVersion(doc), true}) {
+    for (const bool unicode : {false, true}) {
         Writer writer(doc, unicode);
         QByteArray header, body;
         writer.run(nullptr, &header, &body);
@@ -1014,7 +957,7 @@ Status writeDxf(const Document &doc, const QString &path, const FilePermissions 
         // The body is spooled beside the target as it is made, so that a large drawing's file is never
         // whole in memory; the header, made last, goes first into the new file, then the body by a
         // kernel copy.
-        for (const bool unicode : {keepsItsVersion(doc), true}) {
+        for (const bool unicode : {false, true}) {
             tw::SpoolFile body(QFileInfo(path).absolutePath(), path);
             if (!body.open())
                 return Status::failure(body.errorString());

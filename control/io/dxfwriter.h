@@ -1,10 +1,11 @@
 #pragma once
 
-// Writing a Document as ASCII DXF R2000 (AC1015), through dxflib's writer.
+// Writing a Document as ASCII DXF R2000 (AC1015), or in the version of the file it was read from when
+// that is later (so that its header stays valid), through dxflib's writer.
 // Contract: the file is written through the checked writer: every write, the sync and the rename are
 // checked, and on any failure the old file is untouched and the failure names the file and the reason.
-// Texts are written in the drawing's code page ANSI_936 (GBK); characters GBK lacks are written as
-// "\U+XXXX". A ".dwg" name gets DXF content (no DWG writer exists here); any suffix other than
+// Texts are written in the code page ANSI_936 (GBK) before R2007 and in UTF-8 from R2007 on; a drawing
+// with texts GBK lacks is written as R2007 at least. A ".dwg" name gets DXF content (no DWG writer exists here); any suffix other than
 // ".dxf"/".dwg" is refused. Only reads the document: callers guard it against concurrent writes.
 
 #include "document.h"

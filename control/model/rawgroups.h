@@ -75,6 +75,21 @@ struct RecordKeep {
     }
 };
 
+// One variable of a file's header: its name ("$DIMSCALE") and the groups that give its value (a point's
+// 10, 20 and 30, a handle, a text).
+struct HeaderVariable {
+    std::string name;
+    RawGroups groups;
+    bool operator==(const HeaderVariable &o) const {
+        if (name != o.name || groups.size() != o.groups.size())
+            return false;
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i].code != o.groups[i].code || groups[i].value != o.groups[i].value)
+                return false;
+        return true;
+    }
+};
+
 // What the drawing file held that the engine does not model, written back in place on save.
 struct DrawingKeep {
     std::vector<RawRecord> classes; // CLASSES section
@@ -93,7 +108,12 @@ struct DrawingKeep {
     // settings; the engine writes their names, tab orders and block records itself.
     std::map<std::string, RawRecord> layouts;
     unsigned long handseed = 0; // $HANDSEED as the file gave it (0: none)
-    std::string version;        // $ACADVER as the file gave it ("AC1032"; empty: none)
+    // The header's variables in file order, texts in UTF-8; its $ACADVER; and the current dimension
+    // style as header variables once the file was read: while the style stays so, the file's own
+    // dimension variables are written back (they may override the style).
+    std::vector<HeaderVariable> header;
+    std::string version;
+    std::vector<HeaderVariable> headerDimensions;
 
     std::string handle(const std::string &table, const std::string &foldedName) const {
         auto it = handles.find(table + '\t' + foldedName);

@@ -484,6 +484,9 @@ bool writeTextDrawing(const QString &path, int count, int pad) {
     runPython(
         QStringLiteral(
             "import ezdxf,sys\n"
+            // The header's dates and ids as fixed texts: the engine keeps them, and their lengths
+            // would otherwise vary from one drawing to the next.
+            "ezdxf.options.write_fixed_meta_data_for_testing = True\n"
             "doc = ezdxf.new()\n"
             "msp = doc.modelspace()\n"
             "for i in range(int(sys.argv[2])):\n"

@@ -115,7 +115,8 @@ void TestDxfFiles::roundTripKeepsEverything() {
     const Status written = writeDxf(doc, saved);
     QVERIFY2(written.ok, qPrintable(written.message));
     QCOMPARE(sniffFormat(readAll(saved).left(64)), FileFormat::AsciiDxf);
-    QVERIFY(readAll(saved).contains("AC1015"));
+    // In the file's own version when that is later than R2000 (its header stays valid).
+    QVERIFY(readAll(saved).contains(version == "R2010" ? "$ACADVER\n  1\nAC1024\n" : "$ACADVER\n  1\nAC1015\n"));
     const QString differences = ezdxfDifferences(original, saved);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
 

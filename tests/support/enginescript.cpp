@@ -51,11 +51,8 @@ EngineScriptRun runEngineScript(const QString &folder, const QString &snippet, c
     const QDir dir(folder);
     const QString fixture = dir.filePath(QStringLiteral("fixture.dxf"));
     const QString snippetFile = dir.filePath(QStringLiteral("fixture.py"));
-    const QString scriptFile = dir.filePath(QStringLiteral("steps.txt"));
-    const QString saved = dir.filePath(QStringLiteral("saved.dxf"));
     QFile::remove(fixture);
-    QFile::remove(saved);
-    if (!writeText(snippetFile, snippet) || !writeText(scriptFile, script)) {
+    if (!writeText(snippetFile, snippet)) {
         run.errors = QStringLiteral("cannot write into %1").arg(folder);
         return run;
     }
@@ -63,9 +60,22 @@ EngineScriptRun runEngineScript(const QString &folder, const QString &snippet, c
     runPython(QString::fromUtf8(kMakeFixture), {fixture, snippetFile}, &ok, &run.errors);
     if (!ok)
         return run;
+    return runEngineScriptOn(folder, fixture, script);
+}
+
+EngineScriptRun runEngineScriptOn(const QString &folder, const QString &drawing, const QString &script) {
+    EngineScriptRun run;
+    const QDir dir(folder);
+    const QString scriptFile = dir.filePath(QStringLiteral("steps.txt"));
+    const QString saved = dir.filePath(QStringLiteral("saved.dxf"));
+    QFile::remove(saved);
+    if (!writeText(scriptFile, script)) {
+        run.errors = QStringLiteral("cannot write into %1").arg(folder);
+        return run;
+    }
 
     QProcess process;
-    process.start(QStringLiteral(BENCH_ENGINE), {fixture, dir.filePath(QStringLiteral("after.png")),
+    process.start(QStringLiteral(BENCH_ENGINE), {drawing, dir.filePath(QStringLiteral("after.png")),
                                                  QStringLiteral("800x600"), QStringLiteral("--script"), scriptFile,
                                                  QStringLiteral("--save"), saved});
     if (!process.waitForFinished(120000)) {

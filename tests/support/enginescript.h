@@ -23,6 +23,8 @@ struct EngineScriptRun {
 // be indented as a whole), runs the script on it in `folder` and saves the result there. A snippet that
 // fails gives exit code -1 and its error.
 EngineScriptRun runEngineScript(const QString &folder, const QString &snippet, const QString &script);
+// The same on a drawing written beforehand (any version), saved as "saved.dxf" in `folder`.
+EngineScriptRun runEngineScriptOn(const QString &folder, const QString &drawing, const QString &script);
 
 // What is wrong with a run, "" when nothing: a failure other than `failure` ("" for none; else
 // exactly one step failed, with this message), history texts missing (`history`, in order, each
