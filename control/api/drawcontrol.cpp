@@ -187,12 +187,23 @@ void DrawControl::ZoomAll() {
 
 bool DrawControl::SaveDwgFile(const QString &path) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->save(path, false);
+    return m_files->save(path, DrawingFiles::SaveKind::OwnFile);
+}
+
+bool DrawControl::SaveDwgFileAs(const QString &path) {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->save(path, DrawingFiles::SaveKind::SaveAs);
 }
 
 bool DrawControl::SaveDwgCopy(const QString &path) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->save(path, true);
+    return m_files->save(path, DrawingFiles::SaveKind::Copy);
+}
+
+bool DrawControl::SaveDwgCopyRevision(const QString &path, QString &revision) {
+    EventGate::WorkerCall call(m_events->gate());
+    revision.clear();
+    return m_files->save(path, DrawingFiles::SaveKind::Copy, &revision);
 }
 
 bool DrawControl::IsModifyed() {
@@ -200,9 +211,9 @@ bool DrawControl::IsModifyed() {
     return m_files->isModified();
 }
 
-bool DrawControl::MarkSaved() {
+bool DrawControl::MarkSaved(const QString &revision) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->markSaved();
+    return m_files->markSaved(revision);
 }
 
 QString DrawControl::LastFileMessage() {

@@ -66,9 +66,11 @@ class ZoDivoZ {
     bool OpenDwgFile(const QString &path);
     void ZoomAll();
     bool SaveDwgFile(const QString &path);
+    bool SaveDwgFileAs(const QString &path);
     bool SaveDwgCopy(const QString &path);
+    bool SaveDwgCopyRevision(const QString &path, QString &revision);
     bool IsModifyed();
-    bool MarkSaved();
+    bool MarkSaved(const QString &revision);
     bool IsRuningCommand(QString &name);
     void StopAllCommand();
     void UpdateDisplay();
