@@ -31,8 +31,8 @@ class VedUDUWindow;
 // open drawing. It is the only place where the title bar, the dialogs and the drawing views are
 // wired together; each of them gets a getter of the current tab's view and keeps no view itself.
 //
-// Closing a tab takes its view out of the tab widget only: the view stays, hidden, in the
-// window's widget tree until the window goes. Nothing acts on such a view again.
+// Closing a tab frees its view with the view's control and drawing, once an open or save of the
+// view's own that is under way has ended; nothing acts on such a view again.
 //
 // Split by role: construction and layout here, tabs in mainframetabs.cpp, closing and saving in
 // mainframeclosing.cpp, moving and resizing in mainframegeometry.cpp, the context menu in
@@ -52,7 +52,7 @@ class MainFrame : public QMainWindow {
     DrawWidget *AddDrawTab(FileParam fileParam);
     // The current tab's view; null when no tab is open.
     DrawWidget *CurrentDrawWidget() const;
-    // Removes the tab at index without any question.
+    // Removes the tab at index without any question, and frees its view.
     void RemoveTab(int index);
     // A drawing handed over by a later start of the program: its whole path in the local 8-bit
     // code page. Opens it in a new tab, restoring a minimised window first; empty does nothing.
@@ -141,6 +141,8 @@ class MainFrame : public QMainWindow {
     // Every tab from the last to the first; false when one of them was kept.
     bool closeAllDrawings();
     DrawWidget *drawWidgetAt(int index) const;
+    // Takes the view's tab away and frees the view (DrawWidget::releaseWhenIdle).
+    void removeDrawTab(DrawWidget *view);
     // A local file from outside the window: a new tab with the file's record, then the open.
     void openOutsideFile(const QString &path);
     // The ribbon (mainframeribbon.cpp): the panels, their places in the row, the layer list popup

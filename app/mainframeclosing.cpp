@@ -44,7 +44,7 @@ MainFrame::TabOutcome MainFrame::closeDrawingTab(int index, CloseFlow flow) {
     if (!view)
         return TabOutcome::Kept;
     ZoDivoZ control(view->GetAxWidget());
-    const auto removeViewTab = [this, view] { ui->tabWidget->removeTab(ui->tabWidget->indexOf(view)); };
+    const auto removeViewTab = [this, view] { removeDrawTab(view); };
 
     if (!control.IsModifyed()) {
         // Nothing to lose: the tab goes without a question.

@@ -39,7 +39,20 @@ DrawWidget *MainFrame::drawWidgetAt(int index) const {
 }
 
 void MainFrame::RemoveTab(int index) {
-    ui->tabWidget->removeTab(index);
+    if (DrawWidget *view = drawWidgetAt(index))
+        removeDrawTab(view);
+    else
+        ui->tabWidget->removeTab(index);
+}
+
+void MainFrame::removeDrawTab(DrawWidget *view) {
+    const int index = ui->tabWidget->indexOf(view);
+    if (index >= 0)
+        ui->tabWidget->removeTab(index);
+    // Its reports no longer concern the panels, and a closed drawing is never shown again: the
+    // view goes with its control and its drawing (after an open or save of its own under way).
+    disconnect(view, nullptr, this, nullptr);
+    view->releaseWhenIdle();
 }
 
 void MainFrame::OnCreateNewFileSlot() {

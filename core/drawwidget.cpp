@@ -89,6 +89,10 @@ DrawWidget::DrawWidget(const FileParam &fileParam, QWidget *parent)
 }
 
 DrawWidget::~DrawWidget() {
+    // The control and the command line go after this part of the view: nothing they signal while
+    // they go may reach it.
+    disconnect(ui->axWidget, nullptr, this, nullptr);
+    disconnect(_commandForm, nullptr, this, nullptr);
     delete _exeCommand;
     delete ui;
 }

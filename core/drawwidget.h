@@ -39,6 +39,14 @@ class DrawWidget : public QWidget {
     // The control's modification event (connected explicitly: its name differs from the event's).
     void on_axWidget_ObjModified(qlonglong id, bool stat);
 
+    // True while an open or a save (local or to the cloud) of this view is under way, its
+    // questions and messages included.
+    bool isBusy() const { return _operations > 0; }
+    // The view's tab was closed: the view, its control and its drawing are freed, at once or, while
+    // an open or a save of its own is under way, as soon as that has ended. Nothing may use the
+    // view after this call.
+    void releaseWhenIdle();
+
   signals:
     void resetAttributeSig();
     void updateLayerSig();
@@ -57,7 +65,8 @@ class DrawWidget : public QWidget {
     // files it under label `tagid`: a new record, or with isCover the drawing's own cloud
     // record (by its id), else the record of that name. Tells the user the outcome; true only
     // when the upload and the record both succeeded, and only then does the drawing become a
-    // cloud drawing.
+    // cloud drawing. It counts as saved only when it is still what the uploaded copy holds. A
+    // second cloud save while one is under way is refused with a message.
     bool saveFile2OSS(QString &filenamme, int tagid, bool isCover = true);
 
     void GetAllLayoutNameSlot();
@@ -94,9 +103,23 @@ class DrawWidget : public QWidget {
     void applyDisplaySettings();
     void switchLayout(QToolButton *button);
     bool saveAs(const QString &caption);
-    bool saveTo(const QString &path);
+    // `asNewFile`: the path becomes the control's own drawing file, as it becomes the record's.
+    bool saveTo(const QString &path, bool asNewFile);
     // Runs a slow control call on a worker with the busy ring; false when one already runs.
     bool runControlTask(const std::function<int()> &task, int *result);
+
+    // Held by every open and save for its whole length: the view outlives it, and a release asked
+    // for meanwhile happens when the last one ends.
+    class Operation {
+      public:
+        explicit Operation(DrawWidget &view);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+
+      private:
+        DrawWidget &m_view;
+    };
 
     Ui_DrawWidget *ui;
     FileParam _fileParam;
@@ -113,4 +136,7 @@ class DrawWidget : public QWidget {
     bool _lineWeightOn = false;
     bool _dynamicInputOn = true;
     bool _taskRunning = false;
+    int _operations = 0;
+    bool _releaseRequested = false;
+    bool _cloudSaveRunning = false;
 };

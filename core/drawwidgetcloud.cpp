@@ -38,6 +38,20 @@ struct RemoveOnExit {
 } // namespace
 
 bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
+    const Operation operation(*this);
+    if (_cloudSaveRunning) {
+        // Filing the first save's record waits for the backend while input goes on. A second save
+        // meanwhile would race it for the record and the saved state: it is refused.
+        qWarning() << "cloud save refused: a cloud save of this drawing is still under way";
+        DialogSeam::information(nullptr, tr("提示"),
+                                tr("这张图纸正在保存到云端，请等这次保存结束后再保存。"));
+        return false;
+    }
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{_cloudSaveRunning};
+    _cloudSaveRunning = true;
     filenamme = withDwgSuffix(filenamme);
     const CloudSaveService &service = cloudSaveService();
     const UserInfo user = g_userInfo;
@@ -46,12 +60,14 @@ bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
 
     QAxWidget *control = ui->axWidget;
     UploadOutcome outcome;
+    // The drawing's state the uploaded copy holds: only that state counts as saved afterwards.
+    QString revision;
     int uploaded = 0;
     const bool ran =
         service.upload &&
         runControlTask(
-            [&service, &outcome, &user, control, folder, path = tempCopy.path] {
-                if (!QDir().mkpath(folder) || !ZoDivoZ(control).SaveDwgCopy(path)) {
+            [&service, &outcome, &user, &revision, control, folder, path = tempCopy.path] {
+                if (!QDir().mkpath(folder) || !ZoDivoZ(control).SaveDwgCopyRevision(path, revision)) {
                     qWarning().noquote() << QStringLiteral("cloud save: could not write the copy %1: %2")
                                                 .arg(path, QDir(folder).exists() ? ZoDivoZ(control).LastFileMessage()
                                                                                  : QStringLiteral("its folder could not be made"));
@@ -113,8 +129,8 @@ bool DrawWidget::saveFile2OSS(QString &filenamme, int tagid, bool isCover) {
     _fileParam = record;
     // The uploaded copy is stored for good: the drawing is saved, unless it changed since the
     // copy was written (filing the record waits for the backend, and input goes on meanwhile):
-    // such an edit is in no saved file, and closing must still ask about it.
-    if (ZoDivoZ(control).MarkSaved())
+    // such an edit is in no stored copy, and closing must still ask about it.
+    if (ZoDivoZ(control).MarkSaved(revision))
         _modified = false;
     qDebug().noquote() << QStringLiteral("文件上传成功！");
     DialogSeam::information(nullptr, tr("提示"), tr("文件上传成功！"));

@@ -26,6 +26,24 @@ QString withDetail(const QString &text, const QString &detail) {
 }
 } // namespace
 
+DrawWidget::Operation::Operation(DrawWidget &view) : m_view(view) {
+    ++m_view._operations;
+}
+
+DrawWidget::Operation::~Operation() {
+    if (--m_view._operations == 0 && m_view._releaseRequested)
+        m_view.deleteLater(); // its callers are still on the stack: freed once they have returned
+}
+
+void DrawWidget::releaseWhenIdle() {
+    if (_releaseRequested)
+        return;
+    _releaseRequested = true;
+    hide();
+    if (_operations == 0)
+        deleteLater();
+}
+
 bool DrawWidget::runControlTask(const std::function<int()> &task, int *result) {
     // A queued signal handled while a task waits must not start a second call into the control.
     if (_taskRunning) {
@@ -39,6 +57,7 @@ bool DrawWidget::runControlTask(const std::function<int()> &task, int *result) {
 }
 
 bool DrawWidget::openFileByPath(QString path) {
+    const Operation operation(*this);
     QAxWidget *control = ui->axWidget;
     int opened = 0;
     if (!runControlTask(
@@ -66,14 +85,16 @@ bool DrawWidget::openFileByPath(QString path) {
 }
 
 bool DrawWidget::saveFile2Local() {
+    const Operation operation(*this);
     qDebug() << "_fileParam.fileSource " << _fileParam.fileSource << _fileParam.fileName;
     const QString bound = boundDrawingPath(_fileParam);
     if (bound.isEmpty())
         return saveAs(tr("请选择要保存文件的路径"));
-    return saveTo(bound);
+    return saveTo(bound, false);
 }
 
 bool DrawWidget::saveFileSaveAs() {
+    const Operation operation(*this);
     return saveAs(tr("请选择要保存文件的路径"));
 }
 
@@ -85,13 +106,19 @@ bool DrawWidget::saveAs(const QString &caption) {
     const QString path = completeSavePath(chosen, selectedFilter);
     if (path.isEmpty())
         return false;
-    return saveTo(path);
+    return saveTo(path, true);
 }
 
-bool DrawWidget::saveTo(const QString &path) {
+bool DrawWidget::saveTo(const QString &path, bool asNewFile) {
     QAxWidget *control = ui->axWidget;
     int saved = 0;
-    if (!runControlTask([control, path] { return ZoDivoZ(control).SaveDwgFile(path) ? 1 : 0; }, &saved))
+    // A file chosen here becomes the control's own, as it becomes the record's: its later saves
+    // clear the modified state, and a close or a termination knows the drawing is saved.
+    const auto save = [control, path, asNewFile] {
+        ZoDivoZ proxy(control);
+        return (asNewFile ? proxy.SaveDwgFileAs(path) : proxy.SaveDwgFile(path)) ? 1 : 0;
+    };
+    if (!runControlTask(save, &saved))
         return false;
     if (!saved) {
         // The record keeps naming the file it named before: nothing was written to the new one.

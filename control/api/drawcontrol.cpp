@@ -190,7 +190,12 @@ void DrawControl::ZoomAll() {
 
 bool DrawControl::SaveDwgFile(const QString &path) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->save(path, false);
+    return m_files->save(path, DrawingFiles::SaveKind::OwnFile);
+}
+
+bool DrawControl::SaveDwgFileAs(const QString &path) {
+    EventGate::WorkerCall call(m_events->gate());
+    return m_files->save(path, DrawingFiles::SaveKind::SaveAs);
 }
 
 bool DrawControl::SaveDwgCopy(const QString &path) {
@@ -204,7 +209,15 @@ bool DrawControl::SaveDwgCopy(const QString &path, const QString &permissionsOf)
         permissions.like = permissionsOf;
     else
         permissions.mode = 0600;
-    return m_files->save(path, true, permissions);
+    return m_files->save(path, DrawingFiles::SaveKind::Copy, permissions);
+}
+
+bool DrawControl::SaveDwgCopyRevision(const QString &path, QString &revision) {
+    EventGate::WorkerCall call(m_events->gate());
+    revision.clear();
+    cad::FilePermissions permissions;
+    permissions.mode = 0600; // a copy to upload is the user's alone
+    return m_files->save(path, DrawingFiles::SaveKind::Copy, permissions, &revision);
 }
 
 bool DrawControl::IsModifyed() {
@@ -212,9 +225,9 @@ bool DrawControl::IsModifyed() {
     return m_files->isModified();
 }
 
-bool DrawControl::MarkSaved() {
+bool DrawControl::MarkSaved(const QString &revision) {
     EventGate::WorkerCall call(m_events->gate());
-    return m_files->markSaved();
+    return m_files->markSaved(revision);
 }
 
 QString DrawControl::LastFileMessage() {

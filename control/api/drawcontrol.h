@@ -35,7 +35,7 @@ class DrawingView;
 // system variables, the command line and its input, the selection report, the view), and those
 // parts know nothing of the control.
 //
-// Threads: OpenDwgFile, ZoomAll, SaveDwgFile and IsModifyed may run on a pool worker while the
+// Threads: OpenDwgFile, ZoomAll, the saves and IsModifyed may run on a pool worker while the
 // GUI thread waits; events they raise are delivered on the GUI thread after the call has ended.
 // Everything else runs on the GUI thread.
 class DrawControl : public QWidget, public CommandContext {
@@ -79,18 +79,23 @@ class DrawControl : public QWidget, public CommandContext {
     // Writes the drawing (DXF content, also under a .dwg name). Refuses to overwrite a file whose
     // open failed; copies an existing file to "<file>.bak" before its first overwrite.
     Q_INVOKABLE bool SaveDwgFile(const QString &path);
+    // A save as: writes the drawing to `path`, which becomes its own file (later saves there
+    // clear the modified state); the file it had before is no longer its own.
+    Q_INVOKABLE bool SaveDwgFileAs(const QString &path);
     // Writes a copy elsewhere (a cloud upload's): the drawing keeps its own file and its
     // modified state, also when it has no file yet. The copy is the user's alone (0600).
     Q_INVOKABLE bool SaveDwgCopy(const QString &path);
     // The same, the copy as private as the file `permissionsOf` (its permission bits, owner and
     // group: a recovery copy beside its drawing); 0600 when that file is not there.
     Q_INVOKABLE bool SaveDwgCopy(const QString &path, const QString &permissionsOf);
+    // As SaveDwgCopy(path); `revision` receives the token of the drawing's state the copy holds.
+    Q_INVOKABLE bool SaveDwgCopyRevision(const QString &path, QString &revision);
     Q_INVOKABLE bool IsModifyed();
-    // The drawing counts as saved, without a file of its own changing: the copy the last save
-    // wrote (a cloud upload of a SaveDwgCopy) was stored for good. Only when the drawing has not
-    // changed since that copy was written: false, and the drawing stays modified, when it has
-    // (an edit made while the copy was uploaded is in no saved file) or when nothing was saved.
-    Q_INVOKABLE bool MarkSaved();
+    // The drawing counts as saved, without a file of its own changing: the copy of `revision` (a
+    // cloud upload of SaveDwgCopyRevision) was stored for good. Only when the drawing is still at
+    // that revision: false, and the drawing stays modified, when it changed since (an edit made
+    // while the copy was uploaded is in no stored copy) or the token is none of its own.
+    Q_INVOKABLE bool MarkSaved(const QString &revision);
     // The last open's or save's message: why it failed, or what an open could not keep ("" when clean).
     Q_INVOKABLE QString LastFileMessage();
 

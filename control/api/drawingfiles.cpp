@@ -4,6 +4,13 @@
 
 using cad::sameFile;
 
+namespace {
+// A revision token names one document of the drawing (its generation) and one state of it.
+QString revisionToken(quint64 generation, quint64 revision) {
+    return QStringLiteral("%1.%2").arg(generation).arg(revision);
+}
+} // namespace
+
 DrawingFiles::DrawingFiles(std::shared_ptr<ControlDrawing> drawing, DocumentDisplay &display)
     : m_drawing(std::move(drawing)), m_display(display) {}
 
@@ -30,7 +37,8 @@ bool DrawingFiles::open(const QString &path) {
     return true;
 }
 
-bool DrawingFiles::save(const QString &path, bool copyOnly, const cad::FilePermissions &permissions) {
+bool DrawingFiles::save(const QString &path, SaveKind kind, const cad::FilePermissions &permissions,
+                        QString *revision) {
     struct RepaintAfter {
         DocumentDisplay &display;
         ~RepaintAfter() { display.repaintSkipped(); }
@@ -42,15 +50,16 @@ bool DrawingFiles::save(const QString &path, bool copyOnly, const cad::FilePermi
             QStringLiteral("文件“%1”没有成功打开，不能用当前图纸覆盖它。请另存为其他文件。").arg(path);
         return false;
     }
-    // The drawing's own file is the one it was opened from, or the first it was saved to when new.
-    // A save elsewhere is a copy (as a cloud save makes): the drawing keeps its file and stays
-    // modified, until the caller has stored the copy for good and calls markSaved.
-    const bool ownFile = !copyOnly && (m_file.path.isEmpty() || sameFile(path, m_file.path));
-    const quint64 revision = m_drawing->document->revision();
+    // The drawing's own file is the one it was opened from, the first it was saved to when new, or
+    // the one a save as chose. A save elsewhere is a copy (as a cloud save makes): the drawing keeps
+    // its file and stays modified, until the caller has stored the copy for good and calls markSaved.
+    const bool ownFile = kind == SaveKind::SaveAs || (kind == SaveKind::OwnFile &&
+                                                      (m_file.path.isEmpty() || sameFile(path, m_file.path)));
+    const QString written = revisionToken(m_drawing->generation, m_drawing->document->revision());
     const cad::Status status = cad::saveDocument(*m_drawing->document, path, m_file, ownFile, permissions);
     m_lastMessage = status.message;
-    if (status.ok)
-        m_lastSaved = {m_drawing->generation, revision, true};
+    if (status.ok && revision)
+        *revision = written;
     return status.ok;
 }
 
@@ -59,10 +68,10 @@ bool DrawingFiles::isModified() const {
     return m_drawing->document->isModified();
 }
 
-bool DrawingFiles::markSaved() {
+bool DrawingFiles::markSaved(const QString &revision) {
     std::lock_guard<QRecursiveMutex> lock(m_drawing->mutex);
-    const bool unchanged = m_lastSaved.valid && m_lastSaved.generation == m_drawing->generation &&
-                           m_lastSaved.revision == m_drawing->document->revision();
+    const bool unchanged = !revision.isEmpty() &&
+                           revision == revisionToken(m_drawing->generation, m_drawing->document->revision());
     if (unchanged)
         m_drawing->document->setModified(false);
     return unchanged;

@@ -16,14 +16,23 @@ class DrawingFiles {
   public:
     DrawingFiles(std::shared_ptr<ControlDrawing> drawing, DocumentDisplay &display);
 
+    // How a save relates to the drawing's own file.
+    enum class SaveKind {
+        OwnFile, // its own file (or the first file of a new drawing); anywhere else makes a copy
+        Copy,    // a copy elsewhere: the drawing keeps its own file and its modified state
+        SaveAs,  // the file saved becomes the drawing's own
+    };
+
     // On success the new document is shown; on failure the drawing stays as it was.
     bool open(const QString &path);
-    // A copy leaves the drawing its own file and its modified state. `permissions`: those the
-    // written file gets.
-    bool save(const QString &path, bool copyOnly, const cad::FilePermissions &permissions = {});
+    // `permissions`: those the written file gets; `revision`, when given, receives the token of the
+    // content written (see markSaved).
+    bool save(const QString &path, SaveKind kind, const cad::FilePermissions &permissions = {},
+              QString *revision = nullptr);
     bool isModified() const;
-    // The drawing counts as saved when it has not changed since the last save wrote it.
-    bool markSaved();
+    // The drawing counts as saved when it is still at `revision`, the token of a copy stored for
+    // good; false, and it stays modified, when it changed since (or the token is not its own).
+    bool markSaved(const QString &revision);
     QString lastMessage() const;
 
   private:
@@ -33,10 +42,4 @@ class DrawingFiles {
     cad::DocumentFile m_file;
     QString m_failedOpenPath; // never overwritten until a later open succeeds
     QString m_lastMessage;
-    // The document and its revision as the last successful save wrote them.
-    struct SavedState {
-        quint64 generation = 0;
-        quint64 revision = 0;
-        bool valid = false;
-    } m_lastSaved;
 };

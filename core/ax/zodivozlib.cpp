@@ -74,17 +74,30 @@ void ZoDivoZ::ZoomAll() {
 bool ZoDivoZ::SaveDwgFile(const QString &path) {
     return TW_CONTROL_CALL("SaveDwgFile(QString)", path).toBool();
 }
+bool ZoDivoZ::SaveDwgFileAs(const QString &path) {
+    return TW_CONTROL_CALL("SaveDwgFileAs(QString)", path).toBool();
+}
 bool ZoDivoZ::SaveDwgCopy(const QString &path) {
     return TW_CONTROL_CALL("SaveDwgCopy(QString)", path).toBool();
 }
 bool ZoDivoZ::SaveDwgCopy(const QString &path, const QString &permissionsOf) {
     return TW_CONTROL_CALL("SaveDwgCopy(QString, QString)", path, permissionsOf).toBool();
 }
+bool ZoDivoZ::SaveDwgCopyRevision(const QString &path, QString &revision) {
+    revision.clear();
+    if (!m_control)
+        return false;
+    QList<QVariant> args{path, revision};
+    const bool ok = m_control->dynamicCall("SaveDwgCopyRevision(QString, QString&)", args).toBool();
+    if (ok)
+        revision = args.at(1).toString();
+    return ok;
+}
 bool ZoDivoZ::IsModifyed() {
     return TW_CONTROL_CALL("IsModifyed()").toBool();
 }
-bool ZoDivoZ::MarkSaved() {
-    return TW_CONTROL_CALL("MarkSaved()").toBool();
+bool ZoDivoZ::MarkSaved(const QString &revision) {
+    return TW_CONTROL_CALL("MarkSaved(QString)", revision).toBool();
 }
 QString ZoDivoZ::LastFileMessage() {
     return TW_CONTROL_CALL("LastFileMessage()").toString();

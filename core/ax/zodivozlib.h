@@ -66,10 +66,12 @@ class ZoDivoZ {
     bool OpenDwgFile(const QString &path);
     void ZoomAll();
     bool SaveDwgFile(const QString &path);
+    bool SaveDwgFileAs(const QString &path);
     bool SaveDwgCopy(const QString &path);
     bool SaveDwgCopy(const QString &path, const QString &permissionsOf);
+    bool SaveDwgCopyRevision(const QString &path, QString &revision);
     bool IsModifyed();
-    bool MarkSaved();
+    bool MarkSaved(const QString &revision);
     // Why the last open or save failed, or what an open could not keep ("" when clean).
     QString LastFileMessage();
     bool IsRuningCommand(QString &name);

@@ -40,6 +40,8 @@ class TestMainFrame : public QObject {
     void closeButtonDebounce();
     void closeFlows_data();
     void closeFlows();
+    void saveAsBindsTheDrawingToItsNewFile_data();
+    void saveAsBindsTheDrawingToItsNewFile();
     void withoutTabsActionsDoNothing();
     void terminationKeepsCopiesAsPrivateAsTheirDrawings_data();
     void terminationKeepsCopiesAsPrivateAsTheirDrawings();
@@ -223,14 +225,15 @@ void TestMainFrame::tabNames() {
     QCOMPARE(tabTexts(window.get()).last(), QStringLiteral("Drawing8"));
     QCOMPARE(log.lines().count(QStringLiteral("filename")), names.size());
 
-    // A removed tab's view stays, hidden; the next tab becomes current.
-    DrawWidget *first = qobject_cast<DrawWidget *>(tabs(window.get())->widget(0));
+    // A removed tab's view is freed with its drawing; the next tab becomes current.
+    QPointer<DrawWidget> first = qobject_cast<DrawWidget *>(tabs(window.get())->widget(0));
+    QVERIFY(first);
     tabs(window.get())->setCurrentIndex(0);
     window->RemoveTab(0);
     QCOMPARE(tabTexts(window.get()).first(), QStringLiteral("plan"));
     QCOMPARE(window->CurrentDrawWidget(), planView);
-    QVERIFY(first->isHidden());
-    QVERIFY(window->findChildren<DrawWidget *>().contains(first));
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(window->findChildren<DrawWidget *>().size(), tabs(window.get())->count());
 }
 
 void TestMainFrame::renames() {
@@ -342,6 +345,7 @@ void TestMainFrame::closeFlows() {
     QVERIFY(a->openFileByPath(pathA));
     DrawWidget *b = window->AddDrawTab(ViewFixture::recordFor(pathB));
     QVERIFY(b->openFileByPath(pathB));
+    const QPointer<DrawWidget> aLives(a);
     if (modified) {
         modifyAndStartCommand(a);
     } else {
@@ -404,8 +408,92 @@ void TestMainFrame::closeFlows() {
     if (saves && !saveFails) {
         QString error;
         QVERIFY(ViewFixture::ezdxfSummary(pathA, &error).contains(QLatin1String("layer Walls off")));
-        QVERIFY(!ZoDivoZ(a->GetAxWidget()).IsModifyed());
     }
+    // A drawing whose tab went is freed with its view; the others stay.
+    QTRY_COMPARE(aLives.isNull(), !tabsLeft.contains(QStringLiteral("a")));
+    QTRY_COMPARE(window->findChildren<DrawWidget *>().size(), tabsLeft.size());
+}
+
+// 另存为 binds the drawing to the file chosen, in the view's record and in the engine alike: after
+// it (and after a Ctrl+S there) closing asks nothing and a termination keeps no recovery copy, and
+// the file it was opened from is left as it was.
+void TestMainFrame::saveAsBindsTheDrawingToItsNewFile_data() {
+    QTest::addColumn<bool>("editAfter"); // an edit after the save as
+    QTest::addColumn<bool>("saveAgain"); // then a save (Ctrl+S) to the bound file
+    QTest::addColumn<bool>("terminate"); // the program is told to end, instead of the tab closed
+    QTest::addColumn<bool>("unsaved");   // the drawing holds what no file holds
+    for (const bool terminate : {false, true}) {
+        const QString end = terminate ? QStringLiteral(", terminated") : QStringLiteral(", closed");
+        QTest::newRow(qPrintable(QLatin1String("save as") + end)) << false << false << terminate << false;
+        QTest::newRow(qPrintable(QLatin1String("save as, edit, Ctrl+S") + end))
+            << true << true << terminate << false;
+        QTest::newRow(qPrintable(QLatin1String("save as, edit") + end)) << true << false << terminate << true;
+    }
+}
+
+void TestMainFrame::saveAsBindsTheDrawingToItsNewFile() {
+    QFETCH(bool, editAfter);
+    QFETCH(bool, saveAgain);
+    QFETCH(bool, terminate);
+    QFETCH(bool, unsaved);
+    const QString pathA = drawingCopy(QStringLiteral("a.dxf"));
+    const QString folderB = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(folderB));
+    const QString pathB = QDir(folderB).filePath(QStringLiteral("b.dxf"));
+    QFile original(pathA);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytesA = original.readAll();
+    original.close();
+
+    auto window = newWindow();
+    DrawWidget *view = window->AddDrawTab(ViewFixture::recordFor(pathA));
+    QVERIFY(view->openFileByPath(pathA));
+    ZoDivoZ control(view->GetAxWidget());
+    control.MakeCurrentOcx();
+    ZoDivoZLib::VxDrawApplication app;
+    app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(true);
+    QVERIFY(control.IsModifyed());
+
+    DialogSeam::setSaveFileHandler([&](const QString &, const QString &, const QString &) { return pathB; });
+    DialogSeam::MessageRecorder messages(QMessageBox::Cancel);
+    QVERIFY(view->saveFileSaveAs());
+    QCOMPARE(view->GetFileParam().localFilePath, QDir::cleanPath(QFileInfo(pathB).absoluteFilePath()));
+    QVERIFY(!control.IsModifyed());
+    if (editAfter) {
+        app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->SetIsOff(false);
+        QVERIFY(control.IsModifyed());
+    }
+    if (saveAgain)
+        QVERIFY(view->saveFile2Local()); // Ctrl+S: to b, without a question
+    QCOMPARE(control.IsModifyed(), unsaved);
+    messages.messages.clear();
+
+    const QPointer<DrawWidget> lives(view);
+    if (terminate) {
+        window->endForTermination();
+        QCOMPARE(m_runEnds, QList<int>{0});
+    } else {
+        window->onCloseCurrentFile();
+    }
+    QStringList texts;
+    for (const DialogSeam::MessageRequest &request : messages.messages)
+        texts << request.text;
+    QCOMPARE(texts, terminate || !unsaved ? QStringList() : QStringList{kQuestion});
+    // A recovery copy, beside b, only of what no file holds.
+    const QStringList copies = QDir(folderB).entryList({QStringLiteral("*恢复*")}, QDir::Files);
+    QCOMPARE(copies.size(), terminate && unsaved ? 1 : 0);
+    QVERIFY(
+        QDir(QFileInfo(pathA).absolutePath()).entryList({QStringLiteral("*恢复*")}, QDir::Files).isEmpty());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), bytesA);
+    original.close();
+    QString error;
+    const QString savedB = ViewFixture::ezdxfSummary(pathB, &error);
+    QVERIFY2(savedB.contains(saveAgain ? QLatin1String("layer Walls on") : QLatin1String("layer Walls off")),
+             qPrintable(savedB + error));
+    // Closed without a question, or cancelled at it (the tab stays).
+    if (!terminate)
+        QTRY_COMPARE(lives.isNull(), !unsaved);
 }
 
 void TestMainFrame::withoutTabsActionsDoNothing() {
@@ -433,8 +521,8 @@ void TestMainFrame::withoutTabsActionsDoNothing() {
     QVERIFY(messages.messages.isEmpty());
     QVERIFY(recorder.calls().isEmpty());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("settingSave.ini"))));
-    // The closed views are still there, hidden and untouched.
-    QCOMPARE(window->findChildren<DrawWidget *>().size(), 2);
+    // The closed views are freed with their drawings.
+    QTRY_COMPARE(window->findChildren<DrawWidget *>().size(), 0);
 }
 
 void TestMainFrame::terminationKeepsCopiesAsPrivateAsTheirDrawings_data() {

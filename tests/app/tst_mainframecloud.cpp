@@ -48,6 +48,8 @@ class TestMainFrameCloud : public QObject {
     void closingAfterACloudSave_data();
     void closingAfterACloudSave();
     void editDuringACloudSaveBackStaysUnsaved();
+    void secondSaveDuringACloudSaveBack_data();
+    void secondSaveDuringACloudSaveBack();
     void openFromTheCloud();
     void failedDownloadTellsTheUser();
     void tricklingStorageEndsTheOpenByItsDeadline();
@@ -380,6 +382,106 @@ void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
     m_window->onCloseCurrentFile();
     QCOMPARE(boxes(questions), QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?"));
     QCOMPARE(tabTexts().size(), 1);
+}
+
+// While the first save-back files its record, the user draws and asks for the cloud save again.
+// Whatever the second save would meet (its record refused, its upload refused, its record filed
+// before the first's), the drawing never counts as saved with an edit that no stored copy holds:
+// the second save is refused while the first is under way, and a save after it stores the edit.
+void TestMainFrameCloud::secondSaveDuringACloudSaveBack_data() {
+    QTest::addColumn<QString>("fault"); // what the second save would meet
+    QTest::newRow("second record update fails") << QStringLiteral("record refused");
+    QTest::newRow("second upload fails") << QStringLiteral("upload refused");
+    QTest::newRow("first record update lands last") << QString();
+}
+
+void TestMainFrameCloud::secondSaveDuringACloudSaveBack() {
+    QFETCH(QString, fault);
+    DrawWidget *view = m_window->CurrentDrawWidget();
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    const auto type = [line](std::initializer_list<const char *> inputs) {
+        for (const char *input : inputs) {
+            QTest::keyClicks(line, QString::fromLatin1(input));
+            QTest::keyClick(line, Qt::Key_Return);
+        }
+    };
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    {
+        DialogSeam::MessageRecorder firstSave;
+        m_window->ShowSave2CloudSlot();
+        QCOMPARE(boxes(firstSave), QStringLiteral("提示/文件上传成功！"));
+    }
+    type({"Vx_Line", "10,20", "30,40", ""});
+    QTRY_VERIFY(view->isModified());
+
+    // The first save-back's record waits at the backend; once it is asked for, the user draws a
+    // circle and saves again (as 保存云端 / Alt+Shift+S does), the row's fault waiting for that save.
+    bool delayed = false;
+    m_testbed->call("POST", QStringLiteral("/__testbed/fault"),
+                    R"({"path": "/FileService/Update", "mode": "delay", "seconds": 1.5, "count": 1})",
+                    &delayed);
+    QVERIFY(delayed);
+    const auto updatesAsked = [this] {
+        int count = 0;
+        for (const QJsonValue &request : m_testbed->requests())
+            count += request["path"].toString() == QLatin1String("/FileService/Update") ? 1 : 0;
+        return count;
+    };
+    RingWatch upload;
+    bool savedAgain = false;
+    bool asking = false; // the testbed is asked in a local event loop, where this timer runs too
+    QTimer user;
+    DialogSeam::MessageRecorder saves;
+    connect(&user, &QTimer::timeout, [&] {
+        if (savedAgain || asking || !upload.ringClosed || view->findChild<CRingWait *>())
+            return;
+        asking = true;
+        const bool asked = updatesAsked() > 0;
+        asking = false;
+        if (!asked)
+            return;
+        savedAgain = true;
+        if (fault == QLatin1String("record refused"))
+            QVERIFY(m_testbed->fault(QStringLiteral("/FileService/Update"), QStringLiteral("success_false")));
+        else if (fault == QLatin1String("upload refused"))
+            QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
+        type({"Vx_Circle", "50,50", "5"});
+        m_window->ShowSave2CloudSlot();
+    });
+    user.start(20);
+    m_window->ShowSave2CloudSlot();
+    user.stop();
+    QVERIFY(savedAgain);
+    QCOMPARE(boxes(saves),
+             QStringLiteral("提示/这张图纸正在保存到云端，请等这次保存结束后再保存。|提示/文件上传成功！"));
+    QCOMPARE(updatesAsked(), 1);
+    // The record holds the first copy, without the circle: the drawing still counts as unsaved.
+    const QJsonObject record = files().begin()->toObject();
+    QCOMPARE(entityTypes(storedObject(*m_testbed, record["filePath"].toString())), QStringLiteral("LINE"));
+    QVERIFY(view->isModified());
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
+    {
+        DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
+        m_window->onCloseCurrentFile();
+        QCOMPARE(boxes(questions), QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?"));
+    }
+
+    // Once the first save has ended, a save stores the circle too and the drawing is saved.
+    QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
+    if (fault == QLatin1String("record refused")) // still waiting for a save that never came
+        m_testbed->call("POST", QStringLiteral("/__testbed/fault"),
+                        R"({"path": "/FileService/Update", "mode": "delay", "seconds": 0, "count": 1})");
+    {
+        DialogSeam::MessageRecorder thirdSave;
+        m_window->ShowSave2CloudSlot();
+        QCOMPARE(boxes(thirdSave), QStringLiteral("提示/文件上传成功！"));
+    }
+    const QJsonObject stored = files().begin()->toObject();
+    QCOMPARE(entityTypes(storedObject(*m_testbed, stored["filePath"].toString())),
+             QStringLiteral("CIRCLE LINE"));
+    QVERIFY(!view->isModified());
+    QVERIFY(!ZoDivoZ(view->GetAxWidget()).IsModifyed());
+    QCOMPARE(tempFiles(), QStringList());
 }
 
 void TestMainFrameCloud::openFromTheCloud() {

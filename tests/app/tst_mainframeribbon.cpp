@@ -336,18 +336,15 @@ void TestMainFrameRibbon::layerListOpensUnderTheLayerPanel() {
         m_window->grab().save(qEnvironmentVariable("TW_SCREENSHOT"));
 }
 
-// With every tab closed the engine still holds the last drawing, with its selection: the panels
-// show nothing of it and no edit reaches it.
+// With every tab closed, the last one with a selection shown on the panels: the panels show
+// nothing of it, no edit reaches any engine, and the closed drawings are gone.
 void TestMainFrameRibbon::withoutDrawingNothingHappens() {
     const QString path = drawing(QStringLiteral("layers.dxf"), QString::fromUtf8(kLayers));
     DrawWidget *view = openTab(path);
     QVERIFY(view);
+    const QPointer<DrawWidget> lives(view);
     RibbonDrawing::selectAll(view);
     QTRY_COMPARE(currentLayerText(), QStringLiteral("当前图层 Walls"));
-    QString error;
-    const QStringList before =
-        RibbonDrawing::saved(view, m_module->tempPath(QStringLiteral("before.dxf")), &error);
-    QVERIFY2(!before.isEmpty(), qPrintable(error));
 
     showSomethingElse(m_window.get());
     while (tabs()->count() > 0)
@@ -374,7 +371,7 @@ void TestMainFrameRibbon::withoutDrawingNothingHappens() {
     types()->setCurrentIndex(5);
     QCOMPARE(recorder.members(), QList<QByteArray>());
     QCOMPARE(rows(), QStringList());
-    QCOMPARE(RibbonDrawing::saved(view, m_module->tempPath(QStringLiteral("after.dxf")), &error), before);
+    QTRY_VERIFY(lives.isNull());
 }
 
 QTEST_MAIN(TestMainFrameRibbon)

@@ -191,7 +191,9 @@ void TestConformance::programUseResolves_data() {
     row("ZoomAll", "control", "call", "ZoomAll()");
     row("SaveDwgFile", "control", "call", "SaveDwgFile(QString)", {"{copy}"}, true);
     row("IsModifyed", "control", "call", "IsModifyed()", {}, false);
-    row("MarkSaved", "control", "call", "MarkSaved()");
+    row("SaveDwgFileAs", "control", "call", "SaveDwgFileAs(QString)", {"{copy}"}, true);
+    row("SaveDwgCopyRevision", "control", "call", "SaveDwgCopyRevision(QString, QString&)", {"{copy}", ""}, true);
+    row("MarkSaved", "control", "call", "MarkSaved(QString)", {""}, false);
     row("IsRuningCommand", "control", "call", "IsRuningCommand(QString&)", {""}, false);
     row("StopAllCommand", "control", "call", "StopAllCommand()");
     row("UpdateDisplay", "control", "call", "UpdateDisplay()");

@@ -35,6 +35,9 @@ class TestControlFiles : public QObject {
     void saveOnAFullDiskKeepsTheFileAndFails();
     void saveToAnotherSuffixIsRefused();
     void modifiedFollowsChangesAndSaves();
+    void storedCopyMarksOnlyItsOwnRevisionSaved_data();
+    void storedCopyMarksOnlyItsOwnRevisionSaved();
+    void saveAsMakesTheNewFileTheDrawingsOwn();
     void contentTheEngineCannotKeepIsReported();
 
   private:
@@ -140,6 +143,14 @@ void TestControlFiles::unreadableFilesFailClearlyAndAreNeverOverwritten() {
         m_module->tempPath(QStringLiteral("elsewhere-%1.dxf").arg(QTest::currentDataTag()));
     QVERIFY2(control.SaveDwgFile(elsewhere), qPrintable(message()));
     QVERIFY(!control.SaveDwgFile(path));
+    // Nor does a save as elsewhere, nor is a save as onto it let through.
+    QVERIFY2(control.SaveDwgFileAs(elsewhere), qPrintable(message()));
+    QVERIFY(!control.SaveDwgFile(path));
+    QVERIFY(!control.SaveDwgFileAs(path));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    file.close();
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 0);
 }
@@ -290,11 +301,122 @@ void TestControlFiles::modifiedFollowsChangesAndSaves() {
     const QString copy = m_module->tempPath(QStringLiteral("modified.dxf"));
     QVERIFY(control.SaveDwgFile(copy));
     QVERIFY(control.IsModifyed());
-    // Once the copy is stored for good (a cloud save), the drawing counts as saved until the next change.
-    control.MarkSaved();
+    // Once a copy is stored for good (a cloud save), the drawing counts as saved until the next change.
+    QString revision;
+    QVERIFY(control.SaveDwgCopyRevision(copy, revision));
+    QVERIFY(!revision.isEmpty());
+    QVERIFY(control.IsModifyed());
+    QVERIFY(control.MarkSaved(revision));
     QVERIFY(!control.IsModifyed());
     walls->SetIsOff(false);
     QVERIFY(control.IsModifyed());
+}
+
+// A cloud save uploads a copy and files its record while the user goes on; the drawing counts as
+// saved only when it is still what that copy holds, whatever else was saved or copied meanwhile.
+void TestControlFiles::storedCopyMarksOnlyItsOwnRevisionSaved_data() {
+    QTest::addColumn<QStringList>("steps"); // copy <name>, edit, other copy, reopen, mark <name>
+    QTest::addColumn<QList<bool>>("marks"); // what each mark answers, in order
+    QTest::addColumn<bool>("modified");     // at the end
+    QTest::newRow("nothing changed since the copy")
+        << QStringList{"copy a", "mark a"} << QList<bool>{true} << false;
+    QTest::newRow("an edit after the copy")
+        << QStringList{"copy a", "edit", "mark a"} << QList<bool>{false} << true;
+    QTest::newRow("another copy written after the edit (a recovery copy)")
+        << QStringList{"copy a", "edit", "other copy", "mark a"} << QList<bool>{false} << true;
+    QTest::newRow("a second copy after the edit, the first marked last")
+        << QStringList{"copy a", "edit", "copy b", "mark b", "mark a"} << QList<bool>{true, false} << false;
+    QTest::newRow("a second copy after the edit, the first marked first")
+        << QStringList{"copy a", "edit", "copy b", "mark a", "mark b"} << QList<bool>{false, true} << false;
+    QTest::newRow("the second copy never stored")
+        << QStringList{"copy a", "edit", "copy b", "mark a"} << QList<bool>{false} << true;
+    QTest::newRow("another drawing opened since the copy")
+        << QStringList{"copy a", "reopen", "edit", "mark a"} << QList<bool>{false} << true;
+    QTest::newRow("no token") << QStringList{"edit", "mark none"} << QList<bool>{false} << true;
+    QTest::newRow("a token not of this control")
+        << QStringList{"edit", "mark forged"} << QList<bool>{false} << true;
+}
+
+void TestControlFiles::storedCopyMarksOnlyItsOwnRevisionSaved() {
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, marks);
+    QFETCH(bool, modified);
+    ZoDivoZ control(m_control.get());
+    control.MakeCurrentOcx();
+    QVERIFY(control.OpenDwgFile(m_layered));
+    VxDrawApplication app;
+    const auto edit = [&app] {
+        IVxDrawLayerTableRecord *walls = app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
+        walls->SetIsOff(!walls->IsOff());
+    };
+    edit(); // the copies are of a changed drawing
+    QMap<QString, QString> revisions{{"none", QString()}, {"forged", QStringLiteral("1.999999")}};
+    QList<bool> answers;
+    for (const QString &step : steps) {
+        const QString name = step.section(QLatin1Char(' '), -1);
+        if (step.startsWith(QLatin1String("copy "))) {
+            const QString path = m_module->tempPath(QStringLiteral("upload-%1.dxf").arg(name));
+            // On a worker, as the upload task makes it.
+            QAxWidget *widget = m_control.get();
+            QString revision;
+            QVERIFY(runOnWorker(
+                [widget, path, &revision] { return ZoDivoZ(widget).SaveDwgCopyRevision(path, revision); }));
+            revisions[name] = revision;
+        } else if (step == QLatin1String("edit")) {
+            edit();
+        } else if (step == QLatin1String("other copy")) {
+            QVERIFY(control.SaveDwgCopy(m_module->tempPath(QStringLiteral("other.dxf"))));
+        } else if (step == QLatin1String("reopen")) {
+            QVERIFY(control.OpenDwgFile(m_layered));
+        } else {
+            QVERIFY2(revisions.contains(name), qPrintable(step));
+            answers << control.MarkSaved(revisions.value(name));
+        }
+    }
+    QCOMPARE(answers, marks);
+    QCOMPARE(control.IsModifyed(), modified);
+    if (revisions.contains(QStringLiteral("b")))
+        QVERIFY(revisions.value(QStringLiteral("a")) != revisions.value(QStringLiteral("b")));
+}
+
+// 另存为: the file chosen becomes the drawing's own. Saving there clears the modified state; the
+// file it was opened from is only a copy now.
+void TestControlFiles::saveAsMakesTheNewFileTheDrawingsOwn() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString a = folder.filePath(QStringLiteral("a.dxf"));
+    const QString b = folder.filePath(QStringLiteral("b.dxf"));
+    QVERIFY(QFile::copy(m_layered, a));
+    ZoDivoZ control(m_control.get());
+    control.MakeCurrentOcx();
+    QVERIFY(control.OpenDwgFile(a));
+    VxDrawApplication app;
+    IVxDrawLayerTableRecord *walls =
+        app.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false);
+    walls->SetIsOff(true);
+    QVERIFY(control.IsModifyed());
+    // On a worker, as the drawing view saves.
+    QAxWidget *widget = m_control.get();
+    QVERIFY2(runOnWorker([widget, b] { return ZoDivoZ(widget).SaveDwgFileAs(b); }), qPrintable(message()));
+    QVERIFY(!control.IsModifyed());
+    walls->SetIsOff(false);
+    QVERIFY(control.IsModifyed());
+    QVERIFY2(control.SaveDwgFile(b), qPrintable(message()));
+    QVERIFY(!control.IsModifyed());
+    walls->SetIsOff(true);
+    QVERIFY(control.SaveDwgFile(a));
+    QVERIFY(control.IsModifyed());
+    // b holds the last save to it (Walls on), a the copy after it (Walls off).
+    QAxWidget reader(ZoDivoZ::classId());
+    for (const auto &[path, isOff] : {std::pair<QString, bool>{b, false}, {a, true}}) {
+        ZoDivoZ other(&reader);
+        other.MakeCurrentOcx();
+        QVERIFY(other.OpenDwgFile(path));
+        VxDrawApplication otherApp;
+        QCOMPARE(otherApp.WorkingDatabase()->GetLayerTable()->GetAt(QStringLiteral("Walls"), false)->IsOff(),
+                 isOff);
+    }
+    control.MakeCurrentOcx();
 }
 
 void TestControlFiles::contentTheEngineCannotKeepIsReported() {
