@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class CommandForm;
 class ExeCommand;
@@ -89,6 +90,8 @@ class DrawWidget : public QWidget {
 
   private:
     void arrangeForm();
+    // The running command asks for a line of text (a blank typed is part of it).
+    bool controlAsksText() const;
     // True when `typed` completes "O, S" (the drawing settings) and was taken for it.
     bool completesDrawingSettingsKeys(const QString &typed);
     void applyDisplaySettings();
@@ -113,4 +116,7 @@ class DrawWidget : public QWidget {
     bool _lineWeightOn = false;
     bool _dynamicInputOn = true;
     bool _taskRunning = false;
+    // Whether the space bar just reported types a blank (a text prompt) rather than sending the
+    // line; taken by the characters the key reports next.
+    std::optional<bool> _spaceTypesBlank;
 };

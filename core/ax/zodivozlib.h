@@ -70,6 +70,8 @@ class ZoDivoZ {
     bool IsModifyed();
     bool MarkSaved();
     bool IsRuningCommand(QString &name);
+    // The running command asks for a line of text: a blank typed is part of it.
+    bool IsAskingText();
     void StopAllCommand();
     void UpdateDisplay();
     void MakeCurrentOcx();

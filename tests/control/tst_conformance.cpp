@@ -193,6 +193,7 @@ void TestConformance::programUseResolves_data() {
     row("IsModifyed", "control", "call", "IsModifyed()", {}, false);
     row("MarkSaved", "control", "call", "MarkSaved()");
     row("IsRuningCommand", "control", "call", "IsRuningCommand(QString&)", {""}, false);
+    row("IsAskingText", "control", "call", "IsAskingText()", {}, false);
     row("StopAllCommand", "control", "call", "StopAllCommand()");
     row("UpdateDisplay", "control", "call", "UpdateDisplay()");
     row("MakeCurrentOcx", "control", "call", "MakeCurrentOcx()");
