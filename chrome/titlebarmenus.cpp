@@ -3,8 +3,10 @@
 
 #include "menushortcutgate.h"
 #include "menustyle.h"
+#include "qaxwidget.h"
 #include "ui_veduduwindow.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QToolButton>
@@ -222,6 +224,31 @@ void VedUDUWindow::initMenus() {
     for (const auto &[action, code] : reviewActions)
         connect(action, &QAction::triggered, this, [this, code = code] { runCommand(code); });
 
+    // The press on a menu's button took the keyboard for the bar: once an entry has done its
+    // work (its own connection runs first), the drawing gets it back, so the points and options
+    // typed next reach the command line, as after a ribbon button. Shortcuts go the same way.
+    for (QToolButton *button : {ui->toolButton_save, ui->toolButton_open, ui->toolButton_File,
+                                ui->toolButton_Edit, ui->toolButton_Format, ui->toolButton_drawing,
+                                ui->toolButton_Modify, ui->toolButton_Tagging, ui->toolButto_ReviewMark})
+        connectEntriesToDrawingKeyboard(button->menu());
+
     // Letters typed in a drawing or its command line are the command line's, not the menus'.
     new MenuShortcutGate(this, &VedUDUWindow::typesIntoCommandLine);
+}
+
+void VedUDUWindow::connectEntriesToDrawingKeyboard(QMenu *menu) {
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            connectEntriesToDrawingKeyboard(action->menu());
+        else if (!action->isSeparator())
+            connect(action, &QAction::triggered, this, &VedUDUWindow::giveKeyboardToDrawing);
+    }
+}
+
+void VedUDUWindow::giveKeyboardToDrawing() {
+    // Only the keyboard the bar holds: a window the entry left open keeps its own.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        return;
+    callControl([](QAxWidget *control, ExeCommand *) { control->setFocus(Qt::OtherFocusReason); });
 }

@@ -164,6 +164,10 @@ class VedUDUWindow : public ToolBaseWidget {
     void initMenus();
     // Runs a command code on the current drawing; nothing without one.
     void runCommand(int code);
+    // Every entry of `menu` and its sub-menus hands the keyboard to the drawing once it has run.
+    void connectEntriesToDrawingKeyboard(QMenu *menu);
+    // The keyboard the bar holds goes to the current drawing (nothing without one).
+    void giveKeyboardToDrawing();
     // A local save or save-as of the current drawing; asks for the tab's new name when it saved.
     void saveCurrentDrawing(bool saveAs);
     // True when keys on `focus` are typed into a drawing's command line: the drawing view or any

@@ -9,14 +9,16 @@ struct KeyCode {
 };
 
 const KeyCode kKeys[] = {
-    {13, KeyEffect::Send},      // Enter
-    {32, KeyEffect::Send},      // space
-    {8, KeyEffect::Backspace},  //
-    {27, KeyEffect::Clear},     // Esc
+    {13, KeyEffect::Send},        // Enter
+    {kSpaceKey, KeyEffect::Send}, // space
+    {8, KeyEffect::Backspace},    //
+    {27, KeyEffect::Clear},       // Esc
 };
 } // namespace
 
-KeyEffect keyEffect(int virtualKey) {
+KeyEffect keyEffect(int virtualKey, bool textPrompt) {
+    if (virtualKey == kSpaceKey && textPrompt)
+        return {}; // its blank arrives as its text
     for (const KeyCode &key : kKeys) {
         if (key.virtualKey == virtualKey)
             return KeyEffect{key.action};
@@ -24,11 +26,19 @@ KeyEffect keyEffect(int virtualKey) {
     return {};
 }
 
-QString commandLineText(const QString &keyText) {
+QString commandLineText(const QString &keyText, bool textPrompt) {
     QString typed;
     for (const uint c : keyText.toUcs4()) { // whole characters, those beyond 0xFFFF included
-        if (QChar::isPrint(c) && !QChar::isSpace(c))
+        if (QChar::isPrint(c) && (textPrompt || !QChar::isSpace(c)))
             typed += QString::fromUcs4(&c, 1);
     }
     return typed;
+}
+
+bool hasBlank(const QString &keyText) {
+    for (const uint c : keyText.toUcs4()) {
+        if (QChar::isSpace(c))
+            return true;
+    }
+    return false;
 }

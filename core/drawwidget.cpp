@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using ZoDivoZLib::IVxDrawResbuf;
 using ZoDivoZLib::ZoDivoZ;
@@ -239,6 +240,12 @@ void DrawWidget::CommandHeightChangedSlot(int h) {
 }
 
 void DrawWidget::keyPressEvent(QKeyEvent *event) {
+    // At a text prompt the space bar types a blank into the text; only Enter ends it.
+    if (event->key() == Qt::Key_Space && controlAsksText()) {
+        _commandForm->AppendCommandText(QStringLiteral(" "));
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
         _commandForm->on_LE_command_returnPressed();
     // Esc from the command line (its text field passes the key on): the drawing gets the same
@@ -288,7 +295,12 @@ void DrawWidget::on_axWidget_CustomEvent(QString qscommand) {
 
 void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
     Q_UNUSED(pRet); // left as it is: the control goes on handling the key itself
-    switch (keyEffect(lVk).action) {
+    // Only the space bar's meaning depends on the prompt, so only it asks the control, and before
+    // its Send moves the command on: the blank the key types next follows the same answer.
+    _spaceTypesBlank.reset();
+    if (lVk == kSpaceKey)
+        _spaceTypesBlank = controlAsksText();
+    switch (keyEffect(lVk, _spaceTypesBlank.value_or(false)).action) {
     case KeyEffect::Send:
         _commandForm->SendCommandText();
         break;
@@ -306,18 +318,26 @@ void DrawWidget::on_axWidget_VxKeyDown(int lVk, int &pRet) {
 }
 
 void DrawWidget::on_axWidget_VxKeyText(QString text) {
-    const QString typed = commandLineText(text);
+    // Characters typed without a key of their own (an input method's) ask the control themselves.
+    const std::optional<bool> spaceKey = std::exchange(_spaceTypesBlank, std::nullopt);
+    const QString typed = commandLineText(text, hasBlank(text) && (spaceKey ? *spaceKey : controlAsksText()));
     if (typed.isEmpty() || completesDrawingSettingsKeys(typed))
         return;
     _commandForm->AppendCommandText(typed);
 }
 
+bool DrawWidget::controlAsksText() const {
+    return ZoDivoZ(ui->axWidget).IsAskingText();
+}
+
 // "O, S" typed in the drawing opens the drawing settings, as the settings button's shortcut
 // says. Letters typed in the drawing reach the command line and no window shortcut, so the
-// sequence is read here: an S that follows a lone O on the command line.
+// sequence is read here: an S that follows a lone O on the command line, unless it is part of a
+// text the running command asks for.
 bool DrawWidget::completesDrawingSettingsKeys(const QString &typed) {
     if (typed.compare(QLatin1String("S"), Qt::CaseInsensitive) != 0 ||
-        _commandForm->commandText().compare(QLatin1String("O"), Qt::CaseInsensitive) != 0)
+        _commandForm->commandText().compare(QLatin1String("O"), Qt::CaseInsensitive) != 0 ||
+        controlAsksText())
         return false;
     _commandForm->BackspaceCommandText();
     // After the key has been handled: the dialog is modal.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class CommandForm;
 class ExeCommand;
@@ -98,6 +99,8 @@ class DrawWidget : public QWidget {
 
   private:
     void arrangeForm();
+    // The running command asks for a line of text (a blank typed is part of it).
+    bool controlAsksText() const;
     // True when `typed` completes "O, S" (the drawing settings) and was taken for it.
     bool completesDrawingSettingsKeys(const QString &typed);
     void applyDisplaySettings();
@@ -139,4 +142,7 @@ class DrawWidget : public QWidget {
     int _operations = 0;
     bool _releaseRequested = false;
     bool _cloudSaveRunning = false;
+    // Whether the space bar just reported types a blank (a text prompt) rather than sending the
+    // line; taken by the characters the key reports next.
+    std::optional<bool> _spaceTypesBlank;
 };

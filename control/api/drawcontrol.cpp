@@ -119,6 +119,11 @@ bool DrawControl::IsRuningCommand(QString &name) {
     return m_commands->isRunning(&name);
 }
 
+bool DrawControl::IsAskingText() {
+    const Command *running = m_commands->running();
+    return running && running->asksText();
+}
+
 void DrawControl::StopAllCommand() {
     m_session->stopAll();
 }

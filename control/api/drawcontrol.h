@@ -61,6 +61,9 @@ class DrawControl : public QWidget, public CommandContext {
     Q_INVOKABLE bool SendStringToExecute(const QString &command);
     // True while a command runs; `name` receives its name ("" when none runs).
     Q_INVOKABLE bool IsRuningCommand(QString &name);
+    // True while the running command asks for a line of text (TEXT's content, an attribute
+    // value, ...): a blank typed then is part of the text, and only Enter ends it.
+    Q_INVOKABLE bool IsAskingText();
     Q_INVOKABLE void StopAllCommand();
 
     // ---- system variables (unknown names and values out of range fail)

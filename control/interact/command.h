@@ -90,6 +90,9 @@ class Command {
     }
     // Esc or a new command: the command ends without finishing its work.
     virtual void cancel() { finish(); }
+    // The current step asks for a line of text (a text's content, an attribute value): blanks
+    // typed are part of it and only Enter ends it.
+    virtual bool asksText() const { return false; }
     // Called once when the command has ended (finished or cancelled), before the host hears of it.
     virtual void ended() {}
 

@@ -51,6 +51,7 @@ class InteractiveCommand : public Command {
                                  Qt::KeyboardModifiers modifiers);
     // What to paint with the cursor at `world` (snap marker, rubber band, selection window).
     CommandPreview preview(const QPointF &world) const;
+    bool asksText() const override { return m_ask == Ask::Text; }
     // The step asks for a point (also a distance or angle given by a point).
     bool wantsPoint() const { return m_ask == Ask::Point || m_ask == Ask::Distance || m_ask == Ask::Angle; }
     // The objects a "选择对象:" step has gathered so far (shown highlighted).

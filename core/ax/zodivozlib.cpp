@@ -112,6 +112,10 @@ bool ZoDivoZ::IsRuningCommand(QString &name) {
     return running;
 }
 
+bool ZoDivoZ::IsAskingText() {
+    return TW_CONTROL_CALL("IsAskingText()").toBool();
+}
+
 void ZoDivoZ::StopAllCommand() {
     TW_CONTROL_CALL("StopAllCommand()");
 }

@@ -75,6 +75,8 @@ class ZoDivoZ {
     // Why the last open or save failed, or what an open could not keep ("" when clean).
     QString LastFileMessage();
     bool IsRuningCommand(QString &name);
+    // The running command asks for a line of text: a blank typed is part of it.
+    bool IsAskingText();
     void StopAllCommand();
     void UpdateDisplay();
     void MakeCurrentOcx();

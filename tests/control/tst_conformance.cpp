@@ -195,6 +195,7 @@ void TestConformance::programUseResolves_data() {
     row("SaveDwgCopyRevision", "control", "call", "SaveDwgCopyRevision(QString, QString&)", {"{copy}", ""}, true);
     row("MarkSaved", "control", "call", "MarkSaved(QString)", {""}, false);
     row("IsRuningCommand", "control", "call", "IsRuningCommand(QString&)", {""}, false);
+    row("IsAskingText", "control", "call", "IsAskingText()", {}, false);
     row("StopAllCommand", "control", "call", "StopAllCommand()");
     row("UpdateDisplay", "control", "call", "UpdateDisplay()");
     row("MakeCurrentOcx", "control", "call", "MakeCurrentOcx()");

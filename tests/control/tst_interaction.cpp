@@ -29,6 +29,8 @@ class TestInteraction : public QObject {
     void commandLineAnswers();
     void echoOfTheLiveTextTerminates();
     void textIsTakenAsItComesAndEmptyIsEnter();
+    void promptsTellWhetherTheyAskForText_data();
+    void promptsTellWhetherTheyAskForText();
     void pickThenDeleteErasesAndUndoRedoFollow();
     void windowAndCrossingSelection_data();
     void windowAndCrossingSelection();
@@ -407,6 +409,40 @@ void TestInteraction::textIsTakenAsItComesAndEmptyIsEnter() {
     QVERIFY(send(QString()));
     QCOMPARE(m_ended, QStringList{"Vx_Line"});
     QCOMPARE(savedEntities(), (QStringList{"LINE 0.0 0.0 10.0 0.0", "LINE 10.0 0.0 20.0 0.0"}));
+}
+
+// The host asks at each blank typed whether it is part of a text: only a step that asks for a
+// line of text says so; points, numbers, options and no command at all do not.
+void TestInteraction::promptsTellWhetherTheyAskForText_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<bool>("asksText");
+    QTest::addColumn<QStringList>("saved"); // after Enter and Esc
+    QTest::newRow("no command") << QStringList{} << false << QStringList{};
+    QTest::newRow("text: insertion point") << QStringList{"_DrawText"} << false << QStringList{};
+    QTest::newRow("text: height") << QStringList{"_DrawText", "5,5"} << false << QStringList{};
+    QTest::newRow("text: rotation") << QStringList{"_DrawText", "5,5", "3"} << false << QStringList{};
+    QTest::newRow("text: its content") << QStringList{"_DrawText", "5,5", "3", "0"} << true << QStringList{};
+    QTest::newRow("text: the next line") << QStringList{"_DrawText", "5,5", "3", "0", "hello world"} << true
+                                         << QStringList{"TEXT hello world 5 5 3 0"};
+    QTest::newRow("multiline text: its corners")
+        << QStringList{"VxPE_DrawMText", "0,10"} << false << QStringList{};
+    QTest::newRow("multiline text: its content")
+        << QStringList{"VxPE_DrawMText", "0,10", "40,0", "hello world"} << true
+        << QStringList{"MTEXT hello world 0 10 2.5 40"};
+    QTest::newRow("line: next point") << QStringList{"Vx_Line", "0,0"} << false << QStringList{};
+}
+
+void TestInteraction::promptsTellWhetherTheyAskForText() {
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, asksText);
+    QFETCH(QStringList, saved);
+    sendAll(inputs);
+    QCOMPARE(control().IsAskingText(), asksText);
+    // A text typed with its blanks is one text; Enter on the empty line ends the command.
+    send(QString());
+    control().StopAllCommand();
+    QVERIFY(!control().IsAskingText());
+    QCOMPARE(savedEntities(), saved);
 }
 
 // ---------------------------------------------------------------- selection and undo

@@ -58,6 +58,8 @@ class TestDrawWidget : public QObject {
     void keysPressedInTheDrawingTypeIntoTheCommandLine();
     void typedCoordinatesDrawWhatTheySay_data();
     void typedCoordinatesDrawWhatTheySay();
+    void blanksAtATextPromptArePartOfTheText_data();
+    void blanksAtATextPromptArePartOfTheText();
     void escEmptiesTheCommandLine_data();
     void escEmptiesTheCommandLine();
     void enterInOneDrawingNeverReplaysAnothersInput();
@@ -439,23 +441,33 @@ void TestDrawWidget::snapSettingsButtonAndShortcutOpenTheControlsDialog() {
 
 void TestDrawWidget::keyTable_data() {
     QTest::addColumn<int>("virtualKey");
+    QTest::addColumn<bool>("textPrompt"); // the running command asks for a line of text
     QTest::addColumn<int>("action");
-    QTest::newRow("enter") << 13 << int(KeyEffect::Send);
-    QTest::newRow("space") << 32 << int(KeyEffect::Send);
-    QTest::newRow("backspace") << 8 << int(KeyEffect::Backspace);
-    QTest::newRow("escape") << 27 << int(KeyEffect::Clear);
+    QTest::newRow("enter") << 13 << false << int(KeyEffect::Send);
+    QTest::newRow("space") << 32 << false << int(KeyEffect::Send);
+    QTest::newRow("backspace") << 8 << false << int(KeyEffect::Backspace);
+    QTest::newRow("escape") << 27 << false << int(KeyEffect::Clear);
     // Keys that type arrive with their characters; their codes do nothing more.
-    QTest::newRow("digit 2") << 50 << int(KeyEffect::Nothing);
-    QTest::newRow("letter A") << 65 << int(KeyEffect::Nothing);
-    QTest::newRow("minus") << 189 << int(KeyEffect::Nothing);
-    QTest::newRow("delete") << 46 << int(KeyEffect::Nothing);
-    QTest::newRow("F1") << 112 << int(KeyEffect::Nothing);
+    QTest::newRow("digit 2") << 50 << false << int(KeyEffect::Nothing);
+    QTest::newRow("letter A") << 65 << false << int(KeyEffect::Nothing);
+    QTest::newRow("minus") << 189 << false << int(KeyEffect::Nothing);
+    QTest::newRow("delete") << 46 << false << int(KeyEffect::Nothing);
+    QTest::newRow("F1") << 112 << false << int(KeyEffect::Nothing);
+    // At a text prompt the space types its blank like any character; Enter still ends the text.
+    QTest::newRow("space at a text prompt") << 32 << true << int(KeyEffect::Nothing);
+    QTest::newRow("enter at a text prompt") << 13 << true << int(KeyEffect::Send);
+    QTest::newRow("backspace at a text prompt") << 8 << true << int(KeyEffect::Backspace);
+    QTest::newRow("escape at a text prompt") << 27 << true << int(KeyEffect::Clear);
 }
 
 void TestDrawWidget::keyTable() {
     QFETCH(int, virtualKey);
+    QFETCH(bool, textPrompt);
     QFETCH(int, action);
-    QCOMPARE(int(keyEffect(virtualKey).action), action);
+    QCOMPARE(int(keyEffect(virtualKey, textPrompt).action), action);
+    // The characters a space types: nothing where the key sends, its blank at a text prompt.
+    QCOMPARE(commandLineText(QStringLiteral(" a\u3000"), textPrompt),
+             textPrompt ? QStringLiteral(" a\u3000") : QStringLiteral("a"));
 }
 
 void TestDrawWidget::keysTypeTheirCharacters_data() {
@@ -643,6 +655,56 @@ void TestDrawWidget::typedCoordinatesDrawWhatTheySay() {
     QString running;
     QVERIFY(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
     QCOMPARE(savedLines(view.get()), lines);
+}
+
+// Typed in the drawing as in the command line's field: while the engine asks for a line of text
+// the space bar types a blank into it and only Enter ends it; at every other prompt a space is
+// Enter, as desktop CAD has it.
+void TestDrawWidget::blanksAtATextPromptArePartOfTheText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("text") << "text\n0,0\n\n\nhello world\n\n" << QStringList{"TEXT hello world"};
+    QTest::newRow("text, two lines") << "TEXT\n0,0\n\n\nhello world\nsecond  line\n\n"
+                                     << QStringList{"TEXT hello world", "TEXT second  line"};
+    QTest::newRow("text, every other answer given with the space bar") << "dt 0,0   hello world\n\n"
+                                                                       << QStringList{"TEXT hello world"};
+    QTest::newRow("text beginning with O S, no settings shortcut there") << "text\n0,0\n\n\nOSAKA\n\n"
+                                                                         << QStringList{"TEXT OSAKA"};
+    QTest::newRow("multiline text") << "mtext\n0,0\n50,-20\nhello world\nnext paragraph\n\n"
+                                    << QStringList{"MTEXT hello world\\Pnext paragraph"};
+    QTest::newRow("line, the space bar sends its points and ends it")
+        << "line 0,0 10,10  " << QStringList{"LINE 0,0 10,10"};
+}
+
+void TestDrawWidget::blanksAtATextPromptArePartOfTheText() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, saved);
+    auto view = newView();
+    QVERIFY(ViewFixture::waitUntilReady(view.get()));
+    typeInDrawing(view.get(), typed);
+    QString running;
+    QVERIFY2(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running), qPrintable(running));
+    const QString path = m_module->tempPath(QStringLiteral("texts.dxf"));
+    QFile::remove(path);
+    QVERIFY(ZoDivoZ(view->GetAxWidget()).SaveDwgCopy(path));
+    bool ok = false;
+    QString error;
+    const QString out = runPython(QStringLiteral(R"(
+import sys, ezdxf
+for e in ezdxf.readfile(sys.argv[1]).modelspace():
+    t = e.dxftype()
+    if t == 'TEXT':
+        print('TEXT ' + e.dxf.text)
+    elif t == 'MTEXT':
+        print('MTEXT ' + e.text)
+    elif t == 'LINE':
+        print('LINE %g,%g %g,%g' % (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))
+    else:
+        print(t)
+)"),
+                                  {path}, &ok, &error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), saved);
 }
 
 void TestDrawWidget::escEmptiesTheCommandLine_data() {
