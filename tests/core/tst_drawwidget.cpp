@@ -86,7 +86,8 @@ class TestDrawWidget : public QObject {
     int sysVar(DrawWidget *view, const QString &name);
     // Types `text` into the drawing as a draftsman's keyboard sends it (Shift where it needs it),
     // "\n" as Enter.
-    void typeInDrawing(DrawWidget *view, const QString &text);
+    // `keyGapMs`: the time between two keys, the events of the meantime handled as they come.
+    void typeInDrawing(DrawWidget *view, const QString &text, int keyGapMs = 0);
     // The drawing's lines as ezdxf reads them from a copy: "x1,y1 x2,y2" each.
     QStringList savedLines(DrawWidget *view);
 
@@ -594,7 +595,7 @@ void TestDrawWidget::keysPressedInTheDrawingTypeIntoTheCommandLine() {
     ZoDivoZ(view->GetAxWidget()).StopAllCommand();
 }
 
-void TestDrawWidget::typeInDrawing(DrawWidget *view, const QString &text) {
+void TestDrawWidget::typeInDrawing(DrawWidget *view, const QString &text, int keyGapMs) {
     // Where a US keyboard needs Shift for a character, and the key it reports.
     struct Shifted {
         QChar c;
@@ -603,6 +604,8 @@ void TestDrawWidget::typeInDrawing(DrawWidget *view, const QString &text) {
     static const Shifted shifted[] = {{'@', Qt::Key_At}, {'<', Qt::Key_Less}, {'_', Qt::Key_Underscore}};
     QWidget *drawing = ViewFixture::keyTarget(view);
     for (const QChar c : text) {
+        if (keyGapMs > 0)
+            QTest::qWait(keyGapMs);
         if (c == QLatin1Char('\n')) {
             QTest::keyClick(drawing, Qt::Key_Return);
             continue;
@@ -638,20 +641,30 @@ QStringList TestDrawWidget::savedLines(DrawWidget *view) {
 
 void TestDrawWidget::typedCoordinatesDrawWhatTheySay_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("keyGapMs");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("relative") << "line\n10,10\n@100,50\n\n" << QStringList{"10,10 110,60"};
-    QTest::newRow("polar") << "line\n10,10\n@50<30\n\n" << QStringList{"10,10 53.3013,35"};
-    QTest::newRow("negative") << "line\n10,10\n-20,-30\n\n" << QStringList{"10,10 -20,-30"};
+    QTest::newRow("relative") << "line\n10,10\n@100,50\n\n" << 0 << QStringList{"10,10 110,60"};
+    QTest::newRow("polar") << "line\n10,10\n@50<30\n\n" << 0 << QStringList{"10,10 53.3013,35"};
+    QTest::newRow("negative") << "line\n10,10\n-20,-30\n\n" << 0 << QStringList{"10,10 -20,-30"};
     QTest::newRow("one after the other") << "LINE\n10,10\n@100,50\n-20,-30\n\n"
-                                         << QStringList{"10,10 110,60", "110,60 -20,-30"};
+                                         << 0 << QStringList{"10,10 110,60", "110,60 -20,-30"};
+    // At a person's typing speed, the rubber band following the pointer between the keys and the
+    // engine's reports of the earlier point arriving meanwhile.
+    QTest::newRow("negative at typing speed") << "LINE\n10,10\n-20,-30\n\n"
+                                              << 100 << QStringList{"10,10 -20,-30"};
+    QTest::newRow("negatives, quickly") << "LINE\n10,10\n-20,-30\n@-5,-5\n\n"
+                                        << 60 << QStringList{"10,10 -20,-30", "-20,-30 -25,-35"};
 }
 
 void TestDrawWidget::typedCoordinatesDrawWhatTheySay() {
     QFETCH(QString, typed);
+    QFETCH(int, keyGapMs);
     QFETCH(QStringList, lines);
     auto view = newView();
     QVERIFY(ViewFixture::waitUntilReady(view.get()));
-    typeInDrawing(view.get(), typed);
+    QWidget *drawing = ViewFixture::keyTarget(view.get());
+    QTest::mouseMove(drawing, drawing->rect().center());
+    typeInDrawing(view.get(), typed, keyGapMs);
     QString running;
     QVERIFY(!ZoDivoZ(view->GetAxWidget()).IsRuningCommand(running));
     QCOMPARE(savedLines(view.get()), lines);
