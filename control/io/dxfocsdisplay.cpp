@@ -269,13 +269,7 @@ void mtext(Parts &parts, const RawRecord &record) {
     m.position = QPointF(real(groups, 10), real(groups, 20));
     m.setRotation(qRadiansToDegrees(std::atan2(u.y(), u.x())));
     m.setMirrored(across < 0);
-    m.height *= f;
-    m.width *= f;
-    MTextColumns columns = m.columns();
-    columns.width *= f;
-    columns.gutter *= f;
-    columns.height *= f;
-    m.setColumns(columns);
+    m.scaleSizes(f);
     parts.add(std::move(m));
 }
 

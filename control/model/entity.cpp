@@ -157,6 +157,16 @@ void MTextGeom::setLineSpacing(double factor) {
         changedLook().lineSpacing = factor;
 }
 
+void MTextGeom::scaleSizes(double factor) {
+    height *= factor;
+    width *= factor;
+    MTextColumns scaled = columns();
+    scaled.width *= factor;
+    scaled.gutter *= factor;
+    scaled.height *= factor;
+    setColumns(scaled);
+}
+
 void MTextGeom::setStyle(const QString &name) {
     if (name != style())
         changedLook().style = name;

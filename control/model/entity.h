@@ -167,6 +167,8 @@ class MTextGeom {
     void setMirrored(bool mirrored);
     const MTextColumns &columns() const { return look().columns; }
     void setColumns(const MTextColumns &columns);
+    // Its height, wrapping width and columns scaled by `factor` (a scaling, or a plane seen at a slant).
+    void scaleSizes(double factor);
 
   private:
     friend class TextLookPool;

@@ -426,13 +426,7 @@ Status transformEntity(Entity &entity, const Transform2D &t) {
                 transformText(g, t);
             } else if constexpr (std::is_same_v<G, MTextGeom>) {
                 g.position = t.map(g.position);
-                g.height *= s;
-                g.width *= s;
-                MTextColumns columns = g.columns();
-                columns.width *= s;
-                columns.gutter *= s;
-                columns.height *= s;
-                g.setColumns(columns);
+                g.scaleSizes(s);
                 // A move leaves the rotation as it was written; a turn keeps the side of zero a
                 // file's negative angle was on.
                 if (t.rotationDegrees() != 0 || t.isMirror()) {

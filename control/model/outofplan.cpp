@@ -253,13 +253,7 @@ void transformPart(Entity &part, const Transform2D &t) {
     } else if (auto *m = part.as<MTextGeom>()) {
         m->position = t.map(m->position);
         m->setRotation(t.mapAngle(m->rotation()));
-        m->height *= s;
-        m->width *= s;
-        MTextColumns columns = m->columns();
-        columns.width *= s;
-        columns.gutter *= s;
-        columns.height *= s;
-        m->setColumns(columns);
+        m->scaleSizes(s);
         if (sign < 0)
             m->setMirrored(!m->mirrored());
     } else if (auto *insert = part.as<InsertGeom>()) {
