@@ -52,15 +52,17 @@ const KindCodes kReadKinds[] = {
     {"INSERT", {66, 2, 10, 20, 41, 42, 50, 70, 71, 44, 45}, {}},
     {"LWPOLYLINE", {90, 70, 43, 38}, {10, 20, 40, 41, 42}},
     {"DIMENSION",
-     {70, 2, 3, 10, 20, 11, 21, 12, 22, 32, 13, 23, 14, 24, 15, 25, 16, 26, 50, 51, 52, 40, 41, 42, 53, 71, 72, 1, 280},
+     {70, 2,  3,  10, 20, 11, 21, 12, 22, 32, 13, 23, 14, 24, 15,
+      25, 16, 26, 50, 51, 52, 40, 41, 42, 53, 71, 72, 1,  280},
      {}},
     {"TEXT", kTextCodes, {}},
     {"ATTDEF", kAttributeCodes, {}},
     {"ATTRIB", kAttributeCodes, {}},
     // Its own groups, then after 101 the embedded object's column settings; the text comes in chunks.
     {"MTEXT", {10, 20, 11, 21, 40, 41, 42, 43, 44, 45, 46, 50, 71, 72, 7, 1, 101}, {3}},
-    // Kinds dxflib reads from its own copy of the groups: what the importer adds to them.
-    {"SPLINE", {12, 22, 13, 23}, {}},
+    // Kinds dxflib reads from its own copy of the groups: what the importer adds to them. A spline holds
+    // every group: one whose points leave the plan's level is kept as read.
+    {"SPLINE", {70, 71, 72, 73, 74, 42, 43, 44, 12, 22, 32, 13, 23, 33}, {10, 20, 30, 11, 21, 31, 40, 41}},
     {"SOLID", {10, 20, 11, 21, 12, 22, 13, 23}, {}},
     {"LEADER", {3}, {}},
     {"BLOCK", {2, 4}, {}},

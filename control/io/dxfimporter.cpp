@@ -220,7 +220,7 @@ void DxfImporter::objectFinished() {
             handleUnknownEntity();
             return;
         }
-        if (outOfPlan()) {
+        if (outOfPlan() || splineInSpace()) {
             handleUnknownEntity(false); // kept as read, drawn as the plan sees it
             return;
         }
@@ -383,6 +383,20 @@ void DxfImporter::handleObjectExtras() {
 
 bool DxfImporter::outOfPlan() const {
     return isOutOfPlanKind(m_finished.type()) && extrusionOf(m_finished) == Extrusion::Other;
+}
+
+bool DxfImporter::splineInSpace() const {
+    if (m_finished.type() != "SPLINE")
+        return false;
+    if (extrusionOf(m_finished) == Extrusion::Other)
+        return true;
+    // The Z of its control and fit points and of its end directions: the plan's model has none.
+    for (size_t i = 0; i < m_finished.size(); ++i) {
+        const RawGroup &g = m_finished.at(i);
+        if (g.code >= 30 && g.code <= 33 && RawObject::toReal(g.value) != 0)
+            return true;
+    }
+    return false;
 }
 
 void DxfImporter::handleUnknownEntity(bool report) {
@@ -734,6 +748,8 @@ void DxfImporter::addVertex(const DL_VertexData &data) {
 }
 
 void DxfImporter::addSpline(const DL_SplineData &data) {
+    if (splineInSpace())
+        return; // kept as read (objectFinished); its points go nowhere
     Entity e = baseEntity();
     SplineGeom g;
     g.degree = int(data.degree);
@@ -809,10 +825,9 @@ void DxfImporter::emitEntity(Entity entity) {
     p.entity = std::move(entity);
     const Extrusion extrusion = extrusionOf(m_finished);
     // Kinds drawn in a plane come here in the plan or seen from below (the others are kept as read); a
-    // line, a point or a leader keeps its extrusion among its fields. A spline's normal is not kept.
+    // line, a point or a leader keeps its extrusion among its fields. A spline here lies in the plan: its
+    // points are the world's, and a normal pointing down changes none of them.
     p.mirrored = extrusion == Extrusion::Mirrored && isOutOfPlanKind(m_finished.type());
-    if (extrusion == Extrusion::Other && m_finished.type() == "SPLINE")
-        repaired(QStringLiteral("三维方向已忽略"));
     if (m_section == Section::Blocks && !m_block.isEmpty()) {
         p.container = m_block;
         p.inPaperSpace = isPaperSpaceBlock(m_block);

@@ -84,6 +84,8 @@ class DxfImporter : public DL_CreationAdapter, public DxfGroupSink {
     void handleUnknownEntity(bool report = true);
     // The object just finished is drawn in a plane that is not the plan's (kept as read, outofplan.h).
     bool outOfPlan() const;
+    // A spline with points off the plan's level or in a plane that is not the plan's: kept as read.
+    bool splineInSpace() const;
     bool appendToRawSequence();       // a VERTEX or SEQEND of a raw polyline mesh
     void completeRaw(Entity &entity); // builds what the view draws for a raw entity
     void keepDrawing();               // hands the kept tables, objects and classes to the document

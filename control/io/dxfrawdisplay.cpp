@@ -75,6 +75,15 @@ class Builder {
         if (room() && finitePoint(a) && finitePoint(b) && finitePoint(c) && finitePoint(d))
             add(SolidGeom{{a, b, c, d}});
     }
+    void spline(const SplineGeom &s) {
+        if (!room() || (s.controlPoints.size() < 2 && s.fitPoints.size() < 2))
+            return;
+        for (const QVector<QPointF> *points : {&s.controlPoints, &s.fitPoints})
+            for (const QPointF &p : *points)
+                if (!finitePoint(p))
+                    return;
+        add(s);
+    }
     void mtext(const MTextGeom &m) {
         if (room() && finitePoint(m.position) && m.height > 0 && !m.text.isEmpty())
             add(m);
@@ -115,6 +124,33 @@ void face3d(const Groups &g, Builder &b) {
         if (!(hidden & (1 << i)) && p[i] != p[(i + 1) % 4])
             b.line(p[i], p[(i + 1) % 4]);
     }
+}
+
+// A spline in space as the plan sees it: its control and fit points without their Z.
+void spline(const RawGroups &groups, Builder &b) {
+    const Groups g(groups);
+    SplineGeom s;
+    s.degree = int(g.integer(71, 3));
+    s.flags = int(g.integer(70, 0));
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const int code = groups[i].code;
+        if (code == 40) {
+            s.knots.append(real(groups[i].value));
+        } else if (code == 41) {
+            s.weights.append(real(groups[i].value));
+        } else if ((code == 10 || code == 11) && i + 1 < groups.size() && groups[i + 1].code == code + 10) {
+            (code == 10 ? s.controlPoints : s.fitPoints)
+                .append({real(groups[i].value), real(groups[i + 1].value)});
+            ++i;
+        }
+    }
+    if (s.weights.size() != s.controlPoints.size())
+        s.weights.clear();
+    if (g.has(12))
+        s.startTangent = g.point(12);
+    if (g.has(13))
+        s.endTangent = g.point(13);
+    b.spline(s);
 }
 
 void polylineMesh(const std::vector<RawRecord> &records, Builder &b) {
@@ -405,6 +441,8 @@ void buildRawDisplay(RawGeom &raw, const RawDisplayContext &context) {
         b.solid(g.point(10), g.point(11), g.point(12), g.has(13) ? g.point(13) : g.point(12));
     } else if (kind == "POLYLINE") {
         polylineMesh(records, b);
+    } else if (kind == "SPLINE") {
+        spline(groups, b);
     } else if (kind == "MESH") {
         mesh(groups, b);
     } else if (kind == "XLINE" || kind == "RAY") {

@@ -34,6 +34,7 @@ const RawKindRule kRules[] = {
     {"VERTEX", {10}, {}, true, 0},
     {"SEQEND", {}, {}, true, 0},
     {"MESH", {10}, {}, true, 0},
+    {"SPLINE", {10, 11}, {12, 13}, true, 0},
     {"XLINE", {10}, {11}, true, 0},
     {"RAY", {10}, {11}, true, 0},
     {"IMAGE", {10}, {11, 12}, true, 0},

@@ -431,6 +431,9 @@ msp.add_line((20, 20, 0), (20, 20, 30))  # vertical: one point in the plan
 l = msp.add_line((0, 10), (10, 10), dxfattribs={"thickness": 2.5, "extrusion": (0.6, 0, 0.8)})
 msp.add_point((1, 2, 3), dxfattribs={"thickness": 4})
 msp.add_polyline3d([(0, 0, 0), (10, 0, 5), (10, 10, 10)], close=True)
+msp.add_spline([(0, 30, 0), (5, 35, 3), (10, 30, 6), (15, 35, 2)])  # through fit points in space
+msp.add_open_spline([(0, 40, 1), (5, 45, 2), (10, 40, 0), (15, 45, 4)])
+msp.add_spline([(0, 50), (5, 55), (10, 50)], dxfattribs={"extrusion": (0, 0.6, 0.8)})
 )";
 
 const char *kThicknessSnippet = R"(
@@ -661,6 +664,8 @@ def extras(doc, e):
         out["points"] = norm([list(p) for p in e.get_points("xyseb")])
     if t == "LEADER":
         out["vertices"] = norm(list(e.vertices))
+    if t == "SPLINE":
+        out["points"] = norm([list(e.control_points), list(e.fit_points), list(e.knots), list(e.weights)])
     if t == "MTEXT":
         out["text"] = e.text
         out["columns"] = columns(e)
@@ -1368,14 +1373,16 @@ print(len(doc.audit().errors))
             const char *snippet;
             QStringList versions;
         } rows[] = {
-            {"3D lines, points and polyline", kLinesIn3dSnippet, {"R2000", "R2018"}},
+            {"3D lines, points, polyline and splines", kLinesIn3dSnippet, {"R2000", "R2018"}},
             {"thickness, elevation, linetype generation", kThicknessSnippet, {"R2000", "R2018"}},
             {"inserts' Z scale and Z", kInsertScalesSnippet, {"R2000", "R2010"}},
             {"dimension points' Z", kDimensionZSnippet, {"R2000", "R2018"}},
             {"planes that are not the plan's", kOutOfPlanSnippet, {"R2000", "R2010", "R2018"}},
             {"associative hatch, seed point, gradient", kAssociativeHatchSnippet, {"R2000", "R2010"}},
             {"leader hook line", kLeaderHookSnippet, {"R2000", "R2018"}},
-            {"multi-line text background, frame, exact spacing, NUL", kMTextLookSnippet, {"R2000", "R2010", "R2018"}},
+            {"multi-line text background, frame, exact spacing, NUL",
+             kMTextLookSnippet,
+             {"R2000", "R2010", "R2018"}},
             {"multi-line text columns", kMTextColumnsSnippet, {"R2018"}},
             {"attribute with a field", kAttributeFieldSnippet, {"R2000", "R2010"}},
             {"paper layouts' block records and draw orders", kPaperLayoutsSnippet, {"R2000", "R2010"}},
@@ -1423,6 +1430,43 @@ print(len(doc.audit().errors))
         QTest::newRow("mirrored") << Transform2D::mirror({0, 1}, {1, 3})
                                   << "Matrix44.translate(0, -1, 0) @ Matrix44([-0.6, 0.8, 0, 0, 0.8, 0.6, 0, 0, 0, 0, 1, "
                                      "0, 0, 0, 0, 1]) @ Matrix44.translate(0, 1, 0)";
+    }
+
+    // A spline whose points leave the plan's level is kept as read: a move in the plan moves its points and
+    // leaves their Z, and the view draws it where the plan sees it, before and after.
+    void splineInSpaceMovesInThePlan() {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("spline.dxf"), saved = dir.filePath("moved.dxf");
+        QCOMPARE(makeFixture(
+                     original, "R2010",
+                     QStringLiteral("msp.add_open_spline([(0, 0, 1), (5, 5, 2), (10, 0, 0), (15, 5, 4)])\n")),
+                 QString());
+        ReadResult read = readDxf(original);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Document &doc = *read.document;
+        QVector<ObjectId> ids;
+        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { ids.append(id); });
+        QCOMPARE(ids.size(), 1);
+        Entity e = *doc.entity(ids.first());
+        QCOMPARE(e.type(), EntityType::Raw);
+        const Extents before = doc.entityExtents(ids.first());
+        QVERIFY(before.valid && before.minX > -1e-9 && before.maxX < 15 + 1e-9 && before.maxY > 1);
+        QVERIFY(transformEntity(e, Transform2D::translation({5, 7})));
+        QVERIFY(doc.setEntity(ids.first(), e));
+        QVERIFY(writeDxf(doc, saved));
+        bool ok = false;
+        QString error;
+        const QString points =
+            runPython(QStringLiteral("import ezdxf, sys\n"
+                                     "s = ezdxf.readfile(sys.argv[1]).modelspace().query('SPLINE')[0]\n"
+                                     "print(' '.join('%g,%g,%g' % tuple(p) for p in s.control_points))\n"),
+                      {saved}, &ok, &error)
+                .trimmed();
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(points, QStringLiteral("5,7,1 10,12,2 15,7,0 20,12,4"));
+        const Extents after = doc.entityExtents(ids.first());
+        QVERIFY(after.valid && qAbs(after.minX - before.minX - 5) < 1e-9 &&
+                qAbs(after.maxY - before.maxY - 7) < 1e-9);
     }
 
     // Entities in planes that are not the plan's, moved, turned, scaled or mirrored in the plan, end up
