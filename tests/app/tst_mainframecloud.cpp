@@ -61,6 +61,8 @@ class TestMainFrameCloud : public QObject {
     QStringList tabTexts() const;
     QStringList tempFiles() const;
     void answerSaveDialog(const QString &name, int labelButton);
+    // Files the current drawing in the cloud under "plan": the boxes the save showed.
+    QString firstCloudSave();
 
     std::unique_ptr<EngineModule> m_module;
     TestProgramDir m_dir;
@@ -81,6 +83,15 @@ struct Umask {
     ~Umask() { ::umask(previous); }
     mode_t previous;
 };
+
+// Each input typed into the drawing's command line and sent.
+void typeLines(DrawWidget *view, std::initializer_list<const char *> inputs) {
+    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
+    for (const char *input : inputs) {
+        QTest::keyClicks(line, QString::fromLatin1(input));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+}
 
 QString boxes(const DialogSeam::MessageRecorder &recorder) {
     QStringList texts;
@@ -188,6 +199,13 @@ void TestMainFrameCloud::answerSaveDialog(const QString &name, int labelButton) 
     });
 }
 
+QString TestMainFrameCloud::firstCloudSave() {
+    answerSaveDialog(QStringLiteral("plan"), 0);
+    DialogSeam::MessageRecorder recorder;
+    m_window->ShowSave2CloudSlot();
+    return boxes(recorder);
+}
+
 void TestMainFrameCloud::notSignedInOffersTheSignIn() {
     LoginInterfaceWidgetFunction::instance()->setLoginState(false);
     QVERIFY(!LoginInterfaceWidgetFunction::instance()->getIsLogin());
@@ -221,11 +239,7 @@ void TestMainFrameCloud::saveThroughTheDialogThenBack() {
     QCOMPARE(view->GetFileParam().id, record["id"].toInt());
 
     // A line drawn, then the same request saves straight back over the record: no dialog.
-    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
-        QTest::keyClicks(line, QString::fromLatin1(input));
-        QTest::keyClick(line, Qt::Key_Return);
-    }
+    typeLines(view, {"Vx_Line", "10,20", "30,40", ""});
     QTRY_VERIFY(view->isModified());
     recorder.messages.clear();
     m_window->titleBar()->on_saveOSS_clicked();
@@ -241,11 +255,7 @@ void TestMainFrameCloud::saveThroughTheDialogThenBack() {
 
 void TestMainFrameCloud::failedUploadKeepsTheDrawingUnsaved() {
     DrawWidget *view = m_window->CurrentDrawWidget();
-    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
-        QTest::keyClicks(line, QString::fromLatin1(input));
-        QTest::keyClick(line, Qt::Key_Return);
-    }
+    typeLines(view, {"Vx_Line", "10,20", "30,40", ""});
     QTRY_VERIFY(view->isModified());
     QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
     answerSaveDialog(QStringLiteral("plan"), 0);
@@ -294,11 +304,7 @@ void TestMainFrameCloud::closingAfterACloudSave() {
     QFETCH(QString, failingPath);
     QFETCH(bool, asks);
     DrawWidget *view = m_window->CurrentDrawWidget();
-    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    for (const char *input : {"Vx_Line", "10,20", "30,40", ""}) {
-        QTest::keyClicks(line, QString::fromLatin1(input));
-        QTest::keyClick(line, Qt::Key_Return);
-    }
+    typeLines(view, {"Vx_Line", "10,20", "30,40", ""});
     QTRY_VERIFY(view->isModified());
     const int deadline = OssFileManager::transferDeadline();
     if (failingPath == QLatin1String("storage")) {
@@ -333,21 +339,9 @@ void TestMainFrameCloud::closingAfterACloudSave() {
 
 void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
     DrawWidget *view = m_window->CurrentDrawWidget();
-    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    const auto type = [line](std::initializer_list<const char *> inputs) {
-        for (const char *input : inputs) {
-            QTest::keyClicks(line, QString::fromLatin1(input));
-            QTest::keyClick(line, Qt::Key_Return);
-        }
-    };
-    answerSaveDialog(QStringLiteral("plan"), 0);
-    {
-        DialogSeam::MessageRecorder firstSave;
-        m_window->ShowSave2CloudSlot();
-        QCOMPARE(boxes(firstSave), QStringLiteral("提示/文件上传成功！"));
-    }
+    QCOMPARE(firstCloudSave(), QStringLiteral("提示/文件上传成功！"));
     QCOMPARE(view->GetFileParam().fileSource, 2);
-    type({"Vx_Line", "10,20", "30,40", ""});
+    typeLines(view, {"Vx_Line", "10,20", "30,40", ""});
     QTRY_VERIFY(view->isModified());
 
     // The backend takes its time over the record; the user draws a circle meanwhile (the upload
@@ -362,7 +356,7 @@ void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
     connect(&user, &QTimer::timeout, [&] {
         if (upload.ringClosed && !view->findChild<CRingWait *>() && !drew) {
             drew = true;
-            type({"Vx_Circle", "50,50", "5"});
+            typeLines(view, {"Vx_Circle", "50,50", "5"});
         }
     });
     user.start(20);
@@ -398,20 +392,8 @@ void TestMainFrameCloud::secondSaveDuringACloudSaveBack_data() {
 void TestMainFrameCloud::secondSaveDuringACloudSaveBack() {
     QFETCH(QString, fault);
     DrawWidget *view = m_window->CurrentDrawWidget();
-    auto *line = view->findChild<QLineEdit *>(QStringLiteral("LE_command"));
-    const auto type = [line](std::initializer_list<const char *> inputs) {
-        for (const char *input : inputs) {
-            QTest::keyClicks(line, QString::fromLatin1(input));
-            QTest::keyClick(line, Qt::Key_Return);
-        }
-    };
-    answerSaveDialog(QStringLiteral("plan"), 0);
-    {
-        DialogSeam::MessageRecorder firstSave;
-        m_window->ShowSave2CloudSlot();
-        QCOMPARE(boxes(firstSave), QStringLiteral("提示/文件上传成功！"));
-    }
-    type({"Vx_Line", "10,20", "30,40", ""});
+    QCOMPARE(firstCloudSave(), QStringLiteral("提示/文件上传成功！"));
+    typeLines(view, {"Vx_Line", "10,20", "30,40", ""});
     QTRY_VERIFY(view->isModified());
 
     // The first save-back's record waits at the backend; once it is asked for, the user draws a
@@ -445,7 +427,7 @@ void TestMainFrameCloud::secondSaveDuringACloudSaveBack() {
             QVERIFY(m_testbed->fault(QStringLiteral("/FileService/Update"), QStringLiteral("success_false")));
         else if (fault == QLatin1String("upload refused"))
             QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", -1}}));
-        type({"Vx_Circle", "50,50", "5"});
+        typeLines(view, {"Vx_Circle", "50,50", "5"});
         m_window->ShowSave2CloudSlot();
     });
     user.start(20);

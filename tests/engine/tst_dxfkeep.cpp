@@ -411,6 +411,12 @@ def patch(path=sys.argv[1]):
 atexit.register(patch)
 )py";
 
+QVector<ObjectId> modelSpaceIds(const Document &doc) {
+    QVector<ObjectId> ids;
+    doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { ids.append(id); });
+    return ids;
+}
+
 // A drawing in code page 1251 whose extended data holds a byte that code page has no character for
 // (0x98) between two Cyrillic letters, on a line on a Cyrillic layer.
 QByteArray cp1251Drawing() {
@@ -1444,8 +1450,7 @@ print(len(doc.audit().errors))
         ReadResult read = readDxf(original);
         QVERIFY2(read.ok(), qPrintable(read.error));
         Document &doc = *read.document;
-        QVector<ObjectId> ids;
-        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { ids.append(id); });
+        const QVector<ObjectId> ids = modelSpaceIds(doc);
         QCOMPARE(ids.size(), 1);
         Entity e = *doc.entity(ids.first());
         QCOMPARE(e.type(), EntityType::Raw);
@@ -1482,8 +1487,7 @@ print(len(doc.audit().errors))
         ReadResult read = readDxf(original);
         QVERIFY2(read.ok(), qPrintable(read.error));
         Document &doc = *read.document;
-        QVector<ObjectId> ids;
-        doc.forEachEntity(doc.modelSpace(), [&](ObjectId id, const Entity &) { ids.append(id); });
+        const QVector<ObjectId> ids = modelSpaceIds(doc);
         int moved = 0;
         for (ObjectId id : ids) {
             Entity e = *doc.entity(id);

@@ -8,17 +8,15 @@
 #include "engineclipboard.h"
 #include "entityexplode.h"
 #include "ezdxf.h"
+#include "littlememory.h"
 #include "renderer.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 using namespace cad;
 
@@ -121,14 +119,6 @@ for path in sys.argv[1:]:
     return ok ? out.trimmed().split(QLatin1Char('\n')) : QStringList();
 }
 
-// The process's address space in bytes (/proc/self/statm counts pages).
-qint64 addressSpace() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 // `n` vertices in rows of 500, every segment wide on screen.
 Entity widePolyline(int n) {
     Entity e;
@@ -164,45 +154,23 @@ Entity largeHatch(int n) {
 // `spare` bytes: what the view said (its message, or "painted" when the picture was made), or a
 // description of how the child ended. The fonts are loaded before, as in the program.
 QString shownWithLittleMemory(const Document &doc, qint64 spare) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return QStringLiteral("no pipe");
     QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("内存不足"));
-    const pid_t child = fork();
-    if (child < 0)
-        return QStringLiteral("no fork");
-    if (child == 0) {
-        close(fds[0]);
-        DrawingView view;
-        view.resize(400, 300);
-        view.setDocument(&doc);
-        view.zoomExtents();
-        QByteArray said = "painted";
-        QObject::connect(&view, &DrawingView::renderFailed,
-                         [&said](const QString &message) { said = message.toUtf8(); });
-        const rlim_t limit = rlim_t(addressSpace() + spare);
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_AS, &bound) != 0)
-            said = "no limit";
-        else
-            view.grab();
-        const ssize_t written = write(fds[1], said.constData(), size_t(said.size()));
-        _exit(written == said.size() ? 0 : 1);
-    }
-    close(fds[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, int(n));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return QStringLiteral("lost the child");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("ended by signal %1, status %2")
-            .arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-            .arg(status);
-    return QString::fromUtf8(said);
+    std::unique_ptr<DrawingView> view;
+    QByteArray said = "painted";
+    return saidWithLittleMemory(
+        spare,
+        [&] {
+            view = std::make_unique<DrawingView>();
+            view->resize(400, 300);
+            view->setDocument(&doc);
+            view->zoomExtents();
+            QObject::connect(view.get(), &DrawingView::renderFailed,
+                             [&said](const QString &message) { said = message.toUtf8(); });
+        },
+        [&] {
+            view->grab();
+            return said;
+        });
 }
 
 } // namespace

@@ -5,14 +5,13 @@
 #include "dxfrawentities.h"
 #include "dxfreader.h"
 #include "dxfwriter.h"
+#include "littlememory.h"
 #include "renderer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace cad;
@@ -293,14 +292,6 @@ void TestHostileFiles::keptContentAroundJunkSurvives() {
 
 namespace {
 
-// The process's address space in bytes (/proc/self/statm counts pages).
-qint64 addressSpace() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 } // namespace
 
 // Kept content (a line's extended data, written back on save) that outgrows the memory there is: the
@@ -310,32 +301,12 @@ void TestHostileFiles::outOfMemorySaysSo() {
     const QString path = m_dir.filePath(QStringLiteral("much-xdata.dxf"));
     writeFile(path, entities("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n1001\nTARNWICK\n" +
                              QByteArray("1000\nv\n").repeated(3000000)));
-    int fds[2];
-    QVERIFY(pipe(fds) == 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        close(fds[0]);
-        const rlim_t limit = rlim_t(addressSpace() + (qint64(64) << 20));
-        const rlimit bound{limit, limit};
-        QByteArray said = "no limit";
-        if (setrlimit(RLIMIT_AS, &bound) == 0) {
+    const QString message = saidWithLittleMemory(
+        qint64(64) << 20, [] {},
+        [&path] {
             const ReadResult read = readDxf(path);
-            said = read.ok() ? QByteArray("opened") : read.error.toUtf8();
-        }
-        const ssize_t written = write(fds[1], said.constData(), size_t(said.size()));
-        _exit(written == said.size() ? 0 : 1);
-    }
-    close(fds[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, int(n));
-    close(fds[0]);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
-    const QString message = QString::fromUtf8(said);
+            return read.ok() ? QByteArray("opened") : read.error.toUtf8();
+        });
     QVERIFY2(message.contains(QStringLiteral("内存不足")), qPrintable(message));
 }
 

@@ -106,6 +106,19 @@ struct Installation {
                          QFile::ExeOwner);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
+    // The installed files, and a checked download of version 2.0 in "dl" (each file as "<name>.bak",
+    // the root's mark and the manifest).
+    bool stage(const QMap<QString, QByteArray> &installedFiles, const QMap<QString, QByteArray> &downloaded) {
+        for (auto it = installedFiles.begin(); it != installedFiles.end(); ++it)
+            if (!writeFile(path(it.key()), it.value()))
+                return false;
+        if (!markRoot(path("dl")))
+            return false;
+        for (auto it = downloaded.begin(); it != downloaded.end(); ++it)
+            if (!writeFile(path("dl/2.0/" + it.key() + ".bak"), it.value()))
+                return false;
+        return writeManifest(dir.path(), "dl", "2.0");
+    }
     // Runs the updater from `workingFolder` and waits for it; `environment` adds test hooks, a
     // `program` in front of it (prlimit) runs it under that program.
     bool run(const QStringList &arguments, const QString &workingFolder, QByteArray *output = nullptr,
@@ -439,15 +452,12 @@ void TestUpdater::failedInstallChangesNothing() {
     Installation install;
     QVERIFY(install.prepare());
     QTemporaryDir cwd;
-    QVERIFY(markRoot(install.path("dl")));
-    QVERIFY(writeFile(install.path("a.txt"), "old a"));
-    QVERIFY(writeFile(install.path("updateconfig.json"), R"({"VerSion":"1.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
-    QVERIFY(writeFile(install.path("dl/2.0/new.txt.bak"), "a new file"));
-    QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/blocked.bak"), "cannot go over a folder"));
-    QVERIFY(writeFile(install.path("dl/2.0/sub/deeper/z.bak"), "cannot go below a file"));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(install.stage({{"a.txt", "old a"}, {"updateconfig.json", R"({"VerSion":"1.0"})"}},
+                          {{"a.txt", "new a"},
+                           {"new.txt", "a new file"},
+                           {"updateconfig.json", R"({"VerSion":"2.0"})"},
+                           {"blocked", "cannot go over a folder"},
+                           {"sub/deeper/z", "cannot go below a file"}}));
     if (blocker.endsWith('/'))
         QVERIFY(QDir().mkpath(install.path(blocker)));
     else if (blocker.endsWith(".bak"))
@@ -487,13 +497,11 @@ void TestUpdater::tooFewArgumentsTouchNothing() {
 void TestUpdater::fileThatCannotBeWrittenWholeKeepsTheInstalledOne() {
     Installation install;
     QVERIFY(install.prepare());
-    QVERIFY(markRoot(install.path("dl")));
-    QVERIFY(writeFile(install.path("big.bin"), "the installed version"));
-    QVERIFY(writeFile(install.path("updateconfig.json"), R"({"VerSion":"1.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/a-small.txt.bak"), "new small"));
-    QVERIFY(writeFile(install.path("dl/2.0/big.bin.bak"), QByteArray(20000, 'n')));
-    QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(
+        install.stage({{"big.bin", "the installed version"}, {"updateconfig.json", R"({"VerSion":"1.0"})"}},
+                      {{"a-small.txt", "new small"},
+                       {"big.bin", QByteArray(20000, 'n')},
+                       {"updateconfig.json", R"({"VerSion":"2.0"})"}}));
     QTemporaryDir cwd;
 
     QByteArray output;
@@ -540,12 +548,7 @@ void TestUpdater::killedInstallIsPutRightByTheNextRun() {
                                              {"lib/b.so", "new b"},
                                              {"lib/plugins/c.so", "new c"},
                                              {"updateconfig.json", R"({"VerSion":"2.0"})"}};
-    for (auto it = oldFiles.begin(); it != oldFiles.end(); ++it)
-        QVERIFY(writeFile(install.path(it.key()), it.value()));
-    QVERIFY(markRoot(install.path("dl")));
-    for (auto it = newFiles.begin(); it != newFiles.end(); ++it)
-        QVERIFY(writeFile(install.path("dl/2.0/" + it.key() + ".bak"), it.value()));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(install.stage(oldFiles, newFiles));
 
     QByteArray output;
     QVERIFY(!install.run({"dl/2.0", install.program, "dl"}, cwd.path(), &output,
@@ -606,13 +609,9 @@ void TestUpdater::onlyWhatTheProgramCheckedIsInstalled() {
     Installation install;
     QVERIFY(install.prepare());
     QTemporaryDir cwd;
-    QVERIFY(markRoot(install.path("dl")));
-    QVERIFY(writeFile(install.path("a.txt"), "old a"));
-    QVERIFY(writeFile(install.path("updateconfig.json"), R"({"VerSion":"1.0"})"));
-    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
-    QVERIFY(writeFile(install.path("dl/2.0/lib/b.so.bak"), "new b"));
-    QVERIFY(writeFile(install.path("dl/2.0/updateconfig.json.bak"), R"({"VerSion":"2.0"})"));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(install.stage(
+        {{"a.txt", "old a"}, {"updateconfig.json", R"({"VerSion":"1.0"})"}},
+        {{"a.txt", "new a"}, {"lib/b.so", "new b"}, {"updateconfig.json", R"({"VerSion":"2.0"})"}}));
     const QString manifest = updateManifestPath(install.path("dl"));
     if (change == "byte")
         QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "NEW a"));
@@ -687,9 +686,7 @@ void TestUpdater::handedOnLockIsTakenAtOnce() {
         "done; } > '" +
             install.marker.toUtf8() + ".fds'\npwd > '" + install.marker.toUtf8() + "'\n",
         QFile::ExeOwner));
-    QVERIFY(markRoot(install.path("dl")));
-    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(install.stage({}, {{"a.txt", "new a"}}));
     UpdateLock lock(install.dir.path());
     QCOMPARE(lock.tryLock(), UpdateLock::Result::Locked);
     const int fd = lock.inheritByNextProgram();
@@ -841,10 +838,7 @@ void TestUpdater::programStillAtWorkPostponesTheUpdate() {
     });
     QTRY_VERIFY_WITH_TIMEOUT(processIdsInFolder(install.dir.path()).contains(window.processId()), 10000);
     QTest::qWait(300);
-    QVERIFY(writeFile(install.path("a.txt"), "old a"));
-    QVERIFY(markRoot(install.path("dl")));
-    QVERIFY(writeFile(install.path("dl/2.0/a.txt.bak"), "new a"));
-    QVERIFY(writeManifest(install.dir.path(), "dl", "2.0"));
+    QVERIFY(install.stage({{"a.txt", "old a"}}, {{"a.txt", "new a"}}));
     const QMap<QString, QByteArray> before = installed(install.dir.path());
 
     QTemporaryDir cwd;
