@@ -63,6 +63,9 @@ class TestMainFrameCloud : public QObject {
     void answerSaveDialog(const QString &name, int labelButton);
     // Files the current drawing in the cloud under "plan": the boxes the save showed.
     QString firstCloudSave();
+    // What the stored copy holds, whether the view and the engine count the drawing modified, and
+    // what closing it asks (answered 取消).
+    QString storedAndAsked(DrawWidget *view);
 
     std::unique_ptr<EngineModule> m_module;
     TestProgramDir m_dir;
@@ -92,6 +95,11 @@ void typeLines(DrawWidget *view, std::initializer_list<const char *> inputs) {
         QTest::keyClick(line, Qt::Key_Return);
     }
 }
+
+// The stored copy holds the line drawn before the first save only; the drawing is modified and
+// closing asks about it.
+const QString kOnlyTheLineStored =
+    QStringLiteral("LINE modified|提示/当前文件有未保存的内容\n需要保存当前文档吗?");
 
 QString boxes(const DialogSeam::MessageRecorder &recorder) {
     QStringList texts;
@@ -204,6 +212,15 @@ QString TestMainFrameCloud::firstCloudSave() {
     DialogSeam::MessageRecorder recorder;
     m_window->ShowSave2CloudSlot();
     return boxes(recorder);
+}
+
+QString TestMainFrameCloud::storedAndAsked(DrawWidget *view) {
+    const QJsonObject record = files().begin()->toObject();
+    const QString stored = entityTypes(storedObject(*m_testbed, record["filePath"].toString()));
+    const bool modified = view->isModified() && ZoDivoZ(view->GetAxWidget()).IsModifyed();
+    DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
+    m_window->onCloseCurrentFile();
+    return QStringLiteral("%1 %2|%3").arg(stored, modified ? "modified" : "saved", boxes(questions));
 }
 
 void TestMainFrameCloud::notSignedInOffersTheSignIn() {
@@ -367,14 +384,8 @@ void TestMainFrameCloud::editDuringACloudSaveBackStaysUnsaved() {
     }
     user.stop();
     QVERIFY(drew);
-    const QJsonObject record = files().begin()->toObject();
-    QCOMPARE(entityTypes(storedObject(*m_testbed, record["filePath"].toString())), QStringLiteral("LINE"));
     // The circle is in no saved copy: the drawing still counts as unsaved, and closing asks.
-    QVERIFY(view->isModified());
-    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
-    DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
-    m_window->onCloseCurrentFile();
-    QCOMPARE(boxes(questions), QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?"));
+    QCOMPARE(storedAndAsked(view), kOnlyTheLineStored);
     QCOMPARE(tabTexts().size(), 1);
 }
 
@@ -438,15 +449,7 @@ void TestMainFrameCloud::secondSaveDuringACloudSaveBack() {
              QStringLiteral("提示/这张图纸正在保存到云端，请等这次保存结束后再保存。|提示/文件上传成功！"));
     QCOMPARE(updatesAsked(), 1);
     // The record holds the first copy, without the circle: the drawing still counts as unsaved.
-    const QJsonObject record = files().begin()->toObject();
-    QCOMPARE(entityTypes(storedObject(*m_testbed, record["filePath"].toString())), QStringLiteral("LINE"));
-    QVERIFY(view->isModified());
-    QVERIFY(ZoDivoZ(view->GetAxWidget()).IsModifyed());
-    {
-        DialogSeam::MessageRecorder questions(QMessageBox::Cancel);
-        m_window->onCloseCurrentFile();
-        QCOMPARE(boxes(questions), QStringLiteral("提示/当前文件有未保存的内容\n需要保存当前文档吗?"));
-    }
+    QCOMPARE(storedAndAsked(view), kOnlyTheLineStored);
 
     // Once the first save has ended, a save stores the circle too and the drawing is saved.
     QVERIFY(storageControl(*m_testbed, QJsonObject{{"refusePuts", 0}}));
